@@ -14,6 +14,15 @@ void initCurlOnce();
 // http://HOST/list=<percent-encoded prefixed code>
 QByteArray quoteUrl(const QuoteSettings &settings, const QString &prefixedCode);
 
+// The most a quote reply may hold. One code's reply is about 250 bytes and a batch of a
+// large holding a few tens of kilobytes; a server that sends more is broken or hostile,
+// and without a cap a reply that never ends would be kept in memory until none is left.
+inline constexpr qsizetype MaxReplyBodyBytes = 1024 * 1024;
+// The same for the header lines of a reply (all of them together).
+inline constexpr qsizetype MaxReplyHeaderBytes = 64 * 1024;
+// The read failure of a reply past either cap.
+QString replyTooLargeText();
+
 // What one transfer collects. Stays at one address while its handle is in use,
 // because the handle keeps pointers to it.
 class CurlTransfer
@@ -34,6 +43,8 @@ private:
 
     QByteArray m_body;
     QByteArray m_statusLine;
+    qsizetype m_headerBytes = 0;
+    bool m_tooLarge = false; // a cap was reached and the transfer was stopped
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };
 

@@ -6,6 +6,7 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
+#include <cmath>
 #include <limits>
 
 namespace yanlan {
@@ -20,6 +21,10 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
     }
     const int quantity = check.quantity;
     const double amount = static_cast<double>(quantity) * current.price; // kept unrounded
+    if (!std::isfinite(amount)) {
+        prompter.inform(msg::trade::AmountTooLarge);
+        return OrderOutcome::Refused;
+    }
     // compared as the two-decimal values the screen shows, so equal cash buys
     if (roundTo2(current.cash) < roundTo2(amount)) {
         prompter.inform(msg::trade::CashShort);
