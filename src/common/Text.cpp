@@ -81,10 +81,6 @@ QString fromGbk(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
-} // namespace yanlan
-
-namespace yanlan {
-
 bool isGbkEncodable(const QString &text)
 {
     QStringEncoder encoder("GBK");
