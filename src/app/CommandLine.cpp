@@ -109,6 +109,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
         if (!parser.unknownOptionNames().isEmpty())
             return refuse(QStringLiteral("对不起,没有选项 %1。%2")
                               .arg(optionName(parser.unknownOptionNames().constFirst()), SeeHelp));
+        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.+)'"));
+        const QRegularExpressionMatch match = missing.match(parser.errorText());
+        if (match.hasMatch())
+            return refuse(QStringLiteral("对不起,%1 后面缺少值。%2").arg(match.captured(1), SeeHelp));
         return refuse(QStringLiteral("对不起,%1 %2").arg(parser.errorText(), SeeHelp));
     }
     if (parser.isSet(help)) {

@@ -47,7 +47,8 @@ public:
 private:
     void add(int account, const QString &code, const QString &text)
     {
-        m_problems.append({account, code, text});
+        // codes are shown as the program writes them, whatever case a row has
+        m_problems.append({account, code.toLower(), text});
     }
 
     bool select(const QString &sql, LedgerRows &rows)
@@ -62,8 +63,12 @@ private:
     bool checkIntegrity()
     {
         LedgerRows rows;
-        if (!select(QStringLiteral("PRAGMA integrity_check"), rows))
+        QString error;
+        // a badly damaged file fails the check itself instead of listing what is wrong
+        if (!m_ledger.select(QStringLiteral("PRAGMA integrity_check"), rows, &error)) {
+            add(0, {}, QStringLiteral("SQLite 完整性检查:%1").arg(error));
             return false;
+        }
         bool ok = true;
         for (int r = 0; r < rows.rowCount(); ++r) {
             const QString line = rows.text(r, 0);

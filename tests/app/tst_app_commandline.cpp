@@ -77,7 +77,8 @@ void TestAppCommandLine::parse_data()
                                       << defaultHost << 5 << 32 << "";
     QTest::newRow("concurrency negative") << QStringList{"--quote-concurrency=-4"} << A::Refuse
                                           << "--quote-concurrency" << defaultHost << 5 << 32 << "";
-    QTest::newRow("value missing") << QStringList{"--quote-timeout"} << A::Refuse << "对不起,"
+    QTest::newRow("value missing") << QStringList{"--quote-timeout"} << A::Refuse
+                                   << "对不起,--quote-timeout 后面缺少值。"
                                    << defaultHost << 5 << 32 << "";
     QTest::newRow("host with a path") << QStringList{"--quote-host", "example.com/list"}
                                       << A::Refuse << "对不起,--quote-host 要 HOST 或 HOST:PORT"

@@ -98,22 +98,22 @@ const QList<Command> &commands()
 {
     static const QList<Command> list{
         {QStringLiteral("create"), {QStringLiteral("PATH")},
-         QStringLiteral("Makes a fresh ledger at PATH: the user Admin with the password %1 and "
-                        "three accounts of %2 each. An existing file is never overwritten.")
+         QStringLiteral("Makes a fresh ledger at PATH: the user Admin with the password %1\n"
+                        "and three accounts of %2 each. An existing file is never overwritten.")
              .arg(yanlan::InitialPassword)
              .arg(yanlan::InitialCapital),
          [](QCommandLineParser &) {}, create},
         {QStringLiteral("check"), {QStringLiteral("PATH")},
-         QStringLiteral("Runs SQLite's integrity check on PATH, then checks the bookkeeping: per "
-                        "account and code the position equals bought - sold in the journal, is "
-                        "not negative and has one row; per account the cash equals the capital - "
-                        "purchases + sales (less their costs), to the cent. Prints each problem "
-                        "with its account and code; exits 1 when there is one."),
+         QStringLiteral("Runs SQLite's integrity check on PATH, then checks the bookkeeping:\n"
+                        "per account and code the position equals bought - sold in the journal,\n"
+                        "is not negative and has one row; per account the cash equals the\n"
+                        "capital - purchases + sales (less their costs), to the cent.\n"
+                        "Prints each problem with its account and code; exits 1 when there is one."),
          [](QCommandLineParser &) {}, check},
         {QStringLiteral("backup"), {QStringLiteral("PATH"), QStringLiteral("DEST")},
-         QStringLiteral("Copies the ledger PATH to DEST with SQLite's online backup, so the copy "
-                        "is consistent even while 砚澜 is writing to the ledger. Refuses when DEST "
-                        "exists."),
+         QStringLiteral("Copies the ledger PATH to DEST with SQLite's online backup, so the\n"
+                        "copy is consistent even while 砚澜 is writing to the ledger.\n"
+                        "Refuses when DEST exists."),
          [](QCommandLineParser &) {}, backup},
     };
     return list;
@@ -126,13 +126,18 @@ int runCommand(const Command &command, const QStringList &arguments)
     parser.setApplicationDescription(command.description);
     parser.addHelpOption();
     for (const QString &name : command.arguments)
-        parser.addPositionalArgument(name, QString());
+        parser.addPositionalArgument(name, name == QLatin1String("DEST")
+                                               ? QStringLiteral("the copy to make; must not exist")
+                                               : QStringLiteral("the ledger file (Sys.dat)"));
     command.addOptions(parser);
     if (!parser.parse(arguments))
         return misuse(parser.errorText(), hint);
     if (parser.isSet(QStringLiteral("help"))) {
-        out() << parser.helpText().replace(arguments.constFirst(),
-                                           QStringLiteral("yanlan-ledger ") + command.name);
+        // the usage line names the command, not the path the tool was started by
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst(),
+                     QStringLiteral("Usage: yanlan-ledger ") + command.name);
+        out() << text;
         return Success;
     }
     const QStringList args = parser.positionalArguments();
@@ -166,7 +171,7 @@ int main(int argc, char *argv[])
     }
     for (const Command &command : commands()) {
         if (command.name == first)
-            return runCommand(command, QStringList{args.at(0) + QLatin1Char(' ') + first} + args.mid(2));
+            return runCommand(command, QStringList{args.at(0)} + args.mid(2));
     }
     return misuse(QStringLiteral("没有命令 %1。").arg(first), hint);
 }
