@@ -38,12 +38,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# the long description under the summary line
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "paper trading of Shanghai and Shenzhen A-shares (砚澜模拟炒股软件)
- A desktop program for practising trading A-shares with paper money in three
- independent accounts, with live quotes, holdings, account summary, trade
- history and export to Excel. Comes with yanlan-ledger (create, check and back
- up the ledger) and yanlan-market, a simulated quote service.")
+  "A desktop program for practising trading A-shares with paper money in three
+independent accounts, with live quotes, holdings, account summary, trade
+history and export to Excel. Comes with yanlan-ledger (create, check and back
+up the ledger) and yanlan-market, a simulated quote service.")
 # the libraries are found by dpkg-shlibdeps; these are loaded at run time as plug-ins or data
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
