@@ -52,8 +52,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
-    const QString title = QStringLiteral("砚澜模拟炒股软件");
-    QApplication::setApplicationName(title);
+    // the name the desktop knows the program by (X11 window class, Wayland app id, the menu
+    // entry yanlan.desktop); every window carries the title 砚澜模拟炒股软件 or its own caption
+    QApplication::setApplicationName(QStringLiteral("yanlan"));
     QApplication::setDesktopFileName(QStringLiteral("yanlan"));
     QApplication::setWindowIcon(programIcon());
     QFont font = QApplication::font();
