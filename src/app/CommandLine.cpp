@@ -70,6 +70,22 @@ CommandLine refuse(const QString &line)
 
 } // namespace
 
+QString missingDisplayMessage(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!env.value(QString::fromLatin1(variable)).isEmpty())
+            return {};
+    }
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform") ||
+            argument.startsWith(QLatin1String("-platform=")) ||
+            argument.startsWith(QLatin1String("--platform=")))
+            return {};
+    }
+    return QStringLiteral("对不起,没有图形显示(DISPLAY 未设置)。请在桌面中启动 yanlan,"
+                          "或者用 ssh -X 登录,或者 xvfb-run -a yanlan。\n");
+}
+
 bool isQuoteHost(const QString &text)
 {
     // a name or IPv4 address, or an IPv6 address in brackets, and an optional port

@@ -31,6 +31,10 @@ struct CommandLine
 // arguments as main() received them, the program name first.
 CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnvironment &env);
 
+// The one line to tell when there is no window system to show the program on (no X11 or
+// Wayland display, no Qt platform chosen); empty when there is one.
+QString missingDisplayMessage(const QStringList &arguments, const QProcessEnvironment &env);
+
 // "HOST" or "HOST:PORT" with a port of 1 to 65535.
 bool isQuoteHost(const QString &text);
 

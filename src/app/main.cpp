@@ -44,11 +44,17 @@ QIcon programIcon()
 int main(int argc, char *argv[])
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const yanlan::CommandLine options = yanlan::parseCommandLine(argumentList(argc, argv), env);
+    const QStringList arguments = argumentList(argc, argv);
+    const yanlan::CommandLine options = yanlan::parseCommandLine(arguments, env);
     if (options.action != yanlan::CommandLine::Action::Run) {
         std::fputs(options.output.toLocal8Bit().constData(),
                    options.action == yanlan::CommandLine::Action::Refuse ? stderr : stdout);
         return options.exitCode();
+    }
+    // without a display Qt would abort; say so plainly instead
+    if (const QString message = yanlan::missingDisplayMessage(arguments, env); !message.isEmpty()) {
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);

@@ -17,6 +17,8 @@ private slots:
     void parse();
     void environmentBelowCommandLine_data();
     void environmentBelowCommandLine();
+    void missingDisplay_data();
+    void missingDisplay();
     void realProgramWithoutDisplay_data();
     void realProgramWithoutDisplay();
 };
@@ -178,6 +180,36 @@ void TestAppCommandLine::environmentBelowCommandLine()
     QCOMPARE(result.stockListUrlChosen, stockListChosen);
 }
 
+void TestAppCommandLine::missingDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("missing");
+
+    QTest::newRow("nothing") << QStringList{} << QStringList{} << true;
+    QTest::newRow("empty DISPLAY") << QStringList{} << QStringList{"DISPLAY="} << true;
+    QTest::newRow("X11") << QStringList{} << QStringList{"DISPLAY=:0"} << false;
+    QTest::newRow("Wayland") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"} << false;
+    QTest::newRow("Qt platform chosen") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"}
+                                        << false;
+    QTest::newRow("-platform") << QStringList{"-platform", "offscreen"} << QStringList{} << false;
+}
+
+void TestAppCommandLine::missingDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(bool, missing);
+
+    QProcessEnvironment env;
+    for (const QString &pair : environment)
+        env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    const QString message = missingDisplayMessage(QStringList{"yanlan"} + arguments, env);
+    QCOMPARE(!message.isEmpty(), missing);
+    if (missing)
+        QVERIFY(message.startsWith(QStringLiteral("对不起,没有图形显示")));
+}
+
 void TestAppCommandLine::realProgramWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -192,6 +224,7 @@ void TestAppCommandLine::realProgramWithoutDisplay_data()
                                     << "对不起,没有选项 --nonsense。";
     QTest::newRow("bad value") << QStringList{"--quote-timeout", "abc"} << 2 << ""
                                << "对不起,--quote-timeout";
+    QTest::newRow("no display to show on") << QStringList{} << 1 << "" << "对不起,没有图形显示";
 }
 
 void TestAppCommandLine::realProgramWithoutDisplay()
