@@ -17,9 +17,7 @@ fi
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DYANLAN_FUZZ=ON $launcher > build-fuzz.log 2>&1 ||
-  { cat build-fuzz.log; exit 1; }
-rm -f build-fuzz.log
+  -DCMAKE_CXX_COMPILER=clang++ -DYANLAN_FUZZ=ON $launcher
 cmake --build build-fuzz --target fuzz_quote_reply
 # new inputs go to a corpus of the build folder; the seeds in the repository stay as they are
 mkdir -p build-fuzz/corpus-quote_reply
