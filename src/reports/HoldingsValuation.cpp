@@ -68,7 +68,7 @@ struct Position
 
 // Runs the statements of one security; false with the engine's message on failure.
 bool readPosition(const QString &account, const ListedStock &stock, const QString &today,
-                  Ledger &ledger, Position &position, QString *error)
+                  bool withCosts, Ledger &ledger, Position &position, QString *error)
 {
     const QString g = sqlLiteral(stock.gp);
     LedgerRows rows;
@@ -107,6 +107,16 @@ bool readPosition(const QString &account, const ListedStock &stock, const QStrin
     position.sold = rows.integer(0, 0);
     position.realised = rows.number(0, 1);
 
+    if (withCosts && position.sold != 0) {
+        if (!ledger.select(QStringLiteral("SELECT SUM(tFee.Commission+tFee.StampDuty+tFee.TransferFee) "
+                                          "FROM tFee INNER JOIN tJXC ON tJXC.AutoID=tFee.JXCID "
+                                          "WHERE tJXC.code=%1 AND tJXC.flag=2 AND tJXC.GP=")
+                                   .arg(account) + g,
+                           rows, error))
+            return false;
+        position.realised -= rows.number(0, 0);
+    }
+
     if (!position.held())
         return true;
     if (!ledger.select(QStringLiteral("SELECT cbj FROM tStore WHERE code=%1 AND GP=").arg(account) + g,
@@ -131,7 +141,8 @@ std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
     return std::nullopt;
 }
 
-HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuote &quote)
+HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuote &quote,
+                     bool withCosts)
 {
     HoldingRow row;
     row.gp = gp;
@@ -145,7 +156,9 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.cbj = roundTo2(position.cost);
     row.curDj = price;
     row.cgje = row.zqsl * row.curDj;
-    row.fdyk = roundTo2((row.curDj - row.cbj) * row.zqsl + position.realised);
+    // the cost price with costs has four decimals; the grid shows two, the profit takes all
+    const double cost = withCosts ? position.cost : row.cbj;
+    row.fdyk = roundTo2((row.curDj - cost) * row.zqsl + position.realised);
     if (position.boughtAmount != 0)
         row.ykl = textToNumber(formatShort(row.fdyk * 100 / position.boughtAmount));
     return row;
@@ -154,7 +167,7 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
 } // namespace
 
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
-                                const Clock &clock, Prompter &prompter)
+                                const Clock &clock, Prompter &prompter, bool withCosts)
 {
     HoldingsRefresh result;
     const QString d = account.digitText();
@@ -179,7 +192,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     QString statementError;
     for (qsizetype i = 0; i < stocks.size(); ++i) {
         Position position;
-        if (!readPosition(d, stocks.at(i), today, ledger, position, &statementError)) {
+        if (!readPosition(d, stocks.at(i), today, withCosts, ledger, position, &statementError)) {
             failedStatementAt = i;
             break;
         }
@@ -208,7 +221,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
             stopped = true;
             break;
         }
-        result.rows.append(valuedRow(stocks.at(i).gp, position, quote));
+        result.rows.append(valuedRow(stocks.at(i).gp, position, quote, withCosts));
         marketValue += result.rows.constLast().cgje;
     }
     if (!stopped && failedStatementAt < stocks.size()) {

@@ -44,7 +44,10 @@ struct HoldingsRefresh
 // account summary. Quotes are fetched together; the first failure, in the order a
 // one-by-one walk over the securities meets it, is reported through the prompter and
 // ends the valuation.
+// With costs (an account that trades or traded by the rules) the floating profit is
+// net of them: the sells' costs come off what they realised, and the cost price, which
+// holds the buys' costs, is taken with all its decimals.
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
-                                const Clock &clock, Prompter &prompter);
+                                const Clock &clock, Prompter &prompter, bool withCosts = false);
 
 } // namespace yanlan
