@@ -96,8 +96,11 @@ void HistoryTab::query()
     filter.end = m_end->filledDate();
     filter.direction = historyDirection(m_direction->currentText());
     filter.text = trimText(m_filterText->text());
-    const HistoryResult result = queryHistory(m_account, filter, *m_context.ledger, *m_context.prompter);
+    const bool withCosts = m_context.rules.reckonsCosts(m_account);
+    const HistoryResult result =
+        queryHistory(m_account, filter, *m_context.ledger, *m_context.prompter, withCosts);
     m_opened = result.opened;
+    m_model->setShowCosts(withCosts);
     m_model->setRows(result.rows, filter.direction != 0);
 }
 
