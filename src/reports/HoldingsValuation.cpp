@@ -63,6 +63,9 @@ struct Position
     qint64 sold = 0;          // S
     double realised = 0;      // R: what the sells made over their cost
     double cost = 0;          // C
+    // with costs: what the sells brought in and what the buys cost, net of every cost
+    double soldNet = 0;
+    double boughtGross = 0;
     bool held() const { return bought - sold != 0; }
 };
 
@@ -107,14 +110,17 @@ bool readPosition(const QString &account, const ListedStock &stock, const QStrin
     position.sold = rows.integer(0, 0);
     position.realised = rows.number(0, 1);
 
-    if (withCosts && position.sold != 0) {
-        if (!ledger.select(QStringLiteral("SELECT SUM(tFee.Commission+tFee.StampDuty+tFee.TransferFee) "
-                                          "FROM tFee INNER JOIN tJXC ON tJXC.AutoID=tFee.JXCID "
-                                          "WHERE tJXC.code=%1 AND tJXC.flag=2 AND tJXC.GP=")
+    if (withCosts) {
+        if (!ledger.select(QStringLiteral("SELECT SUM(IIF(tJXC.flag=2,tJXC.je-IFNULL(tFee.Commission+"
+                                          "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=1,"
+                                          "tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+"
+                                          "tFee.TransferFee,0),0)) FROM tJXC LEFT JOIN tFee ON "
+                                          "tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND tJXC.GP=")
                                    .arg(account) + g,
                            rows, error))
             return false;
-        position.realised -= rows.number(0, 0);
+        position.soldNet = rows.number(0, 0);
+        position.boughtGross = rows.number(0, 1);
     }
 
     if (!position.held())
@@ -156,11 +162,17 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.cbj = roundTo2(position.cost);
     row.curDj = price;
     row.cgje = row.zqsl * row.curDj;
-    // the cost price with costs has four decimals; the grid shows two, the profit takes all
-    const double cost = withCosts ? position.cost : row.cbj;
-    row.fdyk = roundTo2((row.curDj - cost) * row.zqsl + position.realised);
-    if (position.boughtAmount != 0)
-        row.ykl = textToNumber(formatShort(row.fdyk * 100 / position.boughtAmount));
+    double spent = position.boughtAmount;
+    if (withCosts) {
+        // what the stock is worth and brought in less all it cost: the cash's own reckoning,
+        // so a rounded cost price cannot put it a few cents off
+        row.fdyk = roundTo2(row.cgje + position.soldNet - position.boughtGross);
+        spent = position.boughtGross;
+    } else {
+        row.fdyk = roundTo2((row.curDj - row.cbj) * row.zqsl + position.realised);
+    }
+    if (spent != 0)
+        row.ykl = textToNumber(formatShort(row.fdyk * 100 / spent));
     return row;
 }
 

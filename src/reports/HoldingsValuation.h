@@ -45,8 +45,8 @@ struct HoldingsRefresh
 // one-by-one walk over the securities meets it, is reported through the prompter and
 // ends the valuation.
 // With costs (an account that trades or traded by the rules) the floating profit is
-// net of them: the sells' costs come off what they realised, and the cost price, which
-// holds the buys' costs, is taken with all its decimals.
+// net of them: the market value plus what the sells brought in, less what the buys
+// cost, costs included; its rate is measured against that cost.
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
                                 const Clock &clock, Prompter &prompter, bool withCosts = false);
 

@@ -124,7 +124,8 @@ QGroupBox *SettingsPage::buildRuleGroup(AccountCode account, QWidget *parent)
     rules->setAccessibleName(QStringLiteral("交易规则"));
     rules->setStyleSheet(QStringLiteral(
         "QGroupBox{border:1px solid #d9a0a0;margin-top:8px;background:transparent;padding:0px;}"
-        "QGroupBox::title{subcontrol-origin:margin;left:8px;padding:0 3px;color:#8b0000;}"));
+        "QGroupBox::title{subcontrol-origin:margin;subcontrol-position:top left;left:8px;top:0px;"
+        "padding:0px 3px;color:#8b0000;font-weight:normal;background:#fff8f5;}"));
     rules->setGeometry(24, BodyTop + 38, 600, RuleRowHeight + 2);
 
     auto *on = new QCheckBox(QStringLiteral("按A股规则交易"), rules);

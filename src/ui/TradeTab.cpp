@@ -54,6 +54,7 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_costs = new QLabel(this);
     m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
     m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
+    m_costs->setFixedHeight(16);
 
     // the buy tab has the stock-list link right of its code field
     const int span = buySide ? 2 : 1;

@@ -182,8 +182,8 @@ void TestHoldings::workedExample()
 }
 
 // Traded by the rules: bought 1000 at 10.00 for 5.10 in costs (cost price 10.0051), sold
-// 400 at 11.00 for 7.24. The floating profit takes the four-decimal cost price and the
-// sale's costs, so with one stock it equals the summary's profit to the cent.
+// 400 at 11.00 for 7.24. The floating profit is net of both costs, so with one stock it
+// equals the summary's profit to the cent.
 void TestHoldings::floatingProfitNetOfCosts()
 {
     Fixture f;
@@ -204,16 +204,30 @@ void TestHoldings::floatingProfitNetOfCosts()
     QVERIFY(r.completed);
     QCOMPARE(r.rows.size(), 1);
     QCOMPARE(r.rows.at(0).cbj, 10.01); // shown with two decimals
-    // (12 − 10.0051) × 600 + (11 − 10.0051) × 400 − 7.24
+    // 12 × 600 + (4400 − 7.24) − (10000 + 5.10)
     QCOMPARE(formatFixed2(r.rows.at(0).fdyk), QStringLiteral("1587.66"));
     QCOMPARE(r.summary->profit, QStringLiteral("1587.66"));
+    QCOMPARE(*r.rows.at(0).ykl, 15.87); // of the 10005.10 spent
     QVERIFY(f.ledger.takeStatements().contains(
-        "SELECT SUM(tFee.Commission+tFee.StampDuty+tFee.TransferFee) FROM tFee INNER JOIN tJXC ON "
-        "tJXC.AutoID=tFee.JXCID WHERE tJXC.code=1 AND tJXC.flag=2 AND tJXC.GP='sh600000'"));
+        "SELECT SUM(IIF(tJXC.flag=2,tJXC.je-IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0),0)),"
+        "SUM(IIF(tJXC.flag=1,tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0),0)) "
+        "FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE tJXC.code=1 AND tJXC.GP='sh600000'"));
 
-    // reckoned plainly, the two-decimal cost price and the gross sale miss by 4.30
+    // a cost price that does not come out even: 1000 more at 35.24 for 9.16 (35.24916),
+    // held at 35.24, is 9.16 down, not the 9.20 that the four-decimal cost price gives
+    f.ledger.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
+                  "(1,'sz000001','平安银行',1000,35.24,35240,1,'2026-12-03 10:00:00')");
+    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),8.81,0,0.35)");
+    f.store(1, "sz000001", 1000, 35.2492);
+    f.quote("sz000001", QStringLiteral("平安银行"), QStringLiteral("35.24"));
+    const HoldingsRefresh uneven =
+        refreshHoldings(AccountCode(1), f.ledger.ledger(), f.settings(), f.clock, f.prompter, true);
+    QCOMPARE(uneven.rows.size(), 2);
+    QCOMPARE(formatFixed2(uneven.rows.at(0).fdyk), QStringLiteral("-9.16"));
+
+    // reckoned plainly, the two-decimal cost price and the gross sale miss by 4.30 (000001 sorts first)
     const HoldingsRefresh plain = f.refresh();
-    QCOMPARE(formatFixed2(plain.rows.at(0).fdyk), QStringLiteral("1591.96"));
+    QCOMPARE(formatFixed2(plain.rows.at(1).fdyk), QStringLiteral("1591.96"));
 }
 
 void TestHoldings::todaysBuysAreNotSellable()
