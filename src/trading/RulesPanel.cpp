@@ -31,11 +31,12 @@ QString estimatedCostsText(const TradeRuleSettings &rules, PanelSide side,
     if (!rules.enabled || current.price <= 0)
         return {};
     const OrderQuantity quantity = parseOrderQuantity(quantityText);
-    if (!quantity.isValid())
-        return {};
+    const Board board = boardOf(current.code);
+    if (!quantity.isValid() || !kindRefusal(board).isEmpty())
+        return {}; // nothing to reckon for a security that is not traded
     const double amount = roundTo2(static_cast<double>(quantity.value) * current.price);
     const TradeCosts costs =
-        tradeCosts(rules, boardOf(current.code),
+        tradeCosts(rules, board,
                    side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell, amount);
     return QStringLiteral("预计费用: ") + formatFixed2(costs.total()) + QStringLiteral(" 元");
 }

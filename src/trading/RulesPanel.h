@@ -15,7 +15,7 @@ void applyTradeRules(PanelOutcome &outcome, PanelSide side, const CurrentQuote &
                      const TradeRuleSettings &rules);
 
 // "预计费用: 5.10 元" for the typed quantity at the panel's price; empty when the account
-// trades plainly or no quantity or price is there yet.
+// trades plainly, no quantity or price is there yet, or the security is not traded.
 QString estimatedCostsText(const TradeRuleSettings &rules, PanelSide side,
                            const CurrentQuote &current, const QString &quantityText);
 

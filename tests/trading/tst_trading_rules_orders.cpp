@@ -369,6 +369,7 @@ void TestTradingRulesOrders::estimatedCosts_data()
     QTest::newRow("no quantity") << true << true << "sh600000" << 10.0 << "" << "";
     QTest::newRow("not a quantity") << true << true << "sh600000" << 10.0 << "1.5" << "";
     QTest::newRow("no price yet") << true << true << "sh600000" << 0.0 << "100" << "";
+    QTest::newRow("an index") << true << true << "sz399001" << 9931.34 << "1" << "";
     QTest::newRow("rules off") << false << true << "sh600000" << 10.0 << "1000" << "";
 }
 
