@@ -11,8 +11,7 @@ namespace yanlan {
 namespace {
 
 // A typed number: plain decimal digits with at most one point, nothing else.
-bool readPlainNumber(const QString &text, double &value)
-{
+bool readPlainNumber(const QString &text, double &value) {
     const QString t = trimText(text);
     if (t.isEmpty())
         return false;
@@ -31,13 +30,13 @@ bool readPlainNumber(const QString &text, double &value)
 
 } // namespace
 
-bool loadAccountRules(Ledger &ledger, AccountRules &rules, QString *error)
-{
+bool loadAccountRules(Ledger &ledger, AccountRules &rules, QString *error) {
     AccountRules loaded;
     LedgerRows rows;
-    if (!ledger.select(QStringLiteral("SELECT Code,Enabled,CommissionRate,MinCommission,SessionsOnly "
-                                      "FROM tRule ORDER BY Code"),
-                       rows, error))
+    if (!ledger.select(
+            QStringLiteral("SELECT Code,Enabled,CommissionRate,MinCommission,SessionsOnly "
+                           "FROM tRule ORDER BY Code"),
+            rows, error))
         return false;
     for (int i = 0; i < rows.rowCount(); ++i) {
         const qint64 code = rows.integer(i, 0);
@@ -66,8 +65,7 @@ bool loadAccountRules(Ledger &ledger, AccountRules &rules, QString *error)
 
 bool saveTradeRules(AccountCode account, bool enabled, const QString &rateText,
                     const QString &minimumText, bool sessionsOnly, Ledger &ledger,
-                    Prompter &prompter)
-{
+                    Prompter &prompter) {
     double rate = 0;
     if (!readPlainNumber(rateText, rate) || rate >= 100) {
         prompter.inform(QStringLiteral("对不起,佣金费率应为0到100之间的数!"));

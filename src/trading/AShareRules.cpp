@@ -14,8 +14,7 @@ namespace {
 constexpr double StampDutyRate = 0.0005;
 constexpr double TransferFeeRate = 0.00001;
 
-bool startsWithAny(const QString &code, std::initializer_list<const char *> heads)
-{
+bool startsWithAny(const QString &code, std::initializer_list<const char *> heads) {
     for (const char *head : heads) {
         if (code.startsWith(QLatin1String(head)))
             return true;
@@ -25,8 +24,7 @@ bool startsWithAny(const QString &code, std::initializer_list<const char *> head
 
 } // namespace
 
-Board boardOf(const QString &prefixedCode)
-{
+Board boardOf(const QString &prefixedCode) {
     const QString full = trimText(prefixedCode).toLower();
     const QString market = full.left(2);
     const QString code = full.mid(2);
@@ -58,22 +56,19 @@ Board boardOf(const QString &prefixedCode)
     return Board::Other;
 }
 
-bool isStock(Board board)
-{
+bool isStock(Board board) {
     return board == Board::Main || board == Board::ChiNext || board == Board::Star;
 }
 
-double TradeCosts::total() const
-{
+double TradeCosts::total() const {
     return roundTo2(commission + stampDuty + transferFee);
 }
 
-TradeCosts tradeCosts(const TradeRuleSettings &rules, Board board, TradeSide side, double amount)
-{
+TradeCosts tradeCosts(const TradeRuleSettings &rules, Board board, TradeSide side, double amount) {
     TradeCosts costs;
     const double value = std::fabs(amount);
-    costs.commission = std::max(roundTo2(value * rules.commissionRate / 100),
-                                roundTo2(rules.minCommission));
+    costs.commission =
+        std::max(roundTo2(value * rules.commissionRate / 100), roundTo2(rules.minCommission));
     if (isStock(board)) {
         if (side == TradeSide::Sell)
             costs.stampDuty = roundTo2(value * StampDutyRate);
@@ -82,8 +77,7 @@ TradeCosts tradeCosts(const TradeRuleSettings &rules, Board board, TradeSide sid
     return costs;
 }
 
-QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, int sellable)
-{
+QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, int sellable) {
     if (side == TradeSide::Buy) {
         if (board == Board::Star)
             return quantity < 200 ? msg::trade::StarBuyMinimum : QString();
@@ -98,8 +92,7 @@ QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, 
     return msg::trade::SellLot;
 }
 
-PriceLimits priceLimits(Board board, double prevClose)
-{
+PriceLimits priceLimits(Board board, double prevClose) {
     PriceLimits limits;
     const double band = (board == Board::ChiNext || board == Board::Star) ? 0.2 : 0.1;
     limits.decimals = board == Board::Fund ? 3 : 2;
@@ -109,8 +102,7 @@ PriceLimits priceLimits(Board board, double prevClose)
 }
 
 QString limitRefusal(Board board, TradeSide side, double price, double prevClose,
-                     double bestAskVolume, double bestBidVolume)
-{
+                     double bestAskVolume, double bestBidVolume) {
     if (prevClose <= 0 || price <= 0)
         return {};
     const PriceLimits limits = priceLimits(board, prevClose);
@@ -122,8 +114,7 @@ QString limitRefusal(Board board, TradeSide side, double price, double prevClose
     return {};
 }
 
-QString kindRefusal(Board board)
-{
+QString kindRefusal(Board board) {
     if (board == Board::Index)
         return msg::trade::IndexNotTraded;
     if (board == Board::Other)
@@ -131,8 +122,7 @@ QString kindRefusal(Board board)
     return {};
 }
 
-bool inTradingSession(const QDateTime &when)
-{
+bool inTradingSession(const QDateTime &when) {
     const int weekday = when.date().dayOfWeek();
     if (weekday < 1 || weekday > 5)
         return false;
@@ -140,8 +130,7 @@ bool inTradingSession(const QDateTime &when)
     return (t >= QTime(9, 30) && t < QTime(11, 30)) || (t >= QTime(13, 0) && t < QTime(15, 0));
 }
 
-int largestBuyableQuantity(const TradeRuleSettings &rules, Board board, double price, double cash)
-{
+int largestBuyableQuantity(const TradeRuleSettings &rules, Board board, double price, double cash) {
     if (price <= 0 || cash <= 0 || !kindRefusal(board).isEmpty())
         return 0;
     auto fits = [&](qint64 quantity) {

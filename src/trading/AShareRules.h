@@ -9,12 +9,12 @@ namespace yanlan {
 
 // What a prefixed code ("sh600000") is on the Shanghai and Shenzhen exchanges.
 enum class Board {
-    Main,      // SH 600/601/603/605, SZ 000/001/002/003
-    ChiNext,   // SZ 300/301
-    Star,      // SH 688/689
-    Fund,      // SH 5xxxxx, SZ 15xxxx/16xxxx
-    Index,     // SH 000xxx, SZ 399xxx
-    Other,     // bonds, B shares, repos, anything else
+    Main,    // SH 600/601/603/605, SZ 000/001/002/003
+    ChiNext, // SZ 300/301
+    Star,    // SH 688/689
+    Fund,    // SH 5xxxxx, SZ 15xxxx/16xxxx
+    Index,   // SH 000xxx, SZ 399xxx
+    Other,   // bonds, B shares, repos, anything else
 };
 
 Board boardOf(const QString &prefixedCode);
@@ -23,8 +23,7 @@ bool isStock(Board board);
 enum class TradeSide { Buy, Sell };
 
 // The costs of one order, each rounded to the cent.
-struct TradeCosts
-{
+struct TradeCosts {
     double commission = 0;
     double stampDuty = 0;
     double transferFee = 0;
@@ -43,8 +42,7 @@ QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, 
 
 // Limit-up and limit-down prices from the previous close: ±10 % main boards and funds,
 // ±20 % ChiNext and STAR; stocks to the cent, funds to 0.001.
-struct PriceLimits
-{
+struct PriceLimits {
     double up = 0;
     double down = 0;
     int decimals = 2;

@@ -4,8 +4,7 @@
 
 namespace yanlan {
 
-QString feeInsertStatement(const TradeCosts &costs)
-{
+QString feeInsertStatement(const TradeCosts &costs) {
     return QStringLiteral("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES "
                           "(last_insert_rowid(),") +
            formatShort(costs.commission) + QLatin1Char(',') + formatShort(costs.stampDuty) +

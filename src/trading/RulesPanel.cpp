@@ -6,8 +6,7 @@
 namespace yanlan {
 
 void applyTradeRules(PanelOutcome &outcome, PanelSide side, const CurrentQuote &current,
-                     const TradeRuleSettings &rules)
-{
+                     const TradeRuleSettings &rules) {
     if (!rules.enabled || outcome.kind != PanelOutcome::Kind::Filled)
         return;
     const Board board = boardOf(current.code);
@@ -26,8 +25,7 @@ void applyTradeRules(PanelOutcome &outcome, PanelSide side, const CurrentQuote &
 }
 
 QString estimatedCostsText(const TradeRuleSettings &rules, PanelSide side,
-                           const CurrentQuote &current, const QString &quantityText)
-{
+                           const CurrentQuote &current, const QString &quantityText) {
     if (!rules.enabled || current.price <= 0)
         return {};
     const OrderQuantity quantity = parseOrderQuantity(quantityText);
@@ -36,8 +34,7 @@ QString estimatedCostsText(const TradeRuleSettings &rules, PanelSide side,
         return {}; // nothing to reckon for a security that is not traded
     const double amount = roundTo2(static_cast<double>(quantity.value) * current.price);
     const TradeCosts costs =
-        tradeCosts(rules, board,
-                   side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell, amount);
+        tradeCosts(rules, board, side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell, amount);
     return QStringLiteral("预计费用: ") + formatFixed2(costs.total()) + QStringLiteral(" 元");
 }
 
