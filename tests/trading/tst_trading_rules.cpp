@@ -79,7 +79,7 @@ void TestTradingRules::costs_data()
     QTest::addColumn<double>("stampDuty");
     QTest::addColumn<double>("transferFee");
     QTest::addColumn<double>("total");
-    // the worked examples at the default rates
+    // at the default rates
     QTest::newRow("buy 1000 at 10.00: minimum commission")
         << Board::Main << TradeSide::Buy << 10000.0 << 0.025 << 5.0 << 5.0 << 0.0 << 0.1 << 5.1;
     QTest::newRow("sell 1000 at 11.00: stamp duty")

@@ -1,5 +1,5 @@
 // Orders of an account that trades by the A-share rules, through the real order code
-// on a real ledger: the worked examples to the cent, the refusals, the sessions through
+// on a real ledger: the costs to the cent, the refusals, the sessions through
 // the clock, and an account with the rules off that books exactly as before.
 #include "LedgerQuote.h"
 #include "TradingFixture.h"
@@ -74,7 +74,8 @@ private slots:
     void failedFeeRowLeavesNothing();
 };
 
-// Worked examples 1 and 2: buy 1000 sh600000 at 10.00, sell them the next day at 11.00.
+// Buy 1000 sh600000 at 10.00, sell them the next day at 11.00: the costs, the cash, the
+// cost price and the profit net of costs, to the cent.
 void TestTradingRulesOrders::buyThenSellNextDay()
 {
     TestLedger t;
@@ -152,7 +153,7 @@ void TestTradingRulesOrders::buyCosts_data()
                                                     << "989994.9" << "100.051";
 }
 
-// Worked examples 3 and 4 and the other boards, from a capital of 1000000.
+// A commission above the minimum, a fund, and the other boards, from a capital of 1000000.
 void TestTradingRulesOrders::buyCosts()
 {
     QFETCH(QString, code);
@@ -246,7 +247,7 @@ void TestTradingRulesOrders::oddLotSells_data()
     QTest::newRow("STAR 350 held, sell 203") << "sh688047" << 350 << "203" << true;
 }
 
-// Worked example 5, the selling half.
+// Odd lots and the STAR Market minimum when selling.
 void TestTradingRulesOrders::oddLotSells()
 {
     QFETCH(QString, code);
