@@ -1,6 +1,7 @@
 // Raw bytes as the body of a quote reply, through the path a real reply takes: the GBK
 // decoding, the not-found and full-quote checks, the parser, every field accessor, the
-// twenty texts of the quote panel and the largest buyable quantity. Besides crashes and
+// twenty texts of the quote panel and the largest buyable quantity, plainly and by the
+// A-share rules (lots, costs, the limits of each board). Besides crashes and
 // sanitizer reports it stops on what must never be shown: a control character in a
 // name, a number that is not finite, a panel without its twenty texts.
 //
@@ -11,6 +12,7 @@
 #include "market/QuoteClient.h"
 #include "market/QuotePanel.h"
 #include "market/StockQuote.h"
+#include "trading/RulesPanel.h"
 
 #include <QByteArray>
 #include <QString>
@@ -89,11 +91,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(texts.size() == quoteFieldCaptions().size(), "texts and captions differ in number");
 
     const QString priceText = formatShort(quote.price());
-    for (const double cash : {0.0, 0.01, 100000.0, -5000.0, 1e15}) {
+    TradeRuleSettings rules;
+    rules.enabled = true;
+    for (const double cash : {0.0, 0.01, 100000.0, -5000.0, 1e15, 1e300}) {
         const QString buyable = buyableQuantityText(cash, priceText);
         require(buyable.isEmpty() == (textToNumber(priceText) == 0),
                 "a buyable quantity without a price, or none with one");
         require(buyable.isEmpty() || isWholeNumberText(buyable), "the buyable quantity is no number");
+
+        // the same panel on an account that trades by the rules, on each kind of board
+        for (const char *code : {"sz000001", "sz300750", "sh688981", "sh510300", "sh000001"}) {
+            CurrentQuote current;
+            current.code = QString::fromLatin1(code);
+            current.name = name;
+            current.price = quote.price();
+            current.prevClose = quote.prevClose();
+            current.cash = cash;
+            PanelOutcome outcome;
+            outcome.kind = PanelOutcome::Kind::Filled;
+            outcome.view.priceText = priceText;
+            outcome.view.buyableText = buyable;
+            outcome.view.quoteFields = texts;
+            applyTradeRules(outcome, PanelSide::Buy, current, rules);
+            require(outcome.view.quoteFields.size() == 20, "the rules changed the number of texts");
+            require(outcome.view.buyableText.isEmpty() || isWholeNumberText(outcome.view.buyableText),
+                    "the buyable quantity by the rules is no number");
+            estimatedCostsText(rules, PanelSide::Buy, current, QStringLiteral("100"));
+        }
     }
     return 0;
 }
