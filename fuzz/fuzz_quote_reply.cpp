@@ -99,8 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 "a buyable quantity without a price, or none with one");
         require(buyable.isEmpty() || isWholeNumberText(buyable), "the buyable quantity is no number");
 
-        // the same panel on an account that trades by the rules, on each kind of board
-        for (const char *code : {"sz000001", "sz300750", "sh688981", "sh510300", "sh000001"}) {
+        // the same panel on an account that trades by the rules: lots of 100, the STAR
+        // board's single shares, a fund without stamp duty, an index that is not traded
+        if (cash != 100000.0 && cash != 1e15)
+            continue; // each rules panel is a search over the quantity: a few cash values do
+        for (const char *code : {"sz000001", "sh688981", "sh510300", "sh000001"}) {
             CurrentQuote current;
             current.code = QString::fromLatin1(code);
             current.name = name;

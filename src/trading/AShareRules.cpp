@@ -146,9 +146,19 @@ int largestBuyableQuantity(const TradeRuleSettings &rules, Board board, double p
     const double most = std::floor(cash / price);
     qint64 quantity = most < std::numeric_limits<int>::max() ? static_cast<qint64>(most)
                                                              : std::numeric_limits<int>::max();
-    quantity -= quantity % step;
-    while (quantity >= smallest && !fits(quantity))
-        quantity -= step;
+    // The amount with its costs grows with the quantity, so the largest quantity that fits
+    // is found by halving, in steps: stepping down one lot at a time from the cash alone
+    // takes the costs' worth of steps, half a million of them for a large STAR account.
+    qint64 low = 0; // in steps; no shares always fit
+    qint64 high = quantity / step;
+    while (low < high) {
+        const qint64 middle = low + (high - low + 1) / 2;
+        if (fits(middle * step))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    quantity = low * step;
     return quantity >= smallest ? static_cast<int>(quantity) : 0;
 }
 
