@@ -3,13 +3,12 @@
 #include "storage/Ledger.h"
 #include "storage/LoginService.h"
 #include "ui/AppContext.h"
+#include "ui/AppSetup.h"
 #include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/MessagePrompter.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QLocale>
 #include <QProcessEnvironment>
 
 int main(int argc, char *argv[])
@@ -17,13 +16,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QString title = QStringLiteral("砚澜模拟炒股软件");
     QApplication::setApplicationName(title);
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    // dates and times follow the system's locale; a bare "C" locale gets the Chinese one
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    yanlan::applyProgramFont();
+    yanlan::installQtTranslation();
 
     yanlan::MessagePrompter prompter;
     yanlan::SystemClock clock;

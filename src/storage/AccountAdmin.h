@@ -20,6 +20,11 @@ struct AccountTitles {
 // and leaves the defaults.
 AccountTitles loadAccountTitles(Ledger &ledger, Prompter &prompter);
 
+// The largest capital an account may be started afresh with, in yuan.
+inline constexpr double MaximumInitialBalance = 1e12;
+// The longest account title: it must fit its navigation button together with the mark.
+inline constexpr int MaximumTitleLength = 8;
+
 // The settings page's actions; each returns true when it changed the ledger.
 bool saveAccountTitle(AccountCode account, const QString &titleText, Ledger &ledger,
                       Prompter &prompter);

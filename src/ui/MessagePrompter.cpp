@@ -13,9 +13,20 @@ void MessagePrompter::inform(const QString &text)
 
 bool MessagePrompter::confirm(const QString &text)
 {
+    return ask(text, true);
+}
+
+bool MessagePrompter::confirmDestructive(const QString &text)
+{
+    return ask(text, false);
+}
+
+bool MessagePrompter::ask(const QString &text, bool yesByDefault)
+{
     QMessageBox box(QMessageBox::Question, QStringLiteral("确认"), text,
                     QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -14,8 +14,11 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
     void inform(const QString &text) override;
     bool confirm(const QString &text) override;
+    bool confirmDestructive(const QString &text) override;
 
 private:
+    bool ask(const QString &text, bool yesByDefault);
+
     QWidget *m_parent;
 };
 
