@@ -21,7 +21,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
         prompter.inform(msg::trade::sellableExceeded(current.sellableQuantity));
         return OrderOutcome::Refused;
     }
-    if (!prompter.confirm(msg::trade::ConfirmSell))
+    if (!prompter.confirm(msg::trade::orderQuestion(msg::trade::ConfirmSell, current.code, current.name, quantity,
+                                                   current.price)))
         return OrderOutcome::Cancelled;
 
     const QString account = input.account.digitText();

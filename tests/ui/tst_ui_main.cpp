@@ -273,7 +273,7 @@ void TestMainWindow::buyThenHoldingDoubleClickOpensSell()
     f.find<QLineEdit>("edt_DXSL")->setText(QStringLiteral("200"));
     f.find<QTabWidget>("pg_DX")->setCurrentIndex(1);
     QTest::mouseClick(f.find<QPushButton>("btn_DXGR"), Qt::LeftButton);
-    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否买入")});
+    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否买入\rsz000001 平安银行 200 股 × 10.50 = 2100.00 元")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("买入成功!")});
     QCOMPARE(f.find<QLineEdit>("edt_DXCode")->text(), QString());
     QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QString());
@@ -281,13 +281,14 @@ void TestMainWindow::buyThenHoldingDoubleClickOpensSell()
     QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE Code=1")), QStringLiteral("97900"));
 
     QAbstractItemModel *holdings = f.find<QTableView>("gd_CG")->model();
-    QCOMPARE(holdings->rowCount(), 2); // the holding and the footer
+    QCOMPARE(holdings->rowCount(), 1); // the footer is under the grid, not a row of it
+    QCOMPARE(f.find<QLabel>("gd_CG_Footer_0")->text(), QStringLiteral("记录数：1"));
     QCOMPARE(holdings->index(0, 0).data().toString(), QStringLiteral("000001"));
     QCOMPARE(holdings->index(0, 4).data().toString(), QStringLiteral("200"));
     QCOMPARE(holdings->index(0, 5).data().toString(), QStringLiteral("0")); // bought today
     QCOMPARE(f.find<QLineEdit>("edt_DX_SZ")->text(), QStringLiteral("2100.00"));
     QAbstractItemModel *history = f.find<QTableView>("gd_DXList")->model();
-    QCOMPARE(history->rowCount(), 1 + 1);
+    QCOMPARE(history->rowCount(), 1);
     QCOMPARE(history->index(0, 3).data().toString(), QStringLiteral("买入"));
 
     // double-clicking the holding carries its code into the sell tab
@@ -323,7 +324,7 @@ void TestMainWindow::sellSharesOfAnEarlierDay()
     QCOMPARE(f.find<QLabel>("lbl_DXKMSL")->text(), QStringLiteral("1000"));
     f.find<QLineEdit>("edt_DXOutSL")->setText(QStringLiteral("400"));
     QTest::mouseClick(f.find<QPushButton>("btn_DXMC"), Qt::LeftButton);
-    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否卖出")});
+    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否卖出\rsz000001 平安银行 400 股 × 10.50 = 4200.00 元")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("卖出成功!")});
     QCOMPARE(f.find<QLineEdit>("edt_DXCode2")->text(), QString());
     QCOMPARE(f.find<QLabel>("lbl_DXKMSL")->text(), QString());
@@ -334,7 +335,7 @@ void TestMainWindow::sellSharesOfAnEarlierDay()
     QCOMPARE(holdings->index(0, 7).data().toString(), QStringLiteral("500.00"));
     QCOMPARE(f.find<QLineEdit>("edt_DX_YE")->text(), QStringLiteral("94200.00"));
     QAbstractItemModel *history = f.find<QTableView>("gd_DXList")->model();
-    QCOMPARE(history->rowCount(), 2 + 1);
+    QCOMPARE(history->rowCount(), 2);
     QCOMPARE(history->index(1, 3).data().toString(), QStringLiteral("卖出"));
     QCOMPARE(history->index(1, 7).data().toString(), QStringLiteral("10"));
     QCOMPARE(history->index(1, 8).data().toString(), QStringLiteral("200"));
@@ -348,15 +349,15 @@ void TestMainWindow::holdingsKeepTheirRowsWhenTheListCannotBeRead()
                       QStringLiteral("2026-03-02 10:00:00"));
     f.show();
     QAbstractItemModel *holdings = f.find<QTableView>("gd_CG")->model();
-    QCOMPARE(holdings->rowCount(), 2);
+    QCOMPARE(holdings->rowCount(), 1);
     QCOMPARE(holdings->index(0, 1).data().toString(), QStringLiteral("平安银行"));
     QCOMPARE(f.find<QLineEdit>("edt_DX_SZ")->text(), QStringLiteral("10500.00"));
 
     f.ledger.exec(QStringLiteral("ALTER TABLE tJXC RENAME TO tJXC_gone"));
     QTest::mouseClick(f.find<QPushButton>("btn_DXSX"), Qt::LeftButton);
     QCOMPARE(f.prompter.informed.size(), 1);
-    QVERIFY(f.prompter.informed.at(0).startsWith(QStringLiteral("对不起,读取数据表失败!\n")));
-    QCOMPARE(holdings->rowCount(), 2);
+    QVERIFY(f.prompter.informed.at(0).startsWith(QStringLiteral("对不起,读取数据表失败!\r")));
+    QCOMPARE(holdings->rowCount(), 1);
     QCOMPARE(f.find<QLineEdit>("edt_DX_SZ")->text(), QStringLiteral("10500.00"));
     QVERIFY(f.find<QPushButton>("btn_DXSX")->isEnabled());
     // with the list unread there is nothing to export

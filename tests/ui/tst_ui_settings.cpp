@@ -122,7 +122,7 @@ void TestUiSettings::saveTitle_data()
     QTest::newRow("update fails") << "DX"
                                   << "新标题" << QList<bool>{true}
                                   << failTrigger("BEFORE UPDATE ON tAccount")
-                                  << QStringList{"对不起,保存失败!\rboom"} << "短线试验";
+                                  << QStringList{"对不起,保存失败!\r账本拒绝了这项修改\rboom"} << "短线试验";
 }
 
 void TestUiSettings::saveTitle()
@@ -166,7 +166,7 @@ void TestUiSettings::reinitialise_data()
                                 << "100000" << 1;
     QTest::newRow("holdings delete fails")
         << "5000" << failTrigger("BEFORE DELETE ON tStore")
-        << QStringList{question, "对不起,初始化失败!\rboom"} << "100000" << 1;
+        << QStringList{question, "对不起,初始化失败!\r账本拒绝了这项修改\rboom"} << "100000" << 1;
 }
 
 void TestUiSettings::reinitialise()
