@@ -15,14 +15,16 @@ struct QuoteSettings
     int timeoutSeconds = 5;
     // Transfers in flight at once when many quotes are fetched together.
     int maxConcurrent = 32;
-    QString stockListUrl = defaultStockListUrl();
+    // The page behind 【所有股票】; by default the stock screener of the quote service.
+    QString stockListUrl = defaultStockListUrl(host);
 
-    static QString defaultStockListUrl();
+    static QString defaultStockListUrl(const QString &host);
 
     // Command line (--quote-host, --quote-timeout, --quote-concurrency, --stock-list-url,
     // each as "--opt value" or "--opt=value") over the environment (YANLAN_QUOTE_HOST,
     // YANLAN_QUOTE_TIMEOUT, YANLAN_QUOTE_CONCURRENCY, YANLAN_STOCK_LIST_URL) over the
-    // defaults. A value that is empty, or a number that is unreadable or not positive,
+    // defaults; the stock-list address follows the quote host unless it is given itself.
+    // A value that is empty, or a number that is unreadable or not positive,
     // is passed over: the weaker source (or the default) stays.
     static QuoteSettings resolve(const QStringList &arguments, const QProcessEnvironment &env);
 };

@@ -39,6 +39,10 @@ bool saveAccountTitle(AccountCode account, const QString &titleText, Ledger &led
         prompter.inform(QStringLiteral("对不起,标题不能为空!"));
         return false;
     }
+    if (textCells(title) > MaximumTitleCells) {
+        prompter.inform(TitleTooLong);
+        return false;
+    }
     if (!prompter.confirm(QStringLiteral("请确认是否修改当前标题")))
         return false;
     QString error;

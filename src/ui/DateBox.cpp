@@ -1,7 +1,7 @@
 #include "DateBox.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 namespace yanlan {
 
@@ -12,6 +12,14 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
     setMinimumDate(QDate(1900, 1, 1));
     setSpecialValueText(QStringLiteral(" "));
     setDate(minimumDate());
+    calendarWidget()->installEventFilter(this);
+}
+
+QDate DateBox::filledDate()
+{
+    // what is typed counts, even before the box is left
+    interpretText();
+    return isFilled() ? date() : QDate();
 }
 
 void DateBox::clear()
@@ -26,18 +34,25 @@ void DateBox::setFilledDate(const QDate &value)
 
 void DateBox::keyPressEvent(QKeyEvent *event)
 {
+    // emptying is all that Delete and Backspace do: a section deleted alone would turn
+    // into another date when the box is left
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
-        const QLineEdit *line = lineEdit();
-        if (line->hasSelectedText() && line->selectedText().size() >= line->text().size() - 1) {
-            clear();
-            return;
-        }
-        if (event->modifiers() & Qt::ControlModifier) {
-            clear();
-            return;
-        }
+        clear();
+        selectAll();
+        return;
+    }
+    if (!isFilled() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
+        setDate(m_today);
+        selectAll();
     }
     QDateEdit::keyPressEvent(event);
+}
+
+bool DateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == calendarWidget() && event->type() == QEvent::Show && !isFilled())
+        calendarWidget()->setCurrentPage(m_today.year(), m_today.month());
+    return QDateEdit::eventFilter(watched, event);
 }
 
 } // namespace yanlan

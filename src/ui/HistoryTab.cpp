@@ -106,6 +106,8 @@ void HistoryTab::resetFilters(const QDate &today)
 {
     m_end->setFilledDate(today);
     m_begin->setFilledDate(historyRangeBegin(today));
+    m_begin->setToday(today);
+    m_end->setToday(today);
     m_direction->setCurrentIndex(-1);
     m_filterText->clear();
 }

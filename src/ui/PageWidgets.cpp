@@ -10,10 +10,27 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTableView>
 
 namespace yanlan::pagewidgets {
+
+namespace {
+
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 QLineEdit *readOnlyField(const QString &objectName, const QString &accessibleName, QWidget *parent)
 {
@@ -77,6 +94,14 @@ void setupGrid(QTableView *view)
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultSectionSize(72);
     view->setAlternatingRowColors(true);
+}
+
+void showPasswordAsStars(QLineEdit *field)
+{
+    auto *style = new StarPasswordStyle;
+    style->setParent(field);
+    field->setStyle(style);
+    field->setEchoMode(QLineEdit::Password);
 }
 
 void showProfitColour(QLineEdit *field)

@@ -30,6 +30,8 @@ int fieldWidthFor(const QFont &font, const QStringList &widestTexts);
 // A figure shown inside a titled group box ("可用余额", "可买数量", "可卖数量").
 FigureLabel *figureBox(const QString &objectName, const QString &title, QWidget *parent, QBoxLayout *into);
 void setupGrid(QTableView *view);
+// A password field that shows "*" for every character, whatever the style.
+void showPasswordAsStars(QLineEdit *field);
 // Colours a field that shows a profit, a loss or a rate: red above zero, green below.
 void showProfitColour(QLineEdit *field);
 

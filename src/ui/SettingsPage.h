@@ -6,6 +6,7 @@
 #include <array>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 namespace yanlan {
@@ -21,6 +22,8 @@ public:
     explicit SettingsPage(AppContext &context, QWidget *parent = nullptr);
 
     void showTitles(const AccountTitles &titles);
+    // The keyboard starts in the first account's title.
+    void focusFirstField();
 
 public slots:
     void saveTitle(int digit);
@@ -39,6 +42,7 @@ private:
     std::array<QGroupBox *, 3> m_groups{};
     std::array<QLineEdit *, 3> m_titles{};
     std::array<QLineEdit *, 3> m_balances{};
+    std::array<QLabel *, 3> m_titleHints{};
     QLineEdit *m_old = nullptr;
     QLineEdit *m_new = nullptr;
     QLineEdit *m_confirm = nullptr;

@@ -4,6 +4,7 @@
 #include "CommitLineEdit.h"
 #include "FigureLabel.h"
 #include "PageWidgets.h"
+#include "common/Messages.h"
 #include "trading/BuyOrder.h"
 #include "trading/SellOrder.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -52,6 +54,8 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_quantity->setObjectName(name(quantityName));
     m_quantity->setAccessibleName(quantityLabel);
     m_quantity->setFixedHeight(FieldHeight);
+    // whole shares only; the order still checks what it is given
+    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
     m_button = button(name(buttonName), buttonText, this);
 
     form->addWidget(caption(QStringLiteral("证券代码："), this), 0, 0);
@@ -174,8 +178,11 @@ QWidget *TradeTab::buildStockListLink()
     link->setAccessibleName(QStringLiteral("【所有股票】"));
     link->setCursor(Qt::PointingHandCursor);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(link, &QLabel::linkActivated, this,
-            [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    connect(link, &QLabel::linkActivated, this, [this](const QString &url) {
+        if (!QDesktopServices::openUrl(QUrl(url)))
+            m_context.prompter->inform(
+                failureText(QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!"), url));
+    });
     return link;
 }
 
