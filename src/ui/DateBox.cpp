@@ -41,11 +41,22 @@ void DateBox::keyPressEvent(QKeyEvent *event)
         selectAll();
         return;
     }
-    if (!isFilled() && !event->text().isEmpty() && event->text().at(0).isDigit()) {
+    const QString typed = event->text();
+    const bool digit = !typed.isEmpty() && typed.at(0).isDigit();
+    if (!isFilled() && digit) {
+        // the typed digits overwrite today's date, year first
         setDate(m_today);
-        selectAll();
+        setSelectedSection(QDateTimeEdit::YearSection);
     }
+    // a full section moves on to the next by itself: the dash typed after it is not
+    // taken as a second move
+    if (m_movedOn && (typed == QLatin1String("-") || typed == QLatin1String("/") || typed == QLatin1String("."))) {
+        m_movedOn = false;
+        return;
+    }
+    const Section before = currentSection();
     QDateEdit::keyPressEvent(event);
+    m_movedOn = digit && currentSection() != before;
 }
 
 bool DateBox::eventFilter(QObject *watched, QEvent *event)

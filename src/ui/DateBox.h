@@ -28,6 +28,7 @@ protected:
 
 private:
     QDate m_today = QDate::currentDate();
+    bool m_movedOn = false; // the last digit filled a section and moved to the next
 };
 
 } // namespace yanlan

@@ -199,6 +199,9 @@ void QuoteClientTest::refusedConnectionEndsTheLookup()
     QVERIFY2(result.error.startsWith(curlText + QStringLiteral(": ")), qPrintable(result.error));
     QVERIFY2(result.error.contains(QString::number(settings.host.section(':', 1).toInt())),
              qPrintable(result.error));
+    // what the user reads first, before curl's text
+    QCOMPARE(result.cause, QStringLiteral("无法连接行情服务器"));
+    QCOMPARE(result.detail(), QStringLiteral("无法连接行情服务器\r") + result.error);
 }
 
 void QuoteClientTest::timeOutEndsTheLookup()
@@ -213,6 +216,7 @@ void QuoteClientTest::timeOutEndsTheLookup()
     QCOMPARE(result.requests, 1);
     const QString curlText = QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
     QVERIFY2(result.error.startsWith(curlText), qPrintable(result.error));
+    QCOMPARE(result.cause, QStringLiteral("连接行情服务器超时(1 秒)"));
     QCOMPARE(server.requestCount(), 1);
 }
 

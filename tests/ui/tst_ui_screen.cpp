@@ -88,6 +88,7 @@ private slots:
         QVERIFY(installQtTranslation());
     }
     void widestFiguresShowWhole();
+    void typedDateReachesTheStatement_data();
     void typedDateReachesTheStatement();
     void deleteEmptiesADateBox();
     void keyboardStartsInTheCodeField();
@@ -144,8 +145,17 @@ void TestNewUserScreens::widestFiguresShowWhole()
 }
 
 // After clearing the begin box and typing a date, the statement holds that date.
+void TestNewUserScreens::typedDateReachesTheStatement_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("with dashes") << "2026-03-01";
+    QTest::newRow("over an earlier day") << "2025-12-30";
+    QTest::newRow("digits alone") << "20260301";
+}
+
 void TestNewUserScreens::typedDateReachesTheStatement()
 {
+    QFETCH(QString, typed);
     Fixture f;
     f.show();
     QApplication::setActiveWindow(f.window.get());
@@ -155,12 +165,13 @@ void TestNewUserScreens::typedDateReachesTheStatement()
     QTest::keyClick(begin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(begin, Qt::Key_Delete);
     QVERIFY(!begin->isFilled());
-    QTest::keyClicks(begin, QStringLiteral("2026-03-01"));
-    QCOMPARE(begin->text(), QStringLiteral("2026-03-01"));
+    QTest::keyClicks(begin, typed);
+    const QString day = QString(typed).remove(QLatin1Char('-'));
+    QCOMPARE(begin->text(), QDate::fromString(day, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")));
     f.ledger.takeStatements();
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_QryDX")), Qt::LeftButton);
     const QString statement = f.ledger.takeStatements().join(QLatin1Char('\n'));
-    QVERIFY2(statement.contains(QStringLiteral(">='20260301'")) || statement.contains(QStringLiteral(">= '20260301'")),
+    QVERIFY2(statement.contains(QStringLiteral(">='%1'").arg(day)) || statement.contains(QStringLiteral(">= '%1'").arg(day)),
              qPrintable(statement));
 }
 
