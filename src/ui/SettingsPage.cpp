@@ -99,14 +99,14 @@ QGroupBox *SettingsPage::buildAccountGroup(AccountCode account)
 
     label(QStringLiteral("标题："), 31, 16, group);
     QLineEdit *title = edit(QStringLiteral("edt_") + prefix, QStringLiteral("标题："),
-                            QRect(66, 12, 119, 20), group);
+                            QRect(66, 12, 142, 20), group);
     title->setText(account.defaultTitle());
     auto *save = new QToolButton(title);
     save->setObjectName(QStringLiteral("edt_") + prefix + QStringLiteral("Button"));
     save->setText(QStringLiteral("保存"));
     save->setAccessibleName(QStringLiteral("保存"));
     save->setCursor(Qt::PointingHandCursor);
-    save->setGeometry(119 - 34, 1, 33, 18);
+    save->setGeometry(142 - 34, 1, 33, 18);
     title->setTextMargins(0, 0, 34, 0);
     // a wider title would not fit its navigation button beside the mark
     title->setValidator(new TitleValidator(title));

@@ -411,6 +411,12 @@ void TestNewUserScreens::widestTitleFitsItsButton()
         const int needed = button->fontMetrics().horizontalAdvance(button->text());
         QVERIFY2(needed <= button->contentsRect().width() - 8,
                  qPrintable(QStringLiteral("%1 px of %2").arg(needed).arg(button->contentsRect().width())));
+        // and the settings page's title field shows it whole beside its 保存 button
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_SysSet")), Qt::LeftButton);
+        auto *field = f.find<QLineEdit>(QStringLiteral("edt_ZX"));
+        QCOMPARE(field->text(), title);
+        const QString why = cutFigure(field, f.find<QWidget>(QStringLiteral("grp_ZX")));
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 }
 
