@@ -72,19 +72,25 @@ void applyPositive(const Option &option, const QStringList &arguments,
 
 } // namespace
 
-QString QuoteSettings::defaultStockListUrl(const QString &host)
+QString QuoteSettings::defaultStockListUrl()
 {
-    return QStringLiteral("http://") + host + QStringLiteral(
-        "/finance/stockscreener?gl=cn#c0=MarketCap&c1=PE"
-        "&c2=QuotePercChange&c3=Volume&c4=QuoteLast&c5=Price13WeekPercChange&region=cn"
-        "&sector=AllSectors&exchange=ALL_CN_A&sort=QuotePercChange&sortOrder=1");
+    return stockListUrlAt(QStringLiteral("127.0.0.1:18080"));
+}
+
+QString QuoteSettings::stockListUrlAt(const QString &host)
+{
+    return QStringLiteral("http://") + host +
+           QStringLiteral(
+               "/finance/stockscreener?gl=cn#c0=MarketCap&c1=PE"
+               "&c2=QuotePercChange&c3=Volume&c4=QuoteLast&c5=Price13WeekPercChange&region=cn"
+               "&sector=AllSectors&exchange=ALL_CN_A&sort=QuotePercChange&sortOrder=1");
 }
 
 QuoteSettings QuoteSettings::resolve(const QStringList &arguments, const QProcessEnvironment &env)
 {
     QuoteSettings settings;
     applyText(HostOption, arguments, env, settings.host);
-    settings.stockListUrl = defaultStockListUrl(settings.host);
+    settings.stockListUrl = stockListUrlAt(settings.host);
     applyPositive(TimeoutOption, arguments, env, settings.timeoutSeconds);
     applyPositive(ConcurrencyOption, arguments, env, settings.maxConcurrent);
     applyText(StockListOption, arguments, env, settings.stockListUrl);

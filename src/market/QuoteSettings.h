@@ -16,9 +16,11 @@ struct QuoteSettings
     // Transfers in flight at once when many quotes are fetched together.
     int maxConcurrent = 32;
     // The page behind 【所有股票】; by default the stock screener of the quote service.
-    QString stockListUrl = defaultStockListUrl(host);
+    QString stockListUrl = defaultStockListUrl();
 
-    static QString defaultStockListUrl(const QString &host);
+    static QString defaultStockListUrl();
+    // The stock screener page of a service at "HOST[:PORT]" speaking the simulated one's paths.
+    static QString stockListUrlAt(const QString &host);
 
     // Command line (--quote-host, --quote-timeout, --quote-concurrency, --stock-list-url,
     // each as "--opt value" or "--opt=value") over the environment (YANLAN_QUOTE_HOST,

@@ -1,6 +1,7 @@
 #include "Ledger.h"
 
 #include "LedgerFailure.h"
+#include "LedgerSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,6 +108,11 @@ QString connectLedger(const QString &connectionName, const QString &file)
         missing.removeAll(q.value(0).toString().toLower());
     if (!missing.isEmpty())
         return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
+    q.finish();
+    // tables added since the first layout are created on opening
+    const QString upgradeError = upgradeLedgerSchema(db);
+    if (!upgradeError.isEmpty())
+        return QStringLiteral("cannot bring the ledger up to date: %1").arg(upgradeError);
     return {};
 }
 

@@ -2,9 +2,11 @@
 
 #include "AccountPage.h"
 #include "AppContext.h"
+#include "common/Messages.h"
 #include "SettingsPage.h"
 #include "TradeTab.h"
 #include "CommitLineEdit.h"
+#include "common/Version.h"
 #include "storage/AccountAdmin.h"
 
 #include <QApplication>
@@ -143,6 +145,11 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     auto *footerText = new QLabel(QStringLiteral("模拟交易,不涉及真实资金"), footer);
     footerText->setStyleSheet(QStringLiteral("color:#d0d0e0;"));
     footerLayout->addWidget(footerText);
+    footerLayout->addStretch(1);
+    auto *versionText = new QLabel(QStringLiteral("版本 %1").arg(QLatin1String(Version)), footer);
+    versionText->setObjectName(QStringLiteral("lbl_Version"));
+    versionText->setStyleSheet(QStringLiteral("color:#d0d0e0;"));
+    footerLayout->addWidget(versionText);
     root->addWidget(footer);
 
     connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);
@@ -186,6 +193,10 @@ void MainWindow::loadAccountTitles()
         m_accountButtons[i]->setAccessibleName(titles.titles[i]);
     }
     m_settings->showTitles(titles);
+    QString error;
+    if (!loadAccountRules(*m_context.ledger, m_context.rules, &error))
+        m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
+    m_settings->showRules(m_context.rules);
 }
 
 void MainWindow::openAccount(int digit)
