@@ -6,8 +6,7 @@
 
 namespace yanlan {
 
-QString transferFailureCause(int curlCode, long httpStatus, int timeoutSeconds)
-{
+QString transferFailureCause(int curlCode, long httpStatus, int timeoutSeconds) {
     switch (static_cast<CURLcode>(curlCode)) {
     case CURLE_OK:
         return QStringLiteral("行情服务器回复了错误状态 HTTP %1").arg(httpStatus);
@@ -33,13 +32,11 @@ QString transferFailureCause(int curlCode, long httpStatus, int timeoutSeconds)
     }
 }
 
-QString malformedReplyCause()
-{
+QString malformedReplyCause() {
     return QStringLiteral("行情数据格式不正确");
 }
 
-QString quoteFailureDetail(const QString &cause, const QString &error)
-{
+QString quoteFailureDetail(const QString &cause, const QString &error) {
     return cause + QChar(13) + error;
 }
 

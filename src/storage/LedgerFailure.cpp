@@ -6,8 +6,7 @@
 
 namespace yanlan {
 
-QString ledgerFailureCause(int sqliteResultCode)
-{
+QString ledgerFailureCause(int sqliteResultCode) {
     switch (sqliteResultCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -35,8 +34,7 @@ QString ledgerFailureCause(int sqliteResultCode)
     }
 }
 
-QString ledgerFailureDetail(int sqliteResultCode, const QString &engineText)
-{
+QString ledgerFailureDetail(int sqliteResultCode, const QString &engineText) {
     return ledgerFailureCause(sqliteResultCode) + QChar(13) + engineText;
 }
 

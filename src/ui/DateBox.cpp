@@ -5,8 +5,7 @@
 
 namespace yanlan {
 
-DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
-{
+DateBox::DateBox(QWidget *parent) : QDateEdit(parent) {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(QDate(1900, 1, 1));
@@ -15,25 +14,21 @@ DateBox::DateBox(QWidget *parent) : QDateEdit(parent)
     calendarWidget()->installEventFilter(this);
 }
 
-QDate DateBox::filledDate()
-{
+QDate DateBox::filledDate() {
     // what is typed counts, even before the box is left
     interpretText();
     return isFilled() ? date() : QDate();
 }
 
-void DateBox::clear()
-{
+void DateBox::clear() {
     setDate(minimumDate());
 }
 
-void DateBox::setFilledDate(const QDate &value)
-{
+void DateBox::setFilledDate(const QDate &value) {
     setDate(value.isValid() ? value : minimumDate());
 }
 
-void DateBox::keyPressEvent(QKeyEvent *event)
-{
+void DateBox::keyPressEvent(QKeyEvent *event) {
     // emptying is all that Delete and Backspace do: a section deleted alone would turn
     // into another date when the box is left
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
@@ -50,7 +45,8 @@ void DateBox::keyPressEvent(QKeyEvent *event)
     }
     // a full section moves on to the next by itself: the dash typed after it is not
     // taken as a second move
-    if (m_movedOn && (typed == QLatin1String("-") || typed == QLatin1String("/") || typed == QLatin1String("."))) {
+    if (m_movedOn && (typed == QLatin1String("-") || typed == QLatin1String("/") ||
+                      typed == QLatin1String("."))) {
         m_movedOn = false;
         return;
     }
@@ -59,8 +55,7 @@ void DateBox::keyPressEvent(QKeyEvent *event)
     m_movedOn = digit && currentSection() != before;
 }
 
-bool DateBox::eventFilter(QObject *watched, QEvent *event)
-{
+bool DateBox::eventFilter(QObject *watched, QEvent *event) {
     if (watched == calendarWidget() && event->type() == QEvent::Show && !isFilled())
         calendarWidget()->setCurrentPage(m_today.year(), m_today.month());
     return QDateEdit::eventFilter(watched, event);

@@ -7,13 +7,12 @@ namespace yanlan {
 
 namespace {
 
-class FigureAccessible : public QAccessibleWidget
-{
+class FigureAccessible : public QAccessibleWidget {
 public:
-    explicit FigureAccessible(QWidget *widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}
+    explicit FigureAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText) {}
 
-    QString text(QAccessible::Text t) const override
-    {
+    QString text(QAccessible::Text t) const override {
         const auto *label = static_cast<const QLabel *>(widget());
         switch (t) {
         case QAccessible::Name:
@@ -26,8 +25,7 @@ public:
     }
 };
 
-QAccessibleInterface *figureAccessible(const QString &className, QObject *object)
-{
+QAccessibleInterface *figureAccessible(const QString &className, QObject *object) {
     if (className == QLatin1String("yanlan::FigureLabel") && object && object->isWidgetType())
         return new FigureAccessible(static_cast<QWidget *>(object));
     return nullptr;
@@ -36,8 +34,7 @@ QAccessibleInterface *figureAccessible(const QString &className, QObject *object
 } // namespace
 
 FigureLabel::FigureLabel(const QString &objectName, const QString &title, QWidget *parent)
-    : QLabel(parent)
-{
+    : QLabel(parent) {
     static const bool installed = [] {
         QAccessible::installFactory(&figureAccessible);
         return true;
@@ -47,8 +44,7 @@ FigureLabel::FigureLabel(const QString &objectName, const QString &title, QWidge
     setAccessibleName(title);
 }
 
-void FigureLabel::setFigure(const QString &text)
-{
+void FigureLabel::setFigure(const QString &text) {
     if (text == this->text())
         return;
     setText(text);

@@ -17,8 +17,7 @@ constexpr int FooterHeight = 20;
 constexpr int CellPadding = 12; // the grid's inner cell margins and a little air
 } // namespace
 
-QColor profitColour(const QString &shownNumber)
-{
+QColor profitColour(const QString &shownNumber) {
     const double value = textToNumber(shownNumber);
     if (value > 0)
         return QColor(0xd0, 0x00, 0x00);
@@ -28,26 +27,23 @@ QColor profitColour(const QString &shownNumber)
 }
 
 GridRows::GridRows(ReportGridModel *source, QSet<int> profitColumns, QObject *parent)
-    : QIdentityProxyModel(parent), m_source(source), m_profitColumns(std::move(profitColumns))
-{
+    : QIdentityProxyModel(parent), m_source(source), m_profitColumns(std::move(profitColumns)) {
     setSourceModel(source);
 }
 
-int GridRows::rowCount(const QModelIndex &parent) const
-{
+int GridRows::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : m_source->dataRowCount();
 }
 
-QVariant GridRows::data(const QModelIndex &index, int role) const
-{
+QVariant GridRows::data(const QModelIndex &index, int role) const {
     if (role == Qt::ForegroundRole && index.isValid() && m_profitColumns.contains(index.column()))
         return profitColour(m_source->displayText(index.row(), index.column()));
     return QIdentityProxyModel::data(index, role);
 }
 
-GridFooter::GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profitColumns, QWidget *parent)
-    : QWidget(parent), m_view(view), m_model(model), m_profitColumns(std::move(profitColumns))
-{
+GridFooter::GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profitColumns,
+                       QWidget *parent)
+    : QWidget(parent), m_view(view), m_model(model), m_profitColumns(std::move(profitColumns)) {
     setObjectName(view->objectName() + QStringLiteral("_Footer"));
     setAccessibleName(view->accessibleName() + QStringLiteral("合计"));
     setFixedHeight(FooterHeight);
@@ -78,8 +74,7 @@ GridFooter::GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profi
     refresh();
 }
 
-void GridFooter::refresh()
-{
+void GridFooter::refresh() {
     const int footerRow = m_model->dataRowCount();
     for (int column = 0; column < m_cells.size(); ++column) {
         QLabel *cell = m_cells.at(column);
@@ -94,14 +89,12 @@ void GridFooter::refresh()
     place();
 }
 
-void GridFooter::resizeEvent(QResizeEvent *event)
-{
+void GridFooter::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     place();
 }
 
-void GridFooter::place()
-{
+void GridFooter::place() {
     // the footer spans the same width as the grid, so the viewport's offset inside the
     // grid's frame is the offset of the columns here too
     const int left = m_view->viewport()->geometry().left();
@@ -127,13 +120,13 @@ void GridFooter::place()
     }
 }
 
-void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts)
-{
+void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts) {
     const QFontMetrics cells(view->font());
     const QFontMetrics captions(view->horizontalHeader()->font());
     QAbstractItemModel *model = view->model();
     for (int column = 0; column < widestTexts.size(); ++column) {
-        int width = captions.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
+        int width =
+            captions.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
         for (const QString &text : widestTexts.at(column))
             width = qMax(width, cells.horizontalAdvance(text));
         view->setColumnWidth(column, width + CellPadding);

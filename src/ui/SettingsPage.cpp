@@ -119,20 +119,20 @@ QGroupBox *SettingsPage::buildAccountGroup(AccountCode account)
 
     label(QStringLiteral("帐户余额："), 233, 16, group);
     m_balances[i] = edit(QStringLiteral("edt_") + prefix + QStringLiteral("Money"),
-                         QStringLiteral("帐户余额："), QRect(292, 12, 86, 20), group);
+                         QStringLiteral("帐户余额："), QRect(292, 12, 108, 20), group);
     m_balances[i]->setText(QStringLiteral("100000"));
     m_balances[i]->setAlignment(Qt::AlignRight);
     // up to 1,000,000,000,000 with at most two decimals
     m_balances[i]->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,13}(\\.[0-9]{0,2})?")), m_balances[i]));
     QPushButton *init = pushButton(QStringLiteral("btn_") + prefix + QStringLiteral("Init"),
-                                   QStringLiteral("重新初始化"), 388, 10, 78, group);
+                                   QStringLiteral("重新初始化"), 406, 10, 78, group);
 
     auto *hint = new QLabel(QStringLiteral("标题最多8个汉字或16个字母"), group);
     hint->setObjectName(QStringLiteral("lbl_") + prefix + QStringLiteral("TitleHint"));
     hint->setStyleSheet(QStringLiteral("color:#b00000;"));
     hint->adjustSize();
-    hint->move(476, BodyTop + 14);
+    hint->move(492, BodyTop + 14);
     hint->hide();
     m_titleHints[i] = hint;
     connect(title, &QLineEdit::inputRejected, hint, &QLabel::show);

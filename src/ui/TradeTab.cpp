@@ -62,6 +62,8 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
     m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
     m_costs->setFixedHeight(16);
+    // a long cost line must not push the quote grid out of the tab
+    m_costs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     form->addWidget(caption(QStringLiteral("证券代码："), this), 0, 0);
     form->addWidget(m_code, 0, 1);

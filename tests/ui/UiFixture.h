@@ -14,11 +14,9 @@
 
 namespace yanlan::test {
 
-class ScriptedChooser : public SaveFileChooser
-{
+class ScriptedChooser : public SaveFileChooser {
 public:
-    QString chooseSaveFile(const QString &suggested, const QString &) override
-    {
+    QString chooseSaveFile(const QString &suggested, const QString &) override {
         suggestions << suggested;
         return answer;
     }
@@ -37,8 +35,7 @@ struct Fixture {
     AppContext context;
     std::unique_ptr<MainWindow> window;
 
-    Fixture()
-    {
+    Fixture() {
         server.setQuote(QStringLiteral("sz000001"),
                         quoteReply(QStringLiteral("sz000001"),
                                    {QStringLiteral("平安银行"), QStringLiteral("10.00"),
@@ -58,15 +55,13 @@ struct Fixture {
         context.fileChooser = &chooser;
     }
 
-    MainWindow &show()
-    {
+    MainWindow &show() {
         window = std::make_unique<MainWindow>(context);
         window->show();
         return *window;
     }
 
-    template<typename T> T *find(const QString &name)
-    {
+    template <typename T> T *find(const QString &name) {
         T *w = window->findChild<T *>(name);
         if (!w)
             qFatal("no widget %s", qPrintable(name));
@@ -74,14 +69,12 @@ struct Fixture {
     }
 
     // Types a code into a code field and leaves it, as a person does.
-    void enterCode(const QString &field, const QString &code)
-    {
+    void enterCode(const QString &field, const QString &code) {
         auto *edit = find<CommitLineEdit>(field);
         edit->setFocus();
         edit->setText(code);
         edit->commit();
     }
 };
-
 
 } // namespace yanlan::test

@@ -7,21 +7,20 @@
 #include "ui/AccountPage.h"
 #include "ui/AppSetup.h"
 #include "ui/DateBox.h"
+#include "ui/HoldingsTab.h"
 #include "ui/LoginDialog.h"
 #include "ui/MessagePrompter.h"
-#include "ui/HoldingsTab.h"
 #include "ui/TradeTab.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
-#include <QCalendarWidget>
-#include <QMessageBox>
-#include <QProcessEnvironment>
-#include <QTimer>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -29,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 using namespace yanlan;
 using namespace yanlan::test;
@@ -37,23 +37,24 @@ namespace {
 
 // The room a line edit gives its text: what QLineEdit paints into (the style's contents
 // rectangle less the text margins and two pixels each side).
-int textRoom(const QLineEdit *field)
-{
+int textRoom(const QLineEdit *field) {
     QStyleOptionFrame option;
     option.initFrom(field);
     option.rect = field->rect();
-    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field) : 0;
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
-    const QRect contents = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field)
+    const QRect contents = field->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, field)
                                .marginsRemoved(field->textMargins());
     return contents.width() - 2 * 2;
 }
 
 // Fails when the widget's text is wider than the room it has, or the widget reaches out of
 // the window's page area.
-QString cutFigure(QWidget *widget, QWidget *area)
-{
+QString cutFigure(QWidget *widget, QWidget *area) {
     QString text;
     int room = 0;
     if (auto *field = qobject_cast<QLineEdit *>(widget)) {
@@ -65,24 +66,29 @@ QString cutFigure(QWidget *widget, QWidget *area)
     }
     const int needed = widget->fontMetrics().horizontalAdvance(text) + 1; // the cursor
     if (needed > room)
-        return QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(widget->objectName(), text).arg(needed).arg(room);
+        return QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+            .arg(widget->objectName(), text)
+            .arg(needed)
+            .arg(room);
     const QRect inArea(widget->mapTo(area, QPoint(0, 0)), widget->size());
     if (!area->rect().contains(inArea))
         return QStringLiteral("%1 reaches out of the page: %2,%3 %4x%5 in %6x%7")
             .arg(widget->objectName())
-            .arg(inArea.x()).arg(inArea.y()).arg(inArea.width()).arg(inArea.height())
-            .arg(area->width()).arg(area->height());
+            .arg(inArea.x())
+            .arg(inArea.y())
+            .arg(inArea.width())
+            .arg(inArea.height())
+            .arg(area->width())
+            .arg(area->height());
     return {};
 }
 
 } // namespace
 
-class TestNewUserScreens : public QObject
-{
+class TestNewUserScreens : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         // the program's own font and Qt's Chinese texts, as at start-up
         applyProgramFont();
         QVERIFY(installQtTranslation());
@@ -106,20 +112,22 @@ private slots:
 
 // 深证成指 near 15000 with a nine-digit volume, an eight-digit turnover, full book levels of
 // a thousand-yuan share, twelve-digit cash and holdings worth twelve digits.
-void TestNewUserScreens::widestFiguresShowWhole()
-{
+void TestNewUserScreens::widestFiguresShowWhole() {
     Fixture f;
-    QStringList wide{QStringLiteral("深证成指"), QStringLiteral("15000.000"), QStringLiteral("13700.000"),
-                     QStringLiteral("15000.000"), QStringLiteral("15488.888"), QStringLiteral("14888.888"),
-                     QStringLiteral("14999.999"), QStringLiteral("15000.001"), QStringLiteral("99999999999"),
-                     QStringLiteral("999999999900.00")};
+    QStringList wide{QStringLiteral("深证成指"),    QStringLiteral("15000.000"),
+                     QStringLiteral("13700.000"),   QStringLiteral("15000.000"),
+                     QStringLiteral("15488.888"),   QStringLiteral("14888.888"),
+                     QStringLiteral("14999.999"),   QStringLiteral("15000.001"),
+                     QStringLiteral("99999999999"), QStringLiteral("999999999900.00")};
     for (int k = 0; k < 10; ++k)
         wide << QStringLiteral("9999900") << QStringLiteral("1188.800");
     f.server.setQuote(QStringLiteral("sz399001"), quoteReply(QStringLiteral("sz399001"), wide));
-    f.ledger.addTrade(1, QStringLiteral("sz399001"), QStringLiteral("深证成指"), 1, 66666666, 13000, 0,
-                      QStringLiteral("2026-03-02 10:00:00"));
-    f.ledger.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz399001',66666666,13000)"));
-    f.ledger.exec(QStringLiteral("UPDATE tAccount SET YE=999999999999.99,Init=100000000000 WHERE Code=1"));
+    f.ledger.addTrade(1, QStringLiteral("sz399001"), QStringLiteral("深证成指"), 1, 66666666, 13000,
+                      0, QStringLiteral("2026-03-02 10:00:00"));
+    f.ledger.exec(
+        QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz399001',66666666,13000)"));
+    f.ledger.exec(
+        QStringLiteral("UPDATE tAccount SET YE=999999999999.99,Init=100000000000 WHERE Code=1"));
     f.show();
     QWidget *area = f.find<QWidget>(QStringLiteral("nb_Main"));
 
@@ -138,23 +146,29 @@ void TestNewUserScreens::widestFiguresShowWhole()
             if (const QString why = cutFigure(w, tab); !why.isEmpty())
                 cut << why;
     }
-    for (QLineEdit *box : f.find<QWidget>(QStringLiteral("DX"))->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^edt_DX_[A-Z]+$"))))
+    for (QLineEdit *box :
+         f.find<QWidget>(QStringLiteral("DX"))
+             ->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^edt_DX_[A-Z]+$"))))
         if (const QString why = cutFigure(box, area); !why.isEmpty())
             cut << why;
+    // the settings page shows the same cash as the account's balance
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_SysSet")), Qt::LeftButton);
+    if (const QString why = cutFigure(f.find<QLineEdit>(QStringLiteral("edt_DXMoney")),
+                                      f.find<QWidget>(QStringLiteral("grp_DX")));
+        !why.isEmpty())
+        cut << why;
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 // After clearing the begin box and typing a date, the statement holds that date.
-void TestNewUserScreens::typedDateReachesTheStatement_data()
-{
+void TestNewUserScreens::typedDateReachesTheStatement_data() {
     QTest::addColumn<QString>("typed");
     QTest::newRow("with dashes") << "2026-03-01";
     QTest::newRow("over an earlier day") << "2025-12-30";
     QTest::newRow("digits alone") << "20260301";
 }
 
-void TestNewUserScreens::typedDateReachesTheStatement()
-{
+void TestNewUserScreens::typedDateReachesTheStatement() {
     QFETCH(QString, typed);
     Fixture f;
     f.show();
@@ -167,18 +181,20 @@ void TestNewUserScreens::typedDateReachesTheStatement()
     QVERIFY(!begin->isFilled());
     QTest::keyClicks(begin, typed);
     const QString day = QString(typed).remove(QLatin1Char('-'));
-    QCOMPARE(begin->text(), QDate::fromString(day, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(
+        begin->text(),
+        QDate::fromString(day, QStringLiteral("yyyyMMdd")).toString(QStringLiteral("yyyy-MM-dd")));
     f.ledger.takeStatements();
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_QryDX")), Qt::LeftButton);
     const QString statement = f.ledger.takeStatements().join(QLatin1Char('\n'));
-    QVERIFY2(statement.contains(QStringLiteral(">='%1'").arg(day)) || statement.contains(QStringLiteral(">= '%1'").arg(day)),
+    QVERIFY2(statement.contains(QStringLiteral(">='%1'").arg(day)) ||
+                 statement.contains(QStringLiteral(">= '%1'").arg(day)),
              qPrintable(statement));
 }
 
 // Delete empties the box whatever section the cursor is in; the calendar of an empty box
 // opens at this month, not in 1900.
-void TestNewUserScreens::deleteEmptiesADateBox()
-{
+void TestNewUserScreens::deleteEmptiesADateBox() {
     DateBox box;
     box.setToday(QDate(2026, 11, 20));
     box.setFilledDate(QDate(2026, 11, 13));
@@ -191,15 +207,15 @@ void TestNewUserScreens::deleteEmptiesADateBox()
     QVERIFY(!box.isFilled());
     QVERIFY(!box.filledDate().isValid());
 
-    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 6, box.height() / 2)); // the arrow
+    QTest::mouseClick(&box, Qt::LeftButton, {},
+                      QPoint(box.width() - 6, box.height() / 2)); // the arrow
     QVERIFY(box.calendarWidget()->isVisible());
     QCOMPARE(box.calendarWidget()->yearShown(), 2026);
     QCOMPARE(box.calendarWidget()->monthShown(), 11);
 }
 
 // After the window opens and after every navigation the buy tab's code takes the typing.
-void TestNewUserScreens::keyboardStartsInTheCodeField()
-{
+void TestNewUserScreens::keyboardStartsInTheCodeField() {
     Fixture f;
     f.show();
     QApplication::setActiveWindow(f.window.get());
@@ -216,19 +232,23 @@ void TestNewUserScreens::keyboardStartsInTheCodeField()
     QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(QStringLiteral("edt_CXCode")));
 }
 
-void TestNewUserScreens::qtTextsAreChinese()
-{
+void TestNewUserScreens::qtTextsAreChinese() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("确认"), QStringLiteral("?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Save);
-    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("是"));
-    QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
-    QCOMPARE(box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("确定"));
-    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("取消"));
-    QCOMPARE(box.button(QMessageBox::Save)->text().remove(QLatin1Char('&')).left(2), QStringLiteral("保存"));
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel |
+                        QMessageBox::Save);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).left(1),
+             QStringLiteral("是"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).left(1),
+             QStringLiteral("否"));
+    QCOMPARE(box.button(QMessageBox::Ok)->text().remove(QLatin1Char('&')).left(2),
+             QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')).left(2),
+             QStringLiteral("取消"));
+    QCOMPARE(box.button(QMessageBox::Save)->text().remove(QLatin1Char('&')).left(2),
+             QStringLiteral("保存"));
 }
 
-void TestNewUserScreens::defaultAnswers_data()
-{
+void TestNewUserScreens::defaultAnswers_data() {
     QTest::addColumn<bool>("destructive");
     QTest::addColumn<bool>("enterAnswers");
     QTest::newRow("an order: Enter says Yes") << false << true;
@@ -236,8 +256,7 @@ void TestNewUserScreens::defaultAnswers_data()
 }
 
 // A real question box, answered with Enter.
-void TestNewUserScreens::defaultAnswers()
-{
+void TestNewUserScreens::defaultAnswers() {
     QFETCH(bool, destructive);
     QFETCH(bool, enterAnswers);
     MessagePrompter prompter;
@@ -246,27 +265,33 @@ void TestNewUserScreens::defaultAnswers()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         seen = true;
-        QCOMPARE(box->defaultButton(), box->button(enterAnswers ? QMessageBox::Yes : QMessageBox::No));
+        QCOMPARE(box->defaultButton(),
+                 box->button(enterAnswers ? QMessageBox::Yes : QMessageBox::No));
         QTest::keyClick(box, Qt::Key_Return);
     });
     const QString question = QStringLiteral("请确认");
-    const bool answer = destructive ? prompter.confirmDestructive(question) : prompter.confirm(question);
+    const bool answer =
+        destructive ? prompter.confirmDestructive(question) : prompter.confirm(question);
     QVERIFY(seen);
     QCOMPARE(answer, enterAnswers);
 }
 
 // A holding in profit and one at a loss: the rows, the footer and the summary say so in
 // red and green; a sale's realised profit in the trade list too.
-void TestNewUserScreens::profitRedLossGreen()
-{
+void TestNewUserScreens::profitRedLossGreen() {
     Fixture f; // 000001 trades at 10.50
-    f.server.setQuote(QStringLiteral("sz000002"), quoteReply(QStringLiteral("sz000002"),
-                                                             {QStringLiteral("万科A"), QStringLiteral("8.00"),
-                                                              QStringLiteral("8.00"), QStringLiteral("7.00")}));
-    f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("平安银行"), 1, 1000, 10, 0, QStringLiteral("2026-03-02 10:00:00"));
-    f.ledger.addTrade(1, QStringLiteral("sz000002"), QStringLiteral("万科A"), 1, 1000, 8, 0, QStringLiteral("2026-03-02 10:00:00"));
-    f.ledger.addTrade(1, QStringLiteral("sz000002"), QStringLiteral("万科A"), 2, 100, 9, 8, QStringLiteral("2026-03-03 10:00:00"));
-    f.ledger.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',1000,10),(1,'sz000002',900,8)"));
+    f.server.setQuote(
+        QStringLiteral("sz000002"),
+        quoteReply(QStringLiteral("sz000002"), {QStringLiteral("万科A"), QStringLiteral("8.00"),
+                                                QStringLiteral("8.00"), QStringLiteral("7.00")}));
+    f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("平安银行"), 1, 1000, 10, 0,
+                      QStringLiteral("2026-03-02 10:00:00"));
+    f.ledger.addTrade(1, QStringLiteral("sz000002"), QStringLiteral("万科A"), 1, 1000, 8, 0,
+                      QStringLiteral("2026-03-02 10:00:00"));
+    f.ledger.addTrade(1, QStringLiteral("sz000002"), QStringLiteral("万科A"), 2, 100, 9, 8,
+                      QStringLiteral("2026-03-03 10:00:00"));
+    f.ledger.exec(QStringLiteral(
+        "INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',1000,10),(1,'sz000002',900,8)"));
     f.ledger.exec(QStringLiteral("UPDATE tAccount SET YE=100000-18000+900 WHERE Code=1"));
     f.show();
     const QColor red(0xd0, 0, 0);
@@ -299,12 +324,11 @@ void TestNewUserScreens::profitRedLossGreen()
 
 // Many trades: the footer shows the count and the totals under the grid, aligned with the
 // columns, with the grid scrolled to either end; the rows are the trades alone.
-void TestNewUserScreens::footersStayInView()
-{
+void TestNewUserScreens::footersStayInView() {
     Fixture f;
     for (int i = 0; i < 60; ++i)
-        f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("  平安银行 "), 1, 100, 10, 0,
-                          QStringLiteral("2026-03-10 10:%1:00").arg(i, 2, 10, QLatin1Char('0')));
+        f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("  平安银行 "), 1, 100, 10,
+                          0, QStringLiteral("2026-03-10 10:%1:00").arg(i, 2, 10, QLatin1Char('0')));
     f.show();
     f.find<QTabWidget>(QStringLiteral("pg_DX"))->setCurrentIndex(1);
     auto *view = f.find<QTableView>(QStringLiteral("gd_DXList"));
@@ -336,20 +360,21 @@ void TestNewUserScreens::footersStayInView()
 }
 
 // Screen readers hear what a figure is and its value; passwords show stars.
-void TestNewUserScreens::figuresAreReadable()
-{
+void TestNewUserScreens::figuresAreReadable() {
     Fixture f;
     f.show();
     f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
-    const QList<QPair<QString, QString>> figures{{QStringLiteral("lbl_DXKME"), QStringLiteral("可用余额")},
-                                                 {QStringLiteral("lbl_DXKML"), QStringLiteral("可买数量")}};
+    const QList<QPair<QString, QString>> figures{
+        {QStringLiteral("lbl_DXKME"), QStringLiteral("可用余额")},
+        {QStringLiteral("lbl_DXKML"), QStringLiteral("可买数量")}};
     for (const auto &[name, title] : figures) {
         QAccessibleInterface *figure = QAccessible::queryAccessibleInterface(f.find<QLabel>(name));
         QVERIFY(figure);
         QCOMPARE(figure->text(QAccessible::Name), title);
         QCOMPARE(figure->text(QAccessible::Value), f.find<QLabel>(name)->text());
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLabel>(QStringLiteral("lbl_DXKME")))->text(QAccessible::Value),
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLabel>(QStringLiteral("lbl_DXKME")))
+                 ->text(QAccessible::Value),
              QStringLiteral("100000.00"));
 
     for (const char *name : {"edt_Old", "edt_New", "edt_Confirm"}) {
@@ -357,27 +382,38 @@ void TestNewUserScreens::figuresAreReadable()
         field->setText(QStringLiteral("abc"));
         QCOMPARE(field->displayText(), QStringLiteral("***"));
     }
-    LoginDialog login(f.ledger.ledger(), f.prompter, f.ledger.folder() + QStringLiteral("/Config.ini"));
+    LoginDialog login(f.ledger.ledger(), f.prompter,
+                      f.ledger.folder() + QStringLiteral("/Config.ini"));
     auto *password = login.findChild<QLineEdit *>(QStringLiteral("edt_PWD"));
     password->setText(QStringLiteral("1234"));
     QCOMPARE(password->displayText(), QStringLiteral("****"));
 }
 
-void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold_data()
-{
+void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("buy quantity: digits only") << "edt_DXSL" << "12a3.5-" << "1235";
-    QTest::newRow("sell quantity: digits only") << "edt_ZXOutSL" << "-1e3" << "13";
-    QTest::newRow("balance: two decimals") << "edt_DXMoney" << "12345.678" << "12345.67";
-    QTest::newRow("balance: a number") << "edt_CXMoney" << "1,000abc" << "1000";
-    QTest::newRow("title: as wide as its button") << "edt_ZX" << "一二三四五六七八九十" << "一二三四五六七八";
-    QTest::newRow("title: sixteen letters") << "edt_CX" << "ABCDEFGHIJKLMNOPQR" << "ABCDEFGHIJKLMNOP";
+    QTest::newRow("buy quantity: digits only") << "edt_DXSL"
+                                               << "12a3.5-"
+                                               << "1235";
+    QTest::newRow("sell quantity: digits only") << "edt_ZXOutSL"
+                                                << "-1e3"
+                                                << "13";
+    QTest::newRow("balance: two decimals") << "edt_DXMoney"
+                                           << "12345.678"
+                                           << "12345.67";
+    QTest::newRow("balance: a number") << "edt_CXMoney"
+                                       << "1,000abc"
+                                       << "1000";
+    QTest::newRow("title: as wide as its button") << "edt_ZX"
+                                                  << "一二三四五六七八九十"
+                                                  << "一二三四五六七八";
+    QTest::newRow("title: sixteen letters") << "edt_CX"
+                                            << "ABCDEFGHIJKLMNOPQR"
+                                            << "ABCDEFGHIJKLMNOP";
 }
 
-void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold()
-{
+void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold() {
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
@@ -397,10 +433,10 @@ void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold()
 }
 
 // The widest title the settings take fits its navigation button beside the mark.
-void TestNewUserScreens::widestTitleFitsItsButton()
-{
+void TestNewUserScreens::widestTitleFitsItsButton() {
     Fixture f;
-    for (const QString &title : {QStringLiteral("一二三四五六七八"), QStringLiteral("WWWWWWWWWWWWWWWW")}) {
+    for (const QString &title :
+         {QStringLiteral("一二三四五六七八"), QStringLiteral("WWWWWWWWWWWWWWWW")}) {
         f.ledger.exec(QStringLiteral("UPDATE tAccount SET Name='%1' WHERE Code=2").arg(title));
         if (!f.window)
             f.show();
@@ -409,8 +445,10 @@ void TestNewUserScreens::widestTitleFitsItsButton()
         QCOMPARE(button->text(), QStringLiteral("▲") + title);
         button->ensurePolished();
         const int needed = button->fontMetrics().horizontalAdvance(button->text());
-        QVERIFY2(needed <= button->contentsRect().width() - 8,
-                 qPrintable(QStringLiteral("%1 px of %2").arg(needed).arg(button->contentsRect().width())));
+        QVERIFY2(
+            needed <= button->contentsRect().width() - 8,
+            qPrintable(
+                QStringLiteral("%1 px of %2").arg(needed).arg(button->contentsRect().width())));
         // and the settings page's title field shows it whole beside its 保存 button
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_SysSet")), Qt::LeftButton);
         auto *field = f.find<QLineEdit>(QStringLiteral("edt_ZX"));
@@ -420,16 +458,18 @@ void TestNewUserScreens::widestTitleFitsItsButton()
     }
 }
 
-void TestNewUserScreens::stockListFollowsTheQuoteHost()
-{
+void TestNewUserScreens::stockListFollowsTheQuoteHost() {
     Fixture f;
-    f.context.quoteSettings = QuoteSettings::resolve({QStringLiteral("yanlan"), QStringLiteral("--quote-host"),
-                                                      QStringLiteral("quotes.example:8081")},
-                                                     QProcessEnvironment());
+    f.context.quoteSettings =
+        QuoteSettings::resolve({QStringLiteral("yanlan"), QStringLiteral("--quote-host"),
+                                QStringLiteral("quotes.example:8081")},
+                               QProcessEnvironment());
     f.show();
-    QVERIFY2(f.find<QLabel>(QStringLiteral("RzURLLabel2"))->text().contains(
-                 QStringLiteral("href=\"http://quotes.example:8081/finance/stockscreener?")),
-             qPrintable(f.find<QLabel>(QStringLiteral("RzURLLabel2"))->text()));
+    QVERIFY2(
+        f.find<QLabel>(QStringLiteral("RzURLLabel2"))
+            ->text()
+            .contains(QStringLiteral("href=\"http://quotes.example:8081/finance/stockscreener?")),
+        qPrintable(f.find<QLabel>(QStringLiteral("RzURLLabel2"))->text()));
 }
 
 QTEST_MAIN(TestNewUserScreens)
