@@ -22,7 +22,8 @@ private:
     QWidget *m_parent;
 };
 
-// The save-file dialog; a filter "描述|*.ext" is shown as "描述 (*.ext)".
+// The save-file dialog; a filter "描述|*.ext" is shown as "描述 (*.ext)". It opens in the
+// folder of the last file chosen, at first in the user's home folder.
 class DialogSaveFileChooser : public SaveFileChooser
 {
 public:
@@ -31,6 +32,7 @@ public:
 
 private:
     QWidget *m_parent;
+    QString m_lastFolder;
 };
 
 } // namespace yanlan

@@ -16,6 +16,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +111,7 @@ private slots:
     void fieldsTakeOnlyWhatTheyHold();
     void widestTitleFitsItsButton();
     void stockListFollowsTheQuoteHost();
+    void saveDialogStartsAtHomeThenTheLastFolder();
 };
 
 // 深证成指 near 15000 with a nine-digit volume, an eight-digit turnover, full book levels of
@@ -470,6 +474,27 @@ void TestNewUserScreens::stockListFollowsTheQuoteHost() {
             ->text()
             .contains(QStringLiteral("href=\"http://quotes.example:8081/finance/stockscreener?")),
         qPrintable(f.find<QLabel>(QStringLiteral("RzURLLabel2"))->text()));
+}
+
+// The first export starts in the home folder, the next one where the last file went.
+void TestNewUserScreens::saveDialogStartsAtHomeThenTheLastFolder()
+{
+    QTemporaryDir elsewhere;
+    DialogSaveFileChooser chooser;
+    QStringList startedIn;
+    auto answer = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        startedIn << dialog->directory().absolutePath();
+        dialog->selectFile(elsewhere.filePath(QStringLiteral("持股表.xls")));
+        QMetaObject::invokeMethod(dialog, "accept");
+    };
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, answer);
+        QCOMPARE(chooser.chooseSaveFile(QStringLiteral("持股表.xls"), QStringLiteral("Excel文件|*.xls")),
+                 elsewhere.filePath(QStringLiteral("持股表.xls")));
+    }
+    QCOMPARE(startedIn, QStringList({QDir::homePath(), QDir(elsewhere.path()).absolutePath()}));
 }
 
 QTEST_MAIN(TestNewUserScreens)
