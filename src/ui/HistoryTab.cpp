@@ -95,7 +95,8 @@ void HistoryTab::fitColumns()
     const QString amount = QStringLiteral("-999999999999.99");
     fitGridColumns(m_view, {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")},
                             {QStringLiteral("2026-12-31 23:59:59")}, {QStringLiteral("买入")},
-                            {QStringLiteral("999999999")}, {price}, {amount}, {price}});
+                            {QStringLiteral("999999999")}, {price}, {amount}, {price}, {amount},
+                            {QStringLiteral("9999999.99")}});
 }
 
 QString HistoryTab::name(const QString &pattern) const
@@ -126,11 +127,8 @@ void HistoryTab::query()
     m_opened = result.opened;
     if (withCosts != m_model->showsCosts()) {
         m_model->setShowCosts(withCosts);
-        // 收益 stops (or starts) being the last column, which the grid stretches; with
-        // 费用 beside it both are narrower, so that the row fits the page
-        QHeaderView *header = m_view->horizontalHeader();
-        for (int column : {int(HistoryModel::Sl), int(HistoryModel::Dj), int(HistoryModel::Sy)})
-            header->resizeSection(column, withCosts ? 60 : header->defaultSectionSize());
+        // 收益 stops (or starts) being the last column, which the grid stretches
+        fitColumns();
     }
     m_model->setRows(result.rows, filter.direction != 0);
 }

@@ -14,7 +14,7 @@ namespace yanlan {
 
 namespace {
 constexpr int FooterHeight = 20;
-constexpr int CellPadding = 12; // the grid's inner cell margins and a little air
+constexpr int CellPadding = 9; // the grid's inner cell margins and a little air
 } // namespace
 
 QColor profitColour(const QString &shownNumber) {
@@ -51,16 +51,6 @@ GridFooter::GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profi
     QPalette background = palette();
     background.setColor(QPalette::Window, QColor(0xee, 0xf1, 0xf6));
     setPalette(background);
-    const QStringList captions = model->captions();
-    for (int column = 0; column < captions.size(); ++column) {
-        auto *cell = new QLabel(this);
-        cell->setObjectName(objectName() + QLatin1Char('_') + QString::number(column));
-        cell->setAccessibleName(captions.at(column));
-        cell->setContentsMargins(3, 0, 3, 0);
-        const bool text = model->columnKind(column) == GridColumnKind::Text;
-        cell->setAlignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
-        m_cells.append(cell);
-    }
 
     QHeaderView *header = view->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &GridFooter::place);
@@ -74,7 +64,25 @@ GridFooter::GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profi
     refresh();
 }
 
+void GridFooter::makeCells() {
+    qDeleteAll(m_cells);
+    m_cells.clear();
+    const QStringList captions = m_model->captions();
+    for (int column = 0; column < captions.size(); ++column) {
+        auto *cell = new QLabel(this);
+        cell->setObjectName(objectName() + QLatin1Char('_') + QString::number(column));
+        cell->setAccessibleName(captions.at(column));
+        cell->setContentsMargins(3, 0, 3, 0);
+        const bool text = m_model->columnKind(column) == GridColumnKind::Text;
+        cell->setAlignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        m_cells.append(cell);
+    }
+}
+
 void GridFooter::refresh() {
+    // a grid may gain or lose a column (费用)
+    if (m_cells.size() != m_model->columnCount())
+        makeCells();
     const int footerRow = m_model->dataRowCount();
     for (int column = 0; column < m_cells.size(); ++column) {
         QLabel *cell = m_cells.at(column);
@@ -107,7 +115,14 @@ void GridFooter::place() {
             continue;
         }
         const int x = left + header->sectionViewportPosition(column);
-        const int width = header->sectionSize(column);
+        int width = header->sectionSize(column);
+        // a text such as 记录数 may run on under the columns after it that have no total
+        const bool text = m_model->columnKind(column) == GridColumnKind::Text;
+        for (int next = column + 1;
+             text && next < m_cells.size() && m_cells.at(next)->text().isEmpty() &&
+             !header->isSectionHidden(next);
+             ++next)
+            width += header->sectionSize(next);
         // a cell scrolled out of the grid's sight is out of the footer's too
         const int from = qMax(x, left);
         const int to = qMin(x + width - 1, right);
@@ -124,7 +139,7 @@ void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts) {
     const QFontMetrics cells(view->font());
     const QFontMetrics captions(view->horizontalHeader()->font());
     QAbstractItemModel *model = view->model();
-    for (int column = 0; column < widestTexts.size(); ++column) {
+    for (int column = 0; column < qMin(int(widestTexts.size()), model->columnCount()); ++column) {
         int width =
             captions.horizontalAdvance(model->headerData(column, Qt::Horizontal).toString());
         for (const QString &text : widestTexts.at(column))

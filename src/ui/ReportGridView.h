@@ -49,6 +49,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void makeCells();
     void place();
 
     QTableView *m_view;

@@ -18,7 +18,7 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFileDialog>
-#include <QTemporaryDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +29,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -155,6 +156,26 @@ void TestNewUserScreens::widestFiguresShowWhole() {
              ->findChildren<QLineEdit *>(QRegularExpression(QStringLiteral("^edt_DX_[A-Z]+$"))))
         if (const QString why = cutFigure(box, area); !why.isEmpty())
             cut << why;
+    // the grids: every cell and every footer figure within its column
+    for (const char *grid : {"gd_CG", "gd_DXList"}) {
+        auto *view = f.find<QTableView>(QString::fromLatin1(grid));
+        f.find<QTabWidget>(QStringLiteral("pg_DX"))->setCurrentWidget(view->parentWidget());
+        const QFontMetrics metrics(view->font());
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                const QString text = view->model()->index(row, column).data().toString();
+                const int needed = metrics.horizontalAdvance(text) + 6; // the cell's margins
+                if (needed > view->columnWidth(column))
+                    cut << QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                               .arg(QString::fromLatin1(grid), text)
+                               .arg(needed)
+                               .arg(view->columnWidth(column));
+            }
+        auto *footer = f.find<QWidget>(QString::fromLatin1(grid) + QStringLiteral("_Footer"));
+        for (QLabel *cell : footer->findChildren<QLabel *>())
+            if (const QString why = cutFigure(cell, footer); !why.isEmpty() && !cell->isHidden())
+                cut << why;
+    }
     // the settings page shows the same cash as the account's balance
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_SysSet")), Qt::LeftButton);
     if (const QString why = cutFigure(f.find<QLineEdit>(QStringLiteral("edt_DXMoney")),
@@ -477,8 +498,7 @@ void TestNewUserScreens::stockListFollowsTheQuoteHost() {
 }
 
 // The first export starts in the home folder, the next one where the last file went.
-void TestNewUserScreens::saveDialogStartsAtHomeThenTheLastFolder()
-{
+void TestNewUserScreens::saveDialogStartsAtHomeThenTheLastFolder() {
     QTemporaryDir elsewhere;
     DialogSaveFileChooser chooser;
     QStringList startedIn;
@@ -491,8 +511,9 @@ void TestNewUserScreens::saveDialogStartsAtHomeThenTheLastFolder()
     };
     for (int i = 0; i < 2; ++i) {
         QTimer::singleShot(0, answer);
-        QCOMPARE(chooser.chooseSaveFile(QStringLiteral("持股表.xls"), QStringLiteral("Excel文件|*.xls")),
-                 elsewhere.filePath(QStringLiteral("持股表.xls")));
+        QCOMPARE(
+            chooser.chooseSaveFile(QStringLiteral("持股表.xls"), QStringLiteral("Excel文件|*.xls")),
+            elsewhere.filePath(QStringLiteral("持股表.xls")));
     }
     QCOMPARE(startedIn, QStringList({QDir::homePath(), QDir(elsewhere.path()).absolutePath()}));
 }
