@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -95,6 +96,8 @@ private slots:
     void initTestCase() {
         // the program's own font and Qt's Chinese texts, as at start-up
         applyProgramFont();
+        // a Chinese desktop, whatever the machine running the tests is set to
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         QVERIFY(installQtTranslation());
     }
     void widestFiguresShowWhole();
