@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -89,6 +90,14 @@ bool isGbkEncodable(const QString &text)
     const QByteArray bytes = encoder.encode(text);
     // the encoder puts "?" for what it cannot encode; the way back shows it
     return !encoder.hasError() && fromGbk(bytes) == text;
+}
+
+int textCells(const QString &text)
+{
+    int cells = 0;
+    for (const uint code : text.toUcs4())
+        cells += code < 0x1100 || (code >= 0xff61 && code <= 0xffdc) ? 1 : 2; // half-width forms count one
+    return cells;
 }
 
 } // namespace yanlan

@@ -1,5 +1,6 @@
 #include "CurlTransfer.h"
 
+#include "TransferFailure.h"
 #include "common/Text.h"
 
 #include <QUrl>
@@ -32,10 +33,11 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings, const QS
     m_body.clear();
     m_statusLine.clear();
     m_headerBytes = 0;
-    m_tooLarge = false;
+    m_capReached = Cap::None;
     m_errorBuffer[0] = '\0';
 
     const long timeout = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5;
+    m_timeoutSeconds = static_cast<int>(timeout);
     curl_easy_setopt(handle, CURLOPT_URL, quoteUrl(settings, prefixedCode).constData());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
@@ -57,8 +59,14 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
     // curl reports a refusing callback as a write error, a reply announced past the cap
     // as too large a file, and a single header line past its own limit (100 KiB) as out
     // of memory: the only way it runs out of memory on a reply held to 1 MiB
-    if (m_tooLarge || code == CURLE_FILESIZE_EXCEEDED || code == CURLE_OUT_OF_MEMORY) {
-        result.error = replyTooLargeText();
+    if (m_capReached != Cap::None || code == CURLE_FILESIZE_EXCEEDED || code == CURLE_OUT_OF_MEMORY) {
+        result.cause = replyTooLargeText();
+        if (m_capReached == Cap::Headers)
+            result.error = QStringLiteral("reply headers past %1 bytes").arg(MaxReplyHeaderBytes);
+        else if (code == CURLE_OUT_OF_MEMORY)
+            result.error = QStringLiteral("a reply header line past curl's limit");
+        else
+            result.error = QStringLiteral("reply past %1 bytes").arg(MaxReplyBodyBytes);
         return result;
     }
     if (code != CURLE_OK) {
@@ -66,6 +74,7 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
         const QString detail = trimText(QString::fromUtf8(m_errorBuffer));
         if (!detail.isEmpty())
             result.error += QStringLiteral(": ") + detail;
+        result.cause = transferFailureCause(code, 0, m_timeoutSeconds);
         return result;
     }
     long status = 0;
@@ -76,6 +85,7 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
         const QList<QByteArray> parts = trimBytes(m_statusLine).split(' ');
         if (parts.size() > 2)
             result.error += QLatin1Char(' ') + QString::fromLatin1(parts.mid(2).join(' '));
+        result.cause = transferFailureCause(CURLE_OK, status, m_timeoutSeconds);
         return result;
     }
     result.ok = true;
@@ -88,7 +98,7 @@ size_t CurlTransfer::collectBody(char *data, size_t size, size_t count, void *se
     const size_t bytes = size * count;
     CurlTransfer *transfer = static_cast<CurlTransfer *>(self);
     if (bytes > static_cast<size_t>(MaxReplyBodyBytes - transfer->m_body.size())) {
-        transfer->m_tooLarge = true;
+        transfer->m_capReached = Cap::Body;
         return 0; // anything but `bytes` ends the transfer with a write error
     }
     transfer->m_body.append(data, static_cast<qsizetype>(bytes));
@@ -100,7 +110,7 @@ size_t CurlTransfer::collectHeader(char *data, size_t size, size_t count, void *
     const size_t bytes = size * count;
     CurlTransfer *transfer = static_cast<CurlTransfer *>(self);
     if (bytes > static_cast<size_t>(MaxReplyHeaderBytes - transfer->m_headerBytes)) {
-        transfer->m_tooLarge = true;
+        transfer->m_capReached = Cap::Headers;
         return 0;
     }
     transfer->m_headerBytes += static_cast<qsizetype>(bytes);

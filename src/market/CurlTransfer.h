@@ -20,7 +20,7 @@ QByteArray quoteUrl(const QuoteSettings &settings, const QString &prefixedCode);
 inline constexpr qsizetype MaxReplyBodyBytes = 1024 * 1024;
 // The same for the header lines of a reply (all of them together).
 inline constexpr qsizetype MaxReplyHeaderBytes = 64 * 1024;
-// The read failure of a reply past either cap.
+// The cause a failure past either cap shows, in the user's words.
 QString replyTooLargeText();
 
 // What one transfer collects. Stays at one address while its handle is in use,
@@ -44,8 +44,10 @@ private:
     QByteArray m_body;
     QByteArray m_statusLine;
     qsizetype m_headerBytes = 0;
-    bool m_tooLarge = false; // a cap was reached and the transfer was stopped
+    enum class Cap { None, Body, Headers };
+    Cap m_capReached = Cap::None; // the cap that stopped the transfer, if one did
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    int m_timeoutSeconds = 0;
 };
 
 } // namespace yanlan::detail
