@@ -15,6 +15,8 @@ struct QuoteSettings
     int timeoutSeconds = 5;
     // Transfers in flight at once when many quotes are fetched together.
     int maxConcurrent = 32;
+    // Codes asked in one request when many quotes are fetched together.
+    int codesPerRequest = 100;
     QString stockListUrl = defaultStockListUrl();
 
     static QString defaultStockListUrl();

@@ -1,5 +1,8 @@
 #include "Ledger.h"
 
+#include "LedgerUpgrade.h"
+#include "common/Waiting.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -65,6 +68,19 @@ void formatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_text(context, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// Called by the engine every few thousand steps of a statement: a long one lets the
+// screen repaint meanwhile. Never cancels the statement.
+int duringStatement(void *)
+{
+    whileWaiting();
+    return 0;
+}
+
+constexpr int StepsBetweenWaitCalls = 20000;
+// A journal of a million trades takes some 150 MB: read it through a memory map, and keep
+// a page cache big enough that a valuation does not read the same pages twice.
+constexpr const char *CacheSettings[] = {"PRAGMA cache_size=-32768", "PRAGMA mmap_size=536870912"};
+
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
@@ -92,6 +108,9 @@ QString connectLedger(const QString &connectionName, const QString &file)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
     sqlite3_create_function(handle, "format", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             &formatFunction, nullptr, nullptr);
+    for (const char *setting : CacheSettings)
+        sqlite3_exec(handle, setting, nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(handle, StepsBetweenWaitCalls, &duringStatement, nullptr);
 
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
@@ -102,6 +121,10 @@ QString connectLedger(const QString &connectionName, const QString &file)
         missing.removeAll(q.value(0).toString().toLower());
     if (!missing.isEmpty())
         return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
+    q.finish();
+    // an older ledger gets the indexes the reports need; one that cannot be changed now
+    // (read-only, locked by another program) is used as it is
+    upgradeLedger(handle, nullptr);
     return {};
 }
 
@@ -230,6 +253,11 @@ QSqlDatabase Ledger::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+sqlite3 *Ledger::handle() const
+{
+    return isOpen() ? sqliteHandle(database()) : nullptr;
+}
+
 void Ledger::setBusyTimeout(int milliseconds)
 {
     if (sqlite3 *handle = isOpen() ? sqliteHandle(database()) : nullptr)
@@ -350,6 +378,98 @@ void Ledger::rollbackTransaction()
     if (sqlite3 *handle = sqliteHandle(db); handle && !sqlite3_get_autocommit(handle))
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
+}
+
+// ---- LedgerCursor ----
+
+LedgerCursor::~LedgerCursor()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool LedgerCursor::open(const QString &sql, QString *error)
+{
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_ledger.report(sql);
+    sqlite3 *db = m_ledger.handle();
+    if (!db) {
+        if (error)
+            *error = QStringLiteral("the ledger is not open");
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) !=
+        SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool LedgerCursor::next(QString *error)
+{
+    if (!m_statement)
+        return false;
+    const int status = sqlite3_step(m_statement);
+    if (status == SQLITE_ROW)
+        return true;
+    if (status != SQLITE_DONE && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    return false;
+}
+
+int LedgerCursor::columnCount() const
+{
+    return m_statement ? sqlite3_column_count(m_statement) : 0;
+}
+
+int LedgerCursor::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        if (QString::fromUtf8(sqlite3_column_name(m_statement, i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool LedgerCursor::isNull(int column) const
+{
+    return column < 0 || column >= columnCount() ||
+           sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+qint64 LedgerCursor::integer(int column) const
+{
+    if (isNull(column))
+        return 0;
+    if (sqlite3_column_type(m_statement, column) == SQLITE_FLOAT)
+        return static_cast<qint64>(sqlite3_column_double(m_statement, column));
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double LedgerCursor::number(int column) const
+{
+    return isNull(column) ? 0.0 : sqlite3_column_double(m_statement, column);
+}
+
+QByteArrayView LedgerCursor::utf8(int column) const
+{
+    if (isNull(column))
+        return {};
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
+QString LedgerCursor::text(int column) const
+{
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
 // ---- LedgerTransaction ----

@@ -1,5 +1,7 @@
 #include "LedgerSchema.h"
 
+#include "LedgerUpgrade.h"
+
 #include "PasswordScrambler.h"
 #include "common/Text.h"
 
@@ -23,14 +25,11 @@ const char *const SchemaStatements[] = {
     "CREATE TABLE tAccount (Code INTEGER PRIMARY KEY, Name TEXT COLLATE NOCASE,"
     " YE NUMERIC, Init NUMERIC)",
     "CREATE TABLE tStore (CODE INTEGER, GP TEXT COLLATE NOCASE, SL INTEGER, CBJ NUMERIC)",
-    "CREATE INDEX ix_tStore_account_code ON tStore (CODE, GP)",
     "CREATE TABLE tJXC (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, Code SMALLINT,"
     " GP VARCHAR(50) COLLATE NOCASE, sl INTEGER, dj DECIMAL(19,4), je DECIMAL(19,4),"
     " cbj DECIMAL(19,4), memo VARCHAR(255) COLLATE NOCASE,"
     " dtDate DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')),"
     " flag SMALLINT, GPName VARCHAR(255) COLLATE NOCASE)",
-    "CREATE INDEX ix_tJXC_account_flag_code ON tJXC (Code, flag, GP)",
-    "CREATE INDEX ix_tJXC_account_date ON tJXC (Code, dtDate, AutoID)",
 };
 } // namespace
 
@@ -55,6 +54,7 @@ bool createLedgerFile(const QString &path, QString *error)
             QStringList statements;
             for (const char *s : SchemaStatements)
                 statements << QString::fromUtf8(s);
+            statements << ledgerIndexStatements();
             statements << QStringLiteral("INSERT INTO tUser (code,pwd) VALUES ('Admin',%1)")
                               .arg(sqlLiteral(scrambleTypedPassword(InitialPassword)));
             statements << QStringLiteral("INSERT INTO tAccount (Code,Name,YE,Init) VALUES "
