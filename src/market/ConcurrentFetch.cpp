@@ -155,7 +155,8 @@ QString notFoundBodyFor(const QString &prefixedCode)
 // The reply of a request for several codes cut into the replies each code would have got
 // alone: its own line, found by the code it names. A line that names no code stands for
 // the code asked at its position, when the reply has one line per code asked. A code
-// without a line is not known to the service.
+// without a line is not known to the service. A reply without a single line of the
+// service's form is broken as a whole, for every code.
 QVector<FetchResult> splitReply(const FetchResult &reply, const QStringList &codes)
 {
     QVector<FetchResult> results(codes.size());
@@ -177,6 +178,11 @@ QVector<FetchResult> splitReply(const FetchResult &reply, const QStringList &cod
             byCode.insert(code, kept.at(i).toString() + QLatin1Char('\n'));
     }
     const bool linePerCode = kept.size() == codes.size();
+    if (byCode.isEmpty() && !linePerCode) {
+        // not the service's form at all: a broken reply, for every code it was asked about
+        std::fill(results.begin(), results.end(), reply);
+        return results;
+    }
     for (qsizetype i = 0; i < codes.size(); ++i) {
         FetchResult &result = results[i];
         result.ok = true;
