@@ -67,11 +67,11 @@ void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
     endResetModel();
 }
 
-QString HistoryModel::timeText(const QDateTime &when) const
+QString HistoryModel::timeText(QDate date, QTime time) const
 {
     const QLocale locale; // the program's locale: the system's unless start-up chose one
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), m_timeFormat);
+    return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(time, m_timeFormat);
 }
 
 QString HistoryModel::rowText(int row, int column) const
@@ -80,7 +80,7 @@ QString HistoryModel::rowText(int row, int column) const
     switch (column) {
     case Gp: return trimText(r.gp).mid(2);
     case GpName: return r.gpName;
-    case DtDate: return r.dtDate.isValid() ? timeText(r.dtDate) : QString();
+    case DtDate: return r.date.isValid() ? timeText(r.date, r.time) : QString();
     case Flag:
         return r.flag == 1 ? QStringLiteral("买入")
                : r.flag == 2 ? QStringLiteral("卖出")

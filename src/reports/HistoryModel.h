@@ -27,7 +27,7 @@ protected:
     QString footerText(int column) const override;
 
 private:
-    QString timeText(const QDateTime &when) const;
+    QString timeText(QDate date, QTime time) const;
 
     QVector<HistoryRow> m_rows;
     bool m_directionFilled = false;

@@ -25,19 +25,24 @@ struct HistoryFilter
 // The direction the page's drop-down text stands for: 1 for "买入", 2 for "卖出", else 0.
 int historyDirection(const QString &choice);
 
-// One journal row of tJXC.
+// One journal row of tJXC. A history can hold a million of them: the texts of one stock
+// are shared by its rows, and the trade time is kept as the wall-clock date and time the
+// ledger stores, without a time zone.
 struct HistoryRow
 {
     qint64 autoId = 0;
     QString gp;
     QString gpName;
-    QDateTime dtDate;
+    QDate date; // dtDate; null when the ledger holds none
+    QTime time;
     int flag = 0;
     qint64 sl = 0;
     double dj = 0;
     double je = 0;
     std::optional<double> cbj; // none when the ledger holds NULL
     std::optional<double> sy;  // profit of a sell, (dj − cbj) × sl to two decimals
+
+    QDateTime dateTime() const { return QDateTime(date, time); }
 };
 
 struct HistoryResult
