@@ -77,9 +77,10 @@ int duringStatement(void *)
 }
 
 constexpr int StepsBetweenWaitCalls = 20000;
-// A journal of a million trades takes some 150 MB: read it through a memory map, and keep
-// a page cache big enough that a valuation does not read the same pages twice.
-constexpr const char *CacheSettings[] = {"PRAGMA cache_size=-32768", "PRAGMA mmap_size=536870912"};
+// A journal of a million trades takes some 180 MB. A page cache of 32 MB keeps the index
+// pages a valuation reads; the first 64 MB of the file are read through a memory map. Both
+// count in the program's memory, so neither covers the whole file.
+constexpr const char *CacheSettings[] = {"PRAGMA cache_size=-32768", "PRAGMA mmap_size=67108864"};
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
