@@ -39,7 +39,7 @@ const QVector<ReportGridModel::Column> &HistoryModel::columns() const
     static const QVector<ReportGridModel::Column> list{
         {QStringLiteral("证券代码"), K::Text, K::Text},
         {QStringLiteral("证券名称"), K::Text, K::Text},
-        {QStringLiteral("交易时间"), K::Text, K::Text},
+        {QStringLiteral("交易时间"), K::DateTime, K::Text},
         {QStringLiteral("交易类型"), K::Text, K::Text},
         {QStringLiteral("交易数量"), K::Whole, K::Whole},
         {QStringLiteral("单价"), K::Plain, K::Plain},
@@ -91,6 +91,21 @@ QString HistoryModel::rowText(int row, int column) const
     case Cbj: return (r.cbj && *r.cbj != 0) ? formatPlain(*r.cbj) : QString();
     case Sy: return r.sy ? formatPlain(*r.sy) : QString();
     default: return {};
+    }
+}
+
+std::optional<double> HistoryModel::rowNumber(int row, int column) const
+{
+    const HistoryRow &r = m_rows.at(row);
+    switch (column) {
+    case DtDate:
+        return r.date.isValid() ? std::optional(workbookDayNumber(r.date, r.time)) : std::nullopt;
+    case Sl: return static_cast<double>(r.sl);
+    case Dj: return r.dj;
+    case Je: return r.je;
+    case Cbj: return (r.cbj && *r.cbj != 0) ? r.cbj : std::nullopt;
+    case Sy: return r.sy;
+    default: return std::nullopt;
     }
 }
 

@@ -20,6 +20,7 @@ public:
     bool directionFilled() const { return m_directionFilled; }
 
     int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
+    std::optional<double> rowNumber(int row, int column) const override;
 
 protected:
     const QVector<ReportGridModel::Column> &columns() const override;
