@@ -3,6 +3,7 @@
 #include "storage/Ledger.h"
 #include "storage/LoginService.h"
 #include "ui/AppContext.h"
+#include "ui/BusyIndicator.h"
 #include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/MessagePrompter.h"
@@ -24,6 +25,9 @@ int main(int argc, char *argv[])
     // dates and times follow the system's locale; a bare "C" locale gets the Chinese one
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+    // quote waits and long statements keep the windows painted
+    yanlan::BusyIndicator busy;
 
     yanlan::MessagePrompter prompter;
     yanlan::SystemClock clock;

@@ -76,6 +76,9 @@ struct Fixture {
     {
         window = std::make_unique<MainWindow>(context);
         window->show();
+        // the page fills once the window has painted
+        if (!QTest::qWaitFor([this] { return window->firstPageOpened(); }))
+            qFatal("the first account page was not opened");
         return *window;
     }
 
