@@ -1,6 +1,7 @@
 // The ledger file: making a fresh one (in code and with the yanlan-ledger tool),
 // opening it, and refusing what is not a ledger.
 #include "common/AccountCode.h"
+#include "common/Waiting.h"
 #include "storage/Ledger.h"
 #include "storage/LedgerSchema.h"
 #include "storage/PasswordScrambler.h"
@@ -79,6 +80,7 @@ private slots:
     void toolCommandLine();
     void olderLedgerGetsItsIndexesOnce_data();
     void olderLedgerGetsItsIndexesOnce();
+    void longStatementLetsTheScreenIn();
 
 private:
     QTemporaryDir m_dir;
@@ -419,6 +421,35 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
     QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
     ledger.close();
     QCOMPARE(changeCounter(path), counter);
+}
+
+// A statement that runs long hands the thread to the wait hook now and then, and its
+// result is whole.
+void TestStorageLedger::longStatementLetsTheScreenIn()
+{
+    const QString path = freshPath();
+    QString error;
+    QVERIFY2(createLedgerFile(path, &error), qPrintable(error));
+    Ledger ledger;
+    QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+
+    int calls = 0;
+    setWaitHook([&calls] { ++calls; });
+    LedgerRows rows;
+    const bool ok = ledger.select(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                                 "SELECT x+1 FROM n WHERE x<500000) SELECT count(*) FROM n"),
+                                  rows, &error);
+    setWaitHook({});
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(rows.integer(0, 0), 500000);
+    QVERIFY(calls > 0);
+
+    // a short one does not
+    calls = 0;
+    setWaitHook([&calls] { ++calls; });
+    QVERIFY(ledger.select(QStringLiteral("SELECT count(*) FROM tAccount"), rows, &error));
+    setWaitHook({});
+    QCOMPARE(calls, 0);
 }
 
 QTEST_GUILESS_MAIN(TestStorageLedger)
