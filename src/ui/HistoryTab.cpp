@@ -1,0 +1,115 @@
+#include "HistoryTab.h"
+
+#include "AppContext.h"
+#include "DateBox.h"
+#include "PageWidgets.h"
+#include "common/Dates.h"
+#include "common/Text.h"
+#include "reports/GridExport.h"
+#include "reports/HistoryModel.h"
+#include "reports/TradeHistory.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace yanlan {
+
+using namespace pagewidgets;
+
+HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent)
+    : QWidget(parent), m_account(account), m_context(context)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    auto *filters = new QHBoxLayout;
+    filters->setSpacing(3);
+    m_begin = new DateBox(this);
+    m_begin->setObjectName(name(QStringLiteral("dt_%1Begin")));
+    m_begin->setAccessibleName(QStringLiteral("交易日期："));
+    m_end = new DateBox(this);
+    m_end->setObjectName(name(QStringLiteral("dt_%1End")));
+    m_end->setAccessibleName(QStringLiteral("至"));
+    m_direction = new QComboBox(this);
+    m_direction->setObjectName(name(QStringLiteral("cmb_%1Type")));
+    m_direction->setAccessibleName(QStringLiteral("交易类型："));
+    m_direction->addItems({QString(), QStringLiteral("买入"), QStringLiteral("卖出")});
+    m_direction->setCurrentIndex(-1);
+    m_filterText = new QLineEdit(this);
+    m_filterText->setObjectName(name(QStringLiteral("edt_F%1Code")));
+    m_filterText->setAccessibleName(QStringLiteral("证券代码名称："));
+    m_filterText->setFixedWidth(90);
+    auto *queryButton = button(name(QStringLiteral("btn_Qry%1")), QStringLiteral("查 询"), this);
+    auto *exportButton = button(name(QStringLiteral("btn_Qry%1_DC")), QStringLiteral("导 出"), this);
+    filters->addWidget(new QLabel(QStringLiteral("交易日期："), this));
+    filters->addWidget(m_begin);
+    filters->addWidget(new QLabel(QStringLiteral("至"), this));
+    filters->addWidget(m_end);
+    filters->addWidget(new QLabel(QStringLiteral("交易类型："), this));
+    filters->addWidget(m_direction);
+    filters->addWidget(new QLabel(QStringLiteral("证券代码名称："), this));
+    filters->addWidget(m_filterText);
+    filters->addWidget(queryButton);
+    filters->addWidget(exportButton);
+    filters->addStretch();
+    layout->addLayout(filters);
+
+    static const char *const gridNames[] = {"gd_DXList", "gd_ZXList", "gd_CXList"};
+    m_view = new QTableView(this);
+    m_view->setObjectName(QString::fromLatin1(gridNames[m_account.digit() - 1]));
+    m_view->setAccessibleName(QStringLiteral("交易明细"));
+    m_model = new HistoryModel(this);
+    m_view->setModel(m_model);
+    setupGrid(m_view);
+    m_view->setColumnWidth(0, 64);
+    m_view->setColumnWidth(2, 136);
+    m_view->setColumnWidth(3, 56);
+    layout->addWidget(m_view, 1);
+
+    connect(queryButton, &QPushButton::clicked, this, &HistoryTab::query);
+    connect(exportButton, &QPushButton::clicked, this, &HistoryTab::exportGrid);
+}
+
+QString HistoryTab::name(const QString &pattern) const
+{
+    return pattern.arg(m_account.prefix());
+}
+
+void HistoryTab::resetFilters(const QDate &today)
+{
+    m_end->setFilledDate(today);
+    m_begin->setFilledDate(historyRangeBegin(today));
+    m_direction->setCurrentIndex(-1);
+    m_filterText->clear();
+}
+
+void HistoryTab::query()
+{
+    HistoryFilter filter;
+    filter.begin = m_begin->filledDate();
+    filter.end = m_end->filledDate();
+    filter.direction = historyDirection(m_direction->currentText());
+    filter.text = trimText(m_filterText->text());
+    const HistoryResult result = queryHistory(m_account, filter, *m_context.ledger, *m_context.prompter);
+    m_opened = result.opened;
+    m_model->setRows(result.rows, filter.direction != 0);
+}
+
+void HistoryTab::exportGrid()
+{
+    yanlan::exportGrid(ExportKind::History, m_opened, m_model->dataRowCount(), *m_model, navigationCaption(),
+                       *m_context.fileChooser, *m_context.prompter, *m_context.clock);
+}
+
+QString HistoryTab::navigationCaption() const
+{
+    return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
+}
+
+} // namespace yanlan

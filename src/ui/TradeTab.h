@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/AccountCode.h"
+#include "market/QuotePanel.h"
+
+#include <QVector>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace yanlan {
+
+struct AppContext;
+class CommitLineEdit;
+
+// The buy tab or the sell tab of an account page: the code, the quote panel with its figures,
+// the quantity and the order button. Looks the code up when it is committed and places the
+// order when the button is pressed.
+class TradeTab : public QWidget
+{
+    Q_OBJECT
+public:
+    TradeTab(AccountCode account, PanelSide side, AppContext &context, QWidget *parent = nullptr);
+
+    PanelSide side() const { return m_side; }
+    CommitLineEdit *codeField() const { return m_code; }
+
+    // Empties the code (which clears the panel through its lookup) and the quantity.
+    void reset();
+    // Sets the code as if typed and committed: the panel looks it up.
+    void showCode(const QString &code);
+
+public slots:
+    void lookup();
+    void placeOrder();
+
+signals:
+    // An order went through: the page refreshes holdings and history.
+    void orderPlaced();
+
+private:
+    QWidget *buildStockListLink();
+    QWidget *buildQuoteGrid(const QString &suffix);
+    QString name(const QString &pattern) const; // "%1" → prefix
+    void clearPanel();
+    void showTrend(int trend);
+
+    AccountCode m_account;
+    PanelSide m_side;
+    AppContext &m_context;
+
+    CommitLineEdit *m_code = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_price = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    QPushButton *m_button = nullptr;
+    QVector<QLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
+    QVector<QLineEdit *> m_quote;
+};
+
+} // namespace yanlan
