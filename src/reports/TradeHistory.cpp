@@ -63,23 +63,35 @@ private:
     QDate m_date;
 };
 
-// One shared copy of each text the rows repeat (codes and names).
+// One shared copy of the code and the name of each stock, however many rows repeat them:
+// one look-up a row, by the code; the name is compared as it comes.
 class SharedTexts
 {
 public:
-    QString get(QByteArrayView utf8)
+    void get(QByteArrayView code, QByteArrayView name, QString &codeText, QString &nameText)
     {
-        const QByteArray key = QByteArray::fromRawData(utf8.data(), utf8.size());
-        const auto found = m_texts.constFind(key);
-        if (found != m_texts.cend())
-            return *found;
-        const QString text = QString::fromUtf8(utf8);
-        m_texts.insert(QByteArray(utf8.data(), utf8.size()), text);
-        return text;
+        const QByteArray key = QByteArray::fromRawData(code.data(), code.size());
+        auto found = m_stocks.find(key);
+        if (found == m_stocks.end())
+            found = m_stocks.insert(QByteArray(code.data(), code.size()),
+                                    Stock{QString::fromUtf8(code), {}, {}});
+        Stock &stock = *found;
+        if (stock.nameUtf8.isNull() || QByteArrayView(stock.nameUtf8) != name) {
+            stock.nameUtf8 = QByteArray(name.data(), name.size());
+            stock.name = QString::fromUtf8(name);
+        }
+        codeText = stock.code;
+        nameText = stock.name;
     }
 
 private:
-    QHash<QByteArray, QString> m_texts;
+    struct Stock
+    {
+        QString code;
+        QByteArray nameUtf8;
+        QString name;
+    };
+    QHash<QByteArray, Stock> m_stocks;
 };
 
 } // namespace
@@ -144,8 +156,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
     while (rows.next(&error)) {
         HistoryRow row;
         row.autoId = rows.integer(autoId);
-        row.gp = texts.get(rows.utf8(gp));
-        row.gpName = texts.get(rows.utf8(gpName));
+        texts.get(rows.utf8(gp), rows.utf8(gpName), row.gp, row.gpName);
         if (!rows.isNull(dtDate))
             dates.read(rows.utf8(dtDate), row.date, row.time);
         row.flag = static_cast<int>(rows.integer(flag));
