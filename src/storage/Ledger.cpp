@@ -285,34 +285,28 @@ void Ledger::report(const QString &sql)
 bool Ledger::select(const QString &sql, LedgerRows &rows, QString *error)
 {
     rows = LedgerRows();
-    report(sql);
-    if (!isOpen()) {
+    // stepped on the engine's own statement: a valuation runs hundreds of these
+    LedgerCursor cursor(*this);
+    QString message;
+    if (!cursor.open(sql, &message)) {
         if (error)
-            *error = QStringLiteral("the ledger is not open");
+            *error = message;
         return false;
     }
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        if (error)
-            *error = engineMessage(q.lastError());
-        return false;
-    }
-    const QSqlRecord record = q.record();
+    const int count = cursor.columnCount();
     QStringList columns;
-    columns.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i)
+        columns << cursor.columnName(i);
     rows.setColumns(columns);
-    const int count = record.count();
-    while (q.next()) {
+    while (cursor.next(&message)) {
         for (int i = 0; i < count; ++i)
-            rows.appendCell(q.value(i));
+            rows.appendCell(cursor.value(i));
         rows.endRow();
     }
-    if (q.lastError().isValid()) {
+    if (!message.isEmpty()) {
         if (error)
-            *error = engineMessage(q.lastError());
+            *error = message;
         rows = LedgerRows();
         return false;
     }
@@ -437,6 +431,28 @@ int LedgerCursor::columnIndex(const QString &name) const
             return i;
     }
     return -1;
+}
+
+QString LedgerCursor::columnName(int column) const
+{
+    return column >= 0 && column < columnCount()
+               ? QString::fromUtf8(sqlite3_column_name(m_statement, column))
+               : QString();
+}
+
+QVariant LedgerCursor::value(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_TEXT: return QVariant(text(column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                                   sqlite3_column_bytes(m_statement, column)));
+    default: return {};
+    }
 }
 
 bool LedgerCursor::isNull(int column) const

@@ -122,7 +122,10 @@ public:
     bool next(QString *error);
 
     int columnCount() const;
+    QString columnName(int column) const;
     int columnIndex(const QString &name) const;
+    // The cell as the engine holds it: a whole number, a double, a text, bytes or null.
+    QVariant value(int column) const;
     bool isNull(int column) const;
     qint64 integer(int column) const;
     double number(int column) const;
