@@ -70,7 +70,19 @@ QString formatFixed2(double value)
 
 QString formatShort(double value)
 {
-    QString text = roundedText(value, 2);
+    return formatShort(value, 2);
+}
+
+QString formatFixed(double value, int decimals)
+{
+    return roundedText(value, decimals);
+}
+
+QString formatShort(double value, int decimals)
+{
+    QString text = roundedText(value, decimals);
+    if (!text.contains(QLatin1Char('.')))
+        return text;
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
@@ -120,6 +132,11 @@ double roundTo2(double value)
     }
     const double rounded = static_cast<double>(hundredths) / 100.0;
     return value < 0 && hundredths != 0 ? -rounded : rounded;
+}
+
+double roundTo(double value, int decimals)
+{
+    return roundedText(value, decimals).toDouble();
 }
 
 double textToNumber(const QString &text)

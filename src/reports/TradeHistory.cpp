@@ -1,5 +1,7 @@
 #include "TradeHistory.h"
 
+#include "RealisedProfit.h"
+
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
@@ -106,9 +108,13 @@ int historyDirection(const QString &choice)
     return 0;
 }
 
-QString historyStatement(AccountCode account, const HistoryFilter &filter)
+QString historyStatement(AccountCode account, const HistoryFilter &filter, bool withCosts)
 {
-    QString sql = QStringLiteral("SELECT * FROM tJXC WHERE CODE=") + account.digitText();
+    QString sql = withCosts ? QStringLiteral("SELECT tJXC.*,tFee.Commission+tFee.StampDuty+"
+                                             "tFee.TransferFee AS FY FROM tJXC LEFT JOIN tFee ON "
+                                             "tFee.JXCID=tJXC.AutoID WHERE CODE=")
+                            : QStringLiteral("SELECT * FROM tJXC WHERE CODE=");
+    sql += account.digitText();
     if (filter.begin.isValid())
         sql += QStringLiteral(" AND ") + DayOfRow + QStringLiteral(" >='") +
                yyyymmdd(filter.begin) + QLatin1Char('\'');
@@ -129,7 +135,7 @@ QString historyStatement(AccountCode account, const HistoryFilter &filter)
 }
 
 HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Ledger &ledger,
-                           Prompter &prompter)
+                           Prompter &prompter, bool withCosts)
 {
     HistoryResult result;
     LedgerCursor rows(ledger);
@@ -138,7 +144,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
         prompter.inform(reportFailureText(msg::ReadTableFailed, error));
         return HistoryResult();
     };
-    if (!rows.open(historyStatement(account, filter), &error))
+    if (!rows.open(historyStatement(account, filter, withCosts), &error))
         return fail();
 
     const int autoId = rows.columnIndex(QStringLiteral("AutoID"));
@@ -150,6 +156,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
     const int dj = rows.columnIndex(QStringLiteral("dj"));
     const int je = rows.columnIndex(QStringLiteral("je"));
     const int cbj = rows.columnIndex(QStringLiteral("cbj"));
+    const int fy = withCosts ? rows.columnIndex(QStringLiteral("FY")) : -1;
 
     StoredDateTimeReader dates;
     SharedTexts texts;
@@ -165,8 +172,10 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
         row.je = rows.number(je);
         if (!rows.isNull(cbj))
             row.cbj = rows.number(cbj);
+        if (fy >= 0 && !rows.isNull(fy))
+            row.fee = rows.number(fy);
         if (row.flag == 2)
-            row.sy = roundTo2((row.dj - row.cbj.value_or(0)) * row.sl);
+            row.sy = saleProfit(row.dj, row.cbj.value_or(0), row.sl, row.fee.value_or(0));
         result.rows.append(std::move(row));
     }
     if (!error.isEmpty())

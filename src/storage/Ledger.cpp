@@ -1,6 +1,6 @@
 #include "Ledger.h"
 
-#include "LedgerUpgrade.h"
+#include "LedgerSchema.h"
 #include "common/Waiting.h"
 
 #include <QCoreApplication>
@@ -123,9 +123,10 @@ QString connectLedger(const QString &connectionName, const QString &file)
     if (!missing.isEmpty())
         return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
     q.finish();
-    // an older ledger gets the indexes the reports need; one that cannot be changed now
-    // (read-only, locked by another program) is used as it is
-    upgradeLedger(handle, nullptr);
+    // tables and indexes added since the first layout are created on opening
+    const QString upgradeError = upgradeLedgerSchema(db);
+    if (!upgradeError.isEmpty())
+        return QStringLiteral("cannot bring the ledger up to date: %1").arg(upgradeError);
     return {};
 }
 

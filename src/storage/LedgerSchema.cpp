@@ -1,7 +1,5 @@
 #include "LedgerSchema.h"
 
-#include "LedgerUpgrade.h"
-
 #include "PasswordScrambler.h"
 #include "common/Text.h"
 
@@ -12,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <iterator>
 
 namespace yanlan {
 
@@ -31,9 +30,100 @@ const char *const SchemaStatements[] = {
     " dtDate DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')),"
     " flag SMALLINT, GPName VARCHAR(255) COLLATE NOCASE)",
 };
+
+// Steps that bring an older ledger up to date, each safe to run on a ledger that
+// has already taken it. Keep each step separate and named by what it adds.
+
+// Trade rules per account and the costs of each trade, keyed by the journal row.
+// Deleting a journal row (reinitialisation) takes its cost row with it.
+const char *const TradeRuleStep[] = {
+    "CREATE TABLE IF NOT EXISTS tRule (Code INTEGER PRIMARY KEY, Enabled INTEGER,"
+    " CommissionRate NUMERIC, MinCommission NUMERIC, SessionsOnly INTEGER)",
+    "CREATE TABLE IF NOT EXISTS tFee (JXCID INTEGER PRIMARY KEY, Commission DECIMAL(19,4),"
+    " StampDuty DECIMAL(19,4), TransferFee DECIMAL(19,4))",
+    "CREATE TRIGGER IF NOT EXISTS tJXC_deletes_its_fee AFTER DELETE ON tJXC"
+    " BEGIN DELETE FROM tFee WHERE JXCID=OLD.AutoID; END",
+};
+
+// Indexes the reports read through. The valuation's statements are answered from the
+// valuation index alone, without reading the journal's rows, however long it grows (it
+// replaces the first journal index, which it begins with); the history reads the journal
+// in time order.
+const char *const ReportIndexStep[] = {
+    "CREATE INDEX IF NOT EXISTS ix_tStore_account_code ON tStore (CODE, GP)",
+    "CREATE INDEX IF NOT EXISTS ix_tJXC_valuation ON tJXC"
+    " (Code, flag, GP, GPName, sl, je, dj, cbj, dtDate)",
+    "CREATE INDEX IF NOT EXISTS ix_tJXC_account_date ON tJXC (Code, dtDate, AutoID)",
+    "DROP INDEX IF EXISTS ix_tJXC_account_flag_code",
+};
+
+struct SchemaStep
+{
+    const char *const *statements;
+    int count;
+    // the objects the step makes; the step runs when one of them is missing
+    QStringList objects;
+};
+
+QList<SchemaStep> upgradeSteps()
+{
+    return {
+        {ReportIndexStep, int(std::size(ReportIndexStep)),
+         {QStringLiteral("ix_tstore_account_code"), QStringLiteral("ix_tjxc_valuation"),
+          QStringLiteral("ix_tjxc_account_date")}},
+        {TradeRuleStep, int(std::size(TradeRuleStep)),
+         {QStringLiteral("trule"), QStringLiteral("tfee"), QStringLiteral("tjxc_deletes_its_fee")}},
+    };
+}
+
+QString sqlError(const QSqlQuery &q)
+{
+    const QString text = q.lastError().databaseText();
+    return text.isEmpty() ? q.lastError().text() : text;
+}
+
 } // namespace
 
-bool createLedgerFile(const QString &path, QString *error)
+QString upgradeLedgerSchema(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master")))
+        return sqlError(q);
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString().toLower();
+    q.finish();
+
+    QStringList statements;
+    for (const SchemaStep &step : upgradeSteps()) {
+        bool complete = true;
+        for (const QString &object : step.objects)
+            complete = complete && present.contains(object);
+        if (complete)
+            continue;
+        for (int i = 0; i < step.count; ++i)
+            statements << QString::fromUtf8(step.statements[i]);
+    }
+    if (statements.isEmpty())
+        return {};
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return sqlError(q);
+    for (const QString &sql : std::as_const(statements)) {
+        if (!q.exec(sql)) {
+            const QString error = sqlError(q);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return error;
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const QString error = sqlError(q);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    }
+    return {};
+}
+
+bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
 {
     if (QFileInfo::exists(path)) {
         if (error)
@@ -54,7 +144,6 @@ bool createLedgerFile(const QString &path, QString *error)
             QStringList statements;
             for (const char *s : SchemaStatements)
                 statements << QString::fromUtf8(s);
-            statements << ledgerIndexStatements();
             statements << QStringLiteral("INSERT INTO tUser (code,pwd) VALUES ('Admin',%1)")
                               .arg(sqlLiteral(scrambleTypedPassword(InitialPassword)));
             statements << QStringLiteral("INSERT INTO tAccount (Code,Name,YE,Init) VALUES "
@@ -62,6 +151,14 @@ bool createLedgerFile(const QString &path, QString *error)
                                          "(2,'中线操作',%1,%1),"
                                          "(3,'长线投资',%1,%1)")
                               .arg(InitialCapital);
+            for (const SchemaStep &step : upgradeSteps()) {
+                for (int i = 0; i < step.count; ++i)
+                    statements << QString::fromUtf8(step.statements[i]);
+            }
+            if (tradeByRules)
+                statements << QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,"
+                                             "MinCommission,SessionsOnly) VALUES "
+                                             "(1,1,0.025,5,0),(2,1,0.025,5,0),(3,1,0.025,5,0)");
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

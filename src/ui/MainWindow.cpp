@@ -3,6 +3,7 @@
 #include "AccountPage.h"
 #include "AppContext.h"
 #include "BusyIndicator.h"
+#include "common/Messages.h"
 #include "SettingsPage.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
@@ -190,6 +191,10 @@ void MainWindow::loadAccountTitles()
         m_accountButtons[i]->setAccessibleName(titles.titles[i]);
     }
     m_settings->showTitles(titles);
+    QString error;
+    if (!loadAccountRules(*m_context.ledger, m_context.rules, &error))
+        m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
+    m_settings->showRules(m_context.rules);
 }
 
 void MainWindow::openAccount(int digit)

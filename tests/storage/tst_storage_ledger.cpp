@@ -255,6 +255,10 @@ void TestStorageLedger::toolCommandLine_data()
     const QString file = QStringLiteral("Sys.dat");
     QTest::newRow("create") << QStringList{"create", file} << false << true;
     QTest::newRow("create over an existing file") << QStringList{"create", file} << true << false;
+    QTest::newRow("create with the trade rules") << QStringList{"create", "--rules", file} << false << true;
+    QTest::newRow("rules without a path") << QStringList{"create", "--rules"} << false << false;
+    QTest::newRow("rules with an existing file")
+        << QStringList{"create", "--rules", file} << true << false;
     QTest::newRow("no arguments") << QStringList{} << false << false;
     QTest::newRow("no path") << QStringList{"create"} << false << false;
     QTest::newRow("unknown command") << QStringList{"make", file} << false << false;
@@ -296,6 +300,12 @@ void TestStorageLedger::toolCommandLine()
         QVERIFY2(ledger.select(QStringLiteral("SELECT COUNT(*) AS n FROM tAccount"), rows, &error),
                  qPrintable(error));
         QCOMPARE(rows.integer(0, "n"), 3);
+        // every account trades by the rules, or none does
+        QVERIFY2(ledger.select(QStringLiteral("SELECT COUNT(*) AS n FROM tRule WHERE Enabled=1 AND "
+                                              "CommissionRate=0.025 AND MinCommission=5"),
+                               rows, &error),
+                 qPrintable(error));
+        QCOMPARE(rows.integer(0, "n"), arguments.contains("--rules") ? 3 : 0);
     } else {
         QVERIFY2(process.exitCode() != 0, process.readAllStandardOutput().constData());
         QVERIFY2(!process.readAllStandardError().isEmpty(), "a refusal says why");
