@@ -46,6 +46,14 @@ struct HistoryRow
     QDateTime dateTime() const { return QDateTime(date, time); }
 };
 
+} // namespace yanlan
+
+// Moved in memory as bytes: a history of a million rows then grows in place, without a
+// second copy while it grows.
+Q_DECLARE_TYPEINFO(yanlan::HistoryRow, Q_RELOCATABLE_TYPE);
+
+namespace yanlan {
+
 struct HistoryResult
 {
     bool opened = false;
