@@ -213,13 +213,13 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
         positions.append(position);
     }
 
-    // Then the quotes of every held security the walk reaches, all at once.
+    // Then the quotes of every held security the walk reaches, in one round trip.
     QStringList heldCodes;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         if (positions.at(i).held())
             heldCodes << stocks.at(i).gp;
     }
-    const QVector<FetchResult> replies = fetchQuotesConcurrently(quotes, heldCodes);
+    const QVector<FetchResult> replies = fetchQuotes(quotes, heldCodes);
 
     // Then the walk itself, in list order, stopping where a one-by-one walk would have.
     double marketValue = 0;
