@@ -1,5 +1,7 @@
 #include "Ledger.h"
 
+#include "LedgerUpgrade.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -102,6 +104,11 @@ QString connectLedger(const QString &connectionName, const QString &file)
         missing.removeAll(q.value(0).toString().toLower());
     if (!missing.isEmpty())
         return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
+    q.finish();
+    // a ledger of an older layout gains what is new
+    QString upgradeError;
+    if (!upgradeLedger(db, &upgradeError))
+        return upgradeError;
     return {};
 }
 

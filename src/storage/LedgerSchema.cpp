@@ -1,5 +1,7 @@
 #include "LedgerSchema.h"
 
+#include "LedgerUpgrade.h"
+
 #include "PasswordScrambler.h"
 #include "common/Text.h"
 
@@ -55,6 +57,7 @@ bool createLedgerFile(const QString &path, QString *error)
             QStringList statements;
             for (const char *s : SchemaStatements)
                 statements << QString::fromUtf8(s);
+            statements << ledgerUpgradeStatements();
             statements << QStringLiteral("INSERT INTO tUser (code,pwd) VALUES ('Admin',%1)")
                               .arg(sqlLiteral(scrambleTypedPassword(InitialPassword)));
             statements << QStringLiteral("INSERT INTO tAccount (Code,Name,YE,Init) VALUES "
