@@ -38,13 +38,19 @@ struct HoldingsRefresh
     // Every security was valued; only then is there a summary.
     bool completed = false;
     std::optional<AccountSummaryTexts> summary;
+    double marketValue = 0; // M, the sum of the rows' market values, once completed
+    // The price of the benchmark asked for with the holdings' quotes; none when it was not
+    // asked for or its quote could not be read (which fails nothing).
+    std::optional<double> benchmarkPrice;
 };
 
 // Values every security the account holds at its current quote and works out the
 // account summary. Quotes are fetched together; the first failure, in the order a
 // one-by-one walk over the securities meets it, is reported through the prompter and
-// ends the valuation.
+// ends the valuation. A benchmarkCode ("sh000300") is fetched in the same round as the
+// holdings' quotes.
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
-                                const Clock &clock, Prompter &prompter);
+                                const Clock &clock, Prompter &prompter,
+                                const QString &benchmarkCode = QString());
 
 } // namespace yanlan
