@@ -15,7 +15,9 @@ std::optional<double> dayReturn(const DailyValue &day)
 {
     if (day.capital == 0)
         return std::nullopt;
-    return (day.assets / day.capital - 1) * 100;
+    // the difference first: amounts of two decimals give the exact rate ("-0.725", not
+    // "-0.72499...", which the mask would round the other way)
+    return (day.assets - day.capital) / day.capital * 100;
 }
 
 std::optional<double> annualised(const DailyValue &first, const DailyValue &last)
@@ -39,7 +41,7 @@ std::optional<double> benchmarkReturn(const QVector<DailyValue> &days)
     }
     if (!first)
         return std::nullopt;
-    return (*last / *first - 1) * 100;
+    return (*last - *first) / *first * 100;
 }
 
 void maxDrawdown(const QVector<DailyValue> &days, ReviewFigures &figures)
@@ -141,7 +143,7 @@ QVector<ReturnPoint> returnSeries(const QVector<DailyValue> &days)
         if (day.benchmark && *day.benchmark > 0) {
             if (!base)
                 base = day.benchmark;
-            point.benchmark = (*day.benchmark / *base - 1) * 100;
+            point.benchmark = (*day.benchmark - *base) / *base * 100;
         }
         points.append(point);
     }

@@ -130,6 +130,7 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     m_chartView->setObjectName(name(QStringLiteral("cht_%1SY")));
     m_chartView->setAccessibleName(QStringLiteral("收益曲线"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumSize(200, 120); // the chart gives way to the grid beside it
     m_chartView->setMouseTracking(true);
     m_chartView->viewport()->setMouseTracking(true);
     m_chartView->viewport()->installEventFilter(this);
@@ -150,9 +151,9 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     m_model = new MonthlyModel(this);
     m_view->setModel(m_model);
     setupGrid(m_view);
-    // the model is reset on every load, which gives every column the default width
-    m_view->horizontalHeader()->setDefaultSectionSize(66);
-    m_view->setFixedWidth(412);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setFixedWidth(400);
+    fitColumns();
     months->addWidget(m_view, 1);
     lower->addLayout(months);
     layout->addLayout(lower, 1);
@@ -190,6 +191,15 @@ void AnalyticsTab::load()
     showFigures();
     showCurve();
     m_model->setRows(m_review.months);
+    fitColumns(); // a reset of the model gives every column the default width again
+}
+
+void AnalyticsTab::fitColumns()
+{
+    static const int widths[] = {58, 54, 54, 74, 74, 80}; // 394 of the grid's 400
+    m_view->horizontalHeader()->setStretchLastSection(false);
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        m_view->setColumnWidth(c, widths[c]);
 }
 
 void AnalyticsTab::showFigures()

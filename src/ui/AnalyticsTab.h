@@ -55,6 +55,7 @@ private:
                          int row, int column, QGridLayout *grid);
     void showFigures();
     void showCurve();
+    void fitColumns();
 
     AccountCode m_account;
     AppContext &m_context;

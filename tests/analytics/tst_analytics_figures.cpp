@@ -157,6 +157,11 @@ void TestAnalyticsFigures::figures_data()
         << 0.0 << QStringList{"2026-01-01 500 4000", "2026-03-01 600 4100"} << QStringList()
         << "2026-03-01"
         << QStringList{"", "", "2.50", "", "0.00", "", "", "100.00", "20.00", "", "", "0", "0"};
+    QTest::newRow("half a hundredth of a percent rounds away from zero")
+        << 100000.0 << QStringList{"2026-11-02 100000 4015.3", "2026-12-08 99275 3940.44"}
+        << QStringList() << "2026-12-08"
+        << QStringList{"-0.73", "-7.11", "-1.86", "1.14", "0.73", "2026-11-02", "2026-12-08",
+                       "-725.00", "-0.73", "", "", "0", "0"};
     QTest::newRow("nothing recorded")
         << 100000.0 << QStringList() << QStringList() << "2026-01-01"
         << QStringList{"", "", "", "", "", "", "", "", "", "", "", "0", "0"};

@@ -159,6 +159,10 @@ void TestAnalyticsTab::figuresOfTheWorkedExample()
     QCOMPARE(f.figures(tab), expected);
     for (QLineEdit *field : tab->findChildren<QLineEdit *>())
         QVERIFY2(field->isReadOnly(), qPrintable(field->accessibleName()));
+    // everything fits the page of the fixed-size window: nothing is cut off at the right
+    QApplication::processEvents();
+    QVERIFY2(tab->minimumSizeHint().width() <= tab->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(tab->minimumSizeHint().width()).arg(tab->width())));
 }
 
 void TestAnalyticsTab::curveAgainstTheBenchmark()
