@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
@@ -216,6 +217,12 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
     QCOMPARE(shown, (QStringList{"2026-01|1|1|10000.00|4400.00|400.00",
                                  "2026-02|0|1|0.00|5850.00|-150.00",
                                  "合计|1|2|10000.00|10250.00|250.00"}));
+    // every column in sight: no column runs past the grid's right edge
+    QApplication::processEvents();
+    QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(grid->horizontalHeader()->length())
+                            .arg(grid->viewport()->width())));
 
     QTemporaryDir dir;
     f.chooser.answer = dir.filePath(QStringLiteral("review"));
