@@ -175,7 +175,7 @@ QLineEdit *AnalyticsTab::addFigure(const QString &caption, const QString &label,
     const QString unit = QString::fromUtf8(Fields[row * 4 + column].unit);
     if (suffix == QLatin1String("HCQJ")) {
         // two dates: the last field of its row, running on into the row's free space
-        field->setFixedWidth(146);
+        field->setFixedWidth(164);
         grid->addWidget(field, row, column * 3 + 1, 1, 3);
         return field;
     }
