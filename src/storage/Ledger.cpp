@@ -105,10 +105,9 @@ QString connectLedger(const QString &connectionName, const QString &file)
     if (!missing.isEmpty())
         return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
     q.finish();
-    // a ledger of an older layout gains what is new
-    QString upgradeError;
-    if (!upgradeLedger(db, &upgradeError))
-        return upgradeError;
+    // a ledger of an older layout gains what is new; one that cannot be changed (read-only,
+    // locked by another program) opens as it is and is brought up to date another time
+    upgradeLedger(db, nullptr);
     return {};
 }
 

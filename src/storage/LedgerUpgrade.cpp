@@ -17,11 +17,20 @@ QString engineMessage(const QSqlError &error)
 // and day ('yyyy-MM-dd'), the day's last valuation replacing the earlier ones.
 LedgerUpgradeStep dailyRecordStep()
 {
-    return {QStringLiteral("daily record of the accounts (tDaily)"),
+    return {QStringLiteral("daily record of the accounts"), QStringLiteral("tDaily"),
             {QStringLiteral("CREATE TABLE IF NOT EXISTS tDaily (Code INTEGER NOT NULL,"
                             " Day TEXT NOT NULL COLLATE NOCASE, Assets NUMERIC, Cash NUMERIC,"
                             " MarketValue NUMERIC, Capital NUMERIC, Benchmark NUMERIC,"
                             " PRIMARY KEY (Code, Day))")}};
+}
+
+bool hasTable(QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND "
+                                 "lower(name)=lower('%1')")
+                      .arg(table)) &&
+           q.next();
 }
 
 } // namespace
@@ -42,6 +51,14 @@ QStringList ledgerUpgradeStatements()
 
 bool upgradeLedger(QSqlDatabase &db, QString *error)
 {
+    QVector<LedgerUpgradeStep> needed;
+    for (const LedgerUpgradeStep &step : ledgerUpgradeSteps()) {
+        if (!hasTable(db, step.table))
+            needed << step;
+    }
+    if (needed.isEmpty())
+        return true;
+
     if (!db.transaction()) {
         if (error)
             *error = engineMessage(db.lastError());
@@ -49,7 +66,7 @@ bool upgradeLedger(QSqlDatabase &db, QString *error)
     }
     {
         QSqlQuery q(db);
-        for (const LedgerUpgradeStep &step : ledgerUpgradeSteps()) {
+        for (const LedgerUpgradeStep &step : std::as_const(needed)) {
             for (const QString &sql : step.statements) {
                 if (!q.exec(sql)) {
                     if (error)

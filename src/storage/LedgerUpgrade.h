@@ -8,13 +8,14 @@
 namespace yanlan {
 
 // Brings a ledger that has the four original tables up to the current layout. Each step
-// creates only what is missing, so the whole upgrade is safe to run on every opening; the
+// creates only what is missing, so the upgrade is safe to run on every opening; the
 // original tables keep their columns, new data lives in tables of its own.
 
-// One named step of the upgrade and its statements.
+// One named step of the upgrade: the table it adds and the statements that add it.
 struct LedgerUpgradeStep
 {
     QString name;
+    QString table;
     QStringList statements;
 };
 
@@ -24,8 +25,9 @@ const QVector<LedgerUpgradeStep> &ledgerUpgradeSteps();
 // The statements of every step, one after another (a fresh ledger runs them too).
 QStringList ledgerUpgradeStatements();
 
-// Runs every step in one transaction on an open connection; on failure nothing is kept
-// and *error holds the engine's message.
+// Runs the steps whose table is missing, all in one transaction, on an open connection.
+// Does nothing on a ledger that is up to date. On failure (a read-only or locked file)
+// nothing is kept and *error holds the engine's message; the ledger is usable as it was.
 bool upgradeLedger(QSqlDatabase &db, QString *error);
 
 } // namespace yanlan

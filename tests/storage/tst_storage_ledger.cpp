@@ -102,6 +102,7 @@ private slots:
     void defaultPathIsBesideTheProgram();
     void freshLedgerContents();
     void olderLedgerGainsTheDailyRecord();
+    void olderLedgerThatCannotBeChangedStillOpens();
     void createRefusesAnExistingFile_data();
     void createRefusesAnExistingFile();
     void createFailsInAMissingFolder();
@@ -283,6 +284,44 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     QString error;
     QVERIFY2(createLedgerFile(fresh, &error), qPrintable(error));
     QCOMPARE(layoutOf(fresh), current);
+}
+
+void TestStorageLedger::olderLedgerThatCannotBeChangedStillOpens()
+{
+    const QString path = freshPath();
+    QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily")}));
+    const QStringList older = layoutOf(path);
+
+    // another program is writing to the file: it may be read, not changed
+    const QString connection = QStringLiteral("other-writer");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery writing(other);
+        QVERIFY(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        Ledger ledger;
+        QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+        LedgerRows rows;
+        QString error;
+        QVERIFY2(ledger.select(QStringLiteral("SELECT COUNT(*) FROM tAccount"), rows, &error),
+                 qPrintable(error));
+        QCOMPARE(rows.integer(0, 0), 3);
+        ledger.close();
+
+        QVERIFY(writing.exec(QStringLiteral("ROLLBACK")));
+        writing.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    QCOMPARE(layoutOf(path), older);
+
+    // the next opening brings it up to date
+    Ledger ledger;
+    QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+    ledger.close();
+    QCOMPARE(layoutOf(path).size(), older.size() + 1);
 }
 
 void TestStorageLedger::createRefusesAnExistingFile_data()
