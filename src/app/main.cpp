@@ -1,22 +1,68 @@
 // 砚澜模拟炒股软件: start-up, login and the main window.
-#include "common/Messages.h"
+#include "app/BundledMarket.h"
+#include "app/CommandLine.h"
+#include "app/FileLocations.h"
+#include "app/StartupLedger.h"
 #include "storage/Ledger.h"
-#include "storage/LoginService.h"
 #include "ui/AppContext.h"
 #include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/MessagePrompter.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
+#include <QIcon>
 #include <QLocale>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+
+namespace {
+
+// The command line is read before the window system is touched, so that --help, --version
+// and mistakes are answered without a display.
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/yanlan-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStringList arguments = argumentList(argc, argv);
+    const yanlan::CommandLine options = yanlan::parseCommandLine(arguments, env);
+    if (options.action != yanlan::CommandLine::Action::Run) {
+        std::fputs(options.output.toLocal8Bit().constData(),
+                   options.action == yanlan::CommandLine::Action::Refuse ? stderr : stdout);
+        return options.exitCode();
+    }
+    // without a display Qt would abort; say so plainly instead
+    if (const QString message = yanlan::missingDisplayMessage(arguments, env); !message.isEmpty()) {
+        std::fputs(message.toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
-    const QString title = QStringLiteral("砚澜模拟炒股软件");
-    QApplication::setApplicationName(title);
+    // the name the desktop knows the program by (X11 window class, Wayland app id, the menu
+    // entry yanlan.desktop); every window carries the title 砚澜模拟炒股软件 or its own caption
+    QApplication::setApplicationName(QStringLiteral("yanlan"));
+    QApplication::setDesktopFileName(QStringLiteral("yanlan"));
+    QApplication::setWindowIcon(programIcon());
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(12);
@@ -29,22 +75,30 @@ int main(int argc, char *argv[])
     yanlan::SystemClock clock;
     yanlan::DialogSaveFileChooser chooser;
 
-    // the ledger beside the executable, opened once for the whole run
+    // the ledger of the run, opened once for the whole run
+    const QString programDir = QApplication::applicationDirPath();
+    const yanlan::FileLocations files =
+        yanlan::locateFiles(programDir, options.ledgerPath, env, QDir::homePath());
     yanlan::Ledger ledger;
-    if (!ledger.open(yanlan::Ledger::defaultPath())) {
-        prompter.inform(yanlan::msg::ConnectFailed);
+    if (!yanlan::openLedgerForRun(ledger, files, prompter))
         return 1;
-    }
+    QDir().mkpath(QFileInfo(files.configPath).absolutePath());
 
-    yanlan::LoginDialog login(ledger, prompter, yanlan::defaultConfigPath());
+    yanlan::LoginDialog login(ledger, prompter, files.configPath);
     prompter.setParent(&login);
     if (login.exec() != QDialog::Accepted)
         return 0;
 
     yanlan::AppContext context;
     context.ledger = &ledger;
-    context.quoteSettings = yanlan::QuoteSettings::resolve(QApplication::arguments(),
-                                                           QProcessEnvironment::systemEnvironment());
+    context.quoteSettings = options.quoteSettings;
+    // with no quote service chosen, the simulated one installed beside the program serves
+    yanlan::BundledMarket market;
+    if (!options.quoteHostChosen && market.start(programDir)) {
+        context.quoteSettings.host = market.host();
+        if (!options.stockListUrlChosen)
+            context.quoteSettings.stockListUrl = yanlan::QuoteSettings::stockListUrlAt(market.host());
+    }
     context.prompter = &prompter;
     context.clock = &clock;
     context.fileChooser = &chooser;

@@ -74,10 +74,16 @@ void applyPositive(const Option &option, const QStringList &arguments,
 
 QString QuoteSettings::defaultStockListUrl()
 {
-    return QStringLiteral(
-        "http://127.0.0.1:18080/finance/stockscreener?gl=cn#c0=MarketCap&c1=PE"
-        "&c2=QuotePercChange&c3=Volume&c4=QuoteLast&c5=Price13WeekPercChange&region=cn"
-        "&sector=AllSectors&exchange=ALL_CN_A&sort=QuotePercChange&sortOrder=1");
+    return stockListUrlAt(QStringLiteral("127.0.0.1:18080"));
+}
+
+QString QuoteSettings::stockListUrlAt(const QString &host)
+{
+    return QStringLiteral("http://") + host +
+           QStringLiteral(
+               "/finance/stockscreener?gl=cn#c0=MarketCap&c1=PE"
+               "&c2=QuotePercChange&c3=Volume&c4=QuoteLast&c5=Price13WeekPercChange&region=cn"
+               "&sector=AllSectors&exchange=ALL_CN_A&sort=QuotePercChange&sortOrder=1");
 }
 
 QuoteSettings QuoteSettings::resolve(const QStringList &arguments, const QProcessEnvironment &env)

@@ -18,6 +18,8 @@ struct QuoteSettings
     QString stockListUrl = defaultStockListUrl();
 
     static QString defaultStockListUrl();
+    // The stock screener page of a service at "HOST[:PORT]" speaking the simulated one's paths.
+    static QString stockListUrlAt(const QString &host);
 
     // Command line (--quote-host, --quote-timeout, --quote-concurrency, --stock-list-url,
     // each as "--opt value" or "--opt=value") over the environment (YANLAN_QUOTE_HOST,

@@ -61,9 +61,10 @@ bool createLedgerFile(const QString &path, QString *error)
             statements << QStringLiteral("INSERT INTO tUser (code,pwd) VALUES ('Admin',%1)")
                               .arg(sqlLiteral(scrambleTypedPassword(InitialPassword)));
             statements << QStringLiteral("INSERT INTO tAccount (Code,Name,YE,Init) VALUES "
-                                         "(1,'短线试验',100000,100000),"
-                                         "(2,'中线操作',100000,100000),"
-                                         "(3,'长线投资',100000,100000)");
+                                         "(1,'短线试验',%1,%1),"
+                                         "(2,'中线操作',%1,%1),"
+                                         "(3,'长线投资',%1,%1)")
+                              .arg(InitialCapital);
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

@@ -3,6 +3,7 @@
 #include "AccountPage.h"
 #include "AppContext.h"
 #include "SettingsPage.h"
+#include "common/Version.h"
 #include "storage/AccountAdmin.h"
 
 #include <QApplication>
@@ -141,6 +142,11 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     auto *footerText = new QLabel(QStringLiteral("模拟交易,不涉及真实资金"), footer);
     footerText->setStyleSheet(QStringLiteral("color:#d0d0e0;"));
     footerLayout->addWidget(footerText);
+    footerLayout->addStretch(1);
+    auto *versionText = new QLabel(QStringLiteral("版本 %1").arg(QLatin1String(Version)), footer);
+    versionText->setObjectName(QStringLiteral("lbl_Version"));
+    versionText->setStyleSheet(QStringLiteral("color:#d0d0e0;"));
+    footerLayout->addWidget(versionText);
     root->addWidget(footer);
 
     connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);

@@ -1,0 +1,188 @@
+#include "CommandLine.h"
+
+#include "common/Version.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace yanlan {
+
+namespace {
+
+const QString HelpText = QStringLiteral(
+    "Usage: yanlan [OPTION]...\n"
+    "砚澜模拟炒股软件: paper trading of Shanghai and Shenzhen A-shares.\n"
+    "\n"
+    "Options:\n"
+    "  --ledger PATH              the ledger file to open (default: Sys.dat beside the\n"
+    "                             program, else $XDG_DATA_HOME/yanlan/Sys.dat)\n"
+    "  --quote-host HOST[:PORT]   the quote service (YANLAN_QUOTE_HOST; default: the\n"
+    "                             bundled simulated service)\n"
+    "  --quote-timeout N          seconds to wait for a quote (YANLAN_QUOTE_TIMEOUT; 5)\n"
+    "  --quote-concurrency N      quotes fetched at once (YANLAN_QUOTE_CONCURRENCY; 32)\n"
+    "  --stock-list-url URL       the page behind 【所有股票】 (YANLAN_STOCK_LIST_URL)\n"
+    "  -h, --help                 show this help and exit\n"
+    "  -v, --version              show the version and exit\n"
+    "\n"
+    "The command line wins over the environment. YANLAN_SQL_TRACE=FILE appends every\n"
+    "SQL statement to FILE. Qt's own options (-platform, -display, -style, ...) are\n"
+    "passed on to Qt.\n");
+
+const QString SeeHelp = QStringLiteral("yanlan --help 列出全部选项。");
+
+// Options Qt's application object takes for itself; they are let through to it.
+const char *const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                      "display", "geometry", "name", "title", "style",
+                                      "stylesheet", "session", "qwindowgeometry",
+                                      "qwindowtitle", "qwindowicon"};
+const char *const QtFlagOptions[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+QString optionName(const QString &name)
+{
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+bool readPositive(const QString &text, int *value)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok || number <= 0)
+        return false;
+    *value = number;
+    return true;
+}
+
+bool isWebAddress(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+CommandLine refuse(const QString &line)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::Refuse;
+    result.output = line + QLatin1Char('\n');
+    return result;
+}
+
+} // namespace
+
+QString missingDisplayMessage(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!env.value(QString::fromLatin1(variable)).isEmpty())
+            return {};
+    }
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform") ||
+            argument.startsWith(QLatin1String("-platform=")) ||
+            argument.startsWith(QLatin1String("--platform=")))
+            return {};
+    }
+    return QStringLiteral("对不起,没有图形显示(DISPLAY 未设置)。请在桌面中启动 yanlan,"
+                          "或者用 ssh -X 登录,或者 xvfb-run -a yanlan。\n");
+}
+
+bool isQuoteHost(const QString &text)
+{
+    // a name or IPv4 address, or an IPv6 address in brackets, and an optional port
+    static const QRegularExpression form(QStringLiteral(
+        "^(?:[A-Za-z0-9](?:[A-Za-z0-9._-]*[A-Za-z0-9])?|\\[[0-9A-Fa-f:.]+\\])(?::([0-9]{1,5}))?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    if (match.hasCaptured(1)) {
+        const int port = match.captured(1).toInt();
+        return port >= 1 && port <= 65535;
+    }
+    return true;
+}
+
+CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnvironment &env)
+{
+    QCommandLineParser parser;
+    // "-platform xcb" as Qt spells its own options; "-h" and "-v" stay what they are
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    const QCommandLineOption ledger(QStringLiteral("ledger"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption host(QStringLiteral("quote-host"), QString(), QStringLiteral("HOST"));
+    const QCommandLineOption timeout(QStringLiteral("quote-timeout"), QString(), QStringLiteral("N"));
+    const QCommandLineOption concurrency(QStringLiteral("quote-concurrency"), QString(),
+                                         QStringLiteral("N"));
+    const QCommandLineOption stockList(QStringLiteral("stock-list-url"), QString(),
+                                       QStringLiteral("URL"));
+    parser.addOptions({help, version, ledger, host, timeout, concurrency, stockList});
+    for (const char *name : QtValueOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("V")));
+    for (const char *name : QtFlagOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return refuse(QStringLiteral("对不起,没有选项 %1。%2")
+                              .arg(optionName(parser.unknownOptionNames().constFirst()), SeeHelp));
+        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.+)'"));
+        const QRegularExpressionMatch match = missing.match(parser.errorText());
+        if (match.hasMatch())
+            return refuse(QStringLiteral("对不起,%1 后面缺少值。%2").arg(match.captured(1), SeeHelp));
+        return refuse(QStringLiteral("对不起,%1 %2").arg(parser.errorText(), SeeHelp));
+    }
+    if (parser.isSet(help)) {
+        CommandLine result;
+        result.action = CommandLine::Action::ShowHelp;
+        result.output = HelpText;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        CommandLine result;
+        result.action = CommandLine::Action::ShowVersion;
+        result.output = QStringLiteral("yanlan %1\n").arg(QLatin1String(Version));
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("对不起,yanlan 不接受参数 \"%1\"。%2")
+                          .arg(parser.positionalArguments().constFirst(), SeeHelp));
+
+    // the environment's values, as they always were: an unusable one is passed over
+    CommandLine result;
+    result.quoteSettings = QuoteSettings::resolve({}, env);
+    const QuoteSettings defaults;
+    result.quoteHostChosen = result.quoteSettings.host != defaults.host;
+    result.stockListUrlChosen = result.quoteSettings.stockListUrl != defaults.stockListUrl;
+
+    // the command line's values must be right, or nothing starts
+    if (parser.isSet(ledger)) {
+        result.ledgerPath = parser.value(ledger);
+        if (result.ledgerPath.trimmed().isEmpty())
+            return refuse(QStringLiteral("对不起,--ledger 要一个文件路径。"));
+    }
+    if (parser.isSet(host)) {
+        const QString value = parser.value(host).trimmed();
+        if (!isQuoteHost(value))
+            return refuse(QStringLiteral("对不起,--quote-host 要 HOST 或 HOST:PORT(端口 1 到 65535),"
+                                         "不是 \"%1\"。").arg(parser.value(host)));
+        result.quoteSettings.host = value;
+        result.quoteHostChosen = true;
+    }
+    if (parser.isSet(timeout) && !readPositive(parser.value(timeout), &result.quoteSettings.timeoutSeconds))
+        return refuse(QStringLiteral("对不起,--quote-timeout 要一个正整数(秒),不是 \"%1\"。")
+                          .arg(parser.value(timeout)));
+    if (parser.isSet(concurrency) &&
+        !readPositive(parser.value(concurrency), &result.quoteSettings.maxConcurrent))
+        return refuse(QStringLiteral("对不起,--quote-concurrency 要一个正整数,不是 \"%1\"。")
+                          .arg(parser.value(concurrency)));
+    if (parser.isSet(stockList)) {
+        if (!isWebAddress(parser.value(stockList)))
+            return refuse(QStringLiteral("对不起,--stock-list-url 要一个 http:// 或 https:// 地址,"
+                                         "不是 \"%1\"。").arg(parser.value(stockList)));
+        result.quoteSettings.stockListUrl = parser.value(stockList).trimmed();
+        result.stockListUrlChosen = true;
+    }
+    return result;
+}
+
+} // namespace yanlan

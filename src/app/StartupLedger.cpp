@@ -1,0 +1,43 @@
+#include "StartupLedger.h"
+
+#include "common/Messages.h"
+#include "common/Seams.h"
+#include "storage/Ledger.h"
+#include "storage/LedgerSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace yanlan {
+
+QString createLedgerQuestion(const QString &path)
+{
+    return QStringLiteral("还没有账本文件 %1。\n现在新建一个账本吗?").arg(QDir::toNativeSeparators(path));
+}
+
+bool openLedgerForRun(Ledger &ledger, const FileLocations &files, Prompter &prompter)
+{
+    const QString path = files.ledgerPath;
+    if (files.defaultUserLedger && !QFileInfo::exists(path)) {
+        if (!prompter.confirm(createLedgerQuestion(path)))
+            return false;
+        QString error;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            prompter.inform(QStringLiteral("对不起,不能建立文件夹 %1!").arg(QFileInfo(path).absolutePath()));
+            return false;
+        }
+        if (!createLedgerFile(path, &error)) {
+            prompter.inform(QStringLiteral("对不起,新建账本失败:%1").arg(error));
+            return false;
+        }
+        prompter.inform(QStringLiteral("已新建账本 %1。\n登录密码是 %2,三个账户各有初始资金 100000 元。")
+                            .arg(QDir::toNativeSeparators(path), InitialPassword));
+    }
+    if (!ledger.open(path)) {
+        prompter.inform(msg::ConnectFailed);
+        return false;
+    }
+    return true;
+}
+
+} // namespace yanlan

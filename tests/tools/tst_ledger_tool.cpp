@@ -1,0 +1,386 @@
+// yanlan-ledger as a user runs it: its commands, exit codes, check and backup on real files.
+#include "TestLedger.h"
+#include "common/Version.h"
+#include "storage/LedgerSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace yanlan;
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(YANLAN_LEDGER_TOOL), arguments);
+    ToolRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A trade as the program books it: journal row, position and cash together.
+void trade(test::TestLedger &t, int account, const QString &code, int flag, int quantity, double price)
+{
+    const double amount = quantity * price;
+    t.addTrade(account, code, QStringLiteral("示例股份"), flag, quantity, price, price,
+               QStringLiteral("2026-03-02 10:30:00"));
+    const int signedQuantity = flag == 1 ? quantity : -quantity;
+    if (t.scalar(QStringLiteral("SELECT COUNT(*) FROM tStore WHERE CODE=%1 AND GP='%2'")
+                     .arg(account)
+                     .arg(code)) == QLatin1String("0"))
+        t.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (%1,'%2',%3,%4)")
+                   .arg(account)
+                   .arg(code)
+                   .arg(signedQuantity)
+                   .arg(price));
+    else
+        t.exec(QStringLiteral("UPDATE tStore SET SL=SL+(%3) WHERE CODE=%1 AND GP='%2'")
+                   .arg(account)
+                   .arg(code)
+                   .arg(signedQuantity));
+    t.exec(QStringLiteral("UPDATE tAccount SET YE=YE+(%2) WHERE Code=%1")
+               .arg(account)
+               .arg(flag == 1 ? -amount : amount, 0, 'f', 2));
+}
+
+// Account 1 holds 600 sz000001 (bought 800, sold 200) and 100 sh600000; account 2 sold out of
+// sz000002; account 3 never traded.
+void bookSomeTrades(test::TestLedger &t)
+{
+    trade(t, 1, QStringLiteral("sz000001"), 1, 800, 10.25);
+    trade(t, 1, QStringLiteral("sz000001"), 2, 200, 11.5);
+    trade(t, 1, QStringLiteral("sh600000"), 1, 100, 7.33);
+    trade(t, 2, QStringLiteral("sz000002"), 1, 300, 8.01);
+    trade(t, 2, QStringLiteral("SZ000002"), 2, 300, 8.4); // codes compare without case
+}
+
+} // namespace
+
+class TestLedgerTool : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commandLine_data();
+    void commandLine();
+    void check_data();
+    void check();
+    void checkDamagedFile_data();
+    void checkDamagedFile();
+    void backupRefuses_data();
+    void backupRefuses();
+    void backupWhileWriting();
+};
+
+void TestLedgerTool::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: yanlan-ledger COMMAND" << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0
+                               << QStringLiteral("yanlan-ledger %1\n").arg(QLatin1String(Version)) << "";
+    QTest::newRow("create --help") << QStringList{"create", "--help"} << 0
+                                   << "Usage: yanlan-ledger create [options] PATH" << "";
+    QTest::newRow("check --help") << QStringList{"check", "--help"} << 0
+                                  << "Usage: yanlan-ledger check [options] PATH" << "";
+    QTest::newRow("backup --help") << QStringList{"backup", "--help"} << 0
+                                   << "Usage: yanlan-ledger backup [options] PATH DEST" << "";
+    QTest::newRow("no command") << QStringList{} << 2 << "" << "对不起,缺少命令";
+    QTest::newRow("unknown command") << QStringList{"repair", "x"} << 2 << "" << "对不起,没有命令 repair";
+    QTest::newRow("check without a file") << QStringList{"check"} << 2 << "" << "对不起,check 要 1 个参数";
+    QTest::newRow("backup with one file") << QStringList{"backup", "a"} << 2 << ""
+                                          << "对不起,backup 要 2 个参数";
+    QTest::newRow("create with two files") << QStringList{"create", "a", "b"} << 2 << ""
+                                           << "对不起,create 要 1 个参数";
+    QTest::newRow("unknown option") << QStringList{"check", "--deep", "a"} << 2 << ""
+                                    << "对不起,Unknown option";
+}
+
+void TestLedgerTool::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    const ToolRun run = runTool(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.contains(out), qPrintable(run.out));
+    QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.startsWith(err), qPrintable(run.err));
+    // nothing was made by a refused or help-only command
+    QCOMPARE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+}
+
+void TestLedgerTool::check_data()
+{
+    QTest::addColumn<QStringList>("damage");   // statements run on a consistent ledger
+    QTest::addColumn<QStringList>("problems"); // the lines check prints, in any order
+
+    QTest::newRow("consistent ledger") << QStringList{} << QStringList{};
+    QTest::newRow("position off by a lot")
+        << QStringList{"UPDATE tStore SET SL=700 WHERE CODE=1 AND GP='sz000001'"}
+        << QStringList{"账户 1 sz000001: 持股 700,交易明细中买入 800 − 卖出 200 = 600"};
+    QTest::newRow("negative position")
+        << QStringList{"UPDATE tStore SET SL=-100 WHERE CODE=1 AND GP='sh600000'"}
+        << QStringList{"账户 1 sh600000: 持股数量为负:-100",
+                       "账户 1 sh600000: 持股 -100,交易明细中买入 100 − 卖出 0 = 100"};
+    QTest::newRow("second row for one code")
+        << QStringList{"INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'SH600000',0,7.33)"}
+        << QStringList{"账户 1 sh600000: 持股表有 2 行,应只有一行"};
+    QTest::newRow("position row missing")
+        << QStringList{"DELETE FROM tStore WHERE CODE=1 AND GP='sh600000'"}
+        << QStringList{"账户 1 sh600000: 交易明细中买入 100 − 卖出 0 = 100,持股表却没有这只股票"};
+    QTest::newRow("position without trades")
+        << QStringList{"INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (3,'sz000001',100,9)"}
+        << QStringList{"账户 3 sz000001: 持股 100,交易明细中买入 0 − 卖出 0 = 0"};
+    QTest::newRow("sold more than bought")
+        << QStringList{"UPDATE tJXC SET sl=400 WHERE Code=2 AND flag=2",
+                       "UPDATE tStore SET SL=-100 WHERE CODE=2"}
+        << QStringList{"账户 2 sz000002: 持股数量为负:-100", "账户 2 sz000002: 卖出 400 多于买入 300"};
+    QTest::newRow("cash a cent off")
+        << QStringList{"UPDATE tAccount SET YE=YE+0.01 WHERE Code=2"}
+        << QStringList{"账户 2: 现金 100117.01,应为 初始资金 100000.00 − 买入 2403.00 − 费用 0.00 + "
+                       "卖出 2520.00 = 100117.00"};
+    QTest::newRow("cash of an untouched account")
+        << QStringList{"UPDATE tAccount SET YE=99000 WHERE Code=3"}
+        << QStringList{"账户 3: 现金 99000.00,应为 初始资金 100000.00 − 买入 0.00 − 费用 0.00 + "
+                       "卖出 0.00 = 100000.00"};
+    QTest::newRow("neither buy nor sell")
+        << QStringList{"UPDATE tJXC SET flag=3 WHERE Code=1 AND GP='sh600000'",
+                       "UPDATE tStore SET SL=0 WHERE CODE=1 AND GP='sh600000'",
+                       "UPDATE tAccount SET YE=YE+733 WHERE Code=1"}
+        << QStringList{"账户 1 sh600000: 交易明细第 3 行的交易类型 3 既非买入(1)也非卖出(2)"};
+    // with a fee table the costs of each trade come out of the cash too
+    QTest::newRow("costs booked")
+        << QStringList{"CREATE TABLE tFee (JXCID INTEGER, Commission NUMERIC, StampDuty NUMERIC,"
+                       " TransferFee NUMERIC)",
+                       "INSERT INTO tFee VALUES (1, 5, 0, 0.08)", "INSERT INTO tFee VALUES (2, 5, 2.3, NULL)",
+                       "UPDATE tAccount SET YE=YE-12.38 WHERE Code=1"}
+        << QStringList{};
+    QTest::newRow("costs not taken from the cash")
+        << QStringList{"CREATE TABLE tFee (JXCID INTEGER, Commission NUMERIC, StampDuty NUMERIC,"
+                       " TransferFee NUMERIC)",
+                       "INSERT INTO tFee VALUES (4, 5, 0, 0)"}
+        << QStringList{"账户 2: 现金 100117.00,应为 初始资金 100000.00 − 买入 2403.00 − 费用 5.00 + "
+                       "卖出 2520.00 = 100112.00"};
+}
+
+void TestLedgerTool::check()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(QStringList, problems);
+
+    test::TestLedger t;
+    bookSomeTrades(t);
+    for (const QString &sql : damage)
+        t.exec(sql);
+
+    const ToolRun run = runTool({QStringLiteral("check"), t.path()});
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (problems.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(lines, QStringList{t.path() + QStringLiteral(": ok")});
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(lines.takeLast(), QStringLiteral("%1 problem(s) found in %2").arg(problems.size()).arg(t.path()));
+    lines.sort();
+    problems.sort();
+    QCOMPARE(lines, problems);
+}
+
+void TestLedgerTool::checkDamagedFile_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("no such file") << "missing" << "不能作为账本打开";
+    QTest::newRow("not a database") << "text" << "不能作为账本打开";
+    QTest::newRow("a table's pages overwritten") << "pages" << "SQLite 完整性检查";
+}
+
+void TestLedgerTool::checkDamagedFile()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, problem);
+
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("Sys.dat"));
+    if (damage == QLatin1String("text")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    } else if (damage == QLatin1String("pages")) {
+        {
+            test::TestLedger t;
+            QString error;
+            QVERIFY2(t.ledger().beginTransaction(&error), qPrintable(error));
+            for (int i = 0; i < 800; ++i)
+                t.addTrade(1, QStringLiteral("sz%1").arg(i, 6, 10, QLatin1Char('0')),
+                           QStringLiteral("示例股份有限公司第%1号").arg(i), 1, 100, 1, 1,
+                           QStringLiteral("2026-03-02 10:30:00"));
+            QVERIFY2(t.ledger().commitTransaction(&error), qPrintable(error));
+            t.ledger().close();
+            QVERIFY(QFile::copy(t.path(), path));
+        }
+        // the schema on page 1 stays readable; pages far into the journal are scribbled on
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        QVERIFY2(size > 8 * 4096, "the journal spans many pages");
+        for (qint64 at = 4 * 4096; at < size; at += 4096) {
+            file.seek(at);
+            file.write(QByteArray(64, '\x5a'));
+        }
+    }
+
+    const ToolRun run = runTool({QStringLiteral("check"), path});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.startsWith(problem), qPrintable(run.out));
+}
+
+void TestLedgerTool::backupRefuses_data()
+{
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<bool>("destExists");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("copy already there") << true << true << "对不起,备份失败:";
+    QTest::newRow("no ledger to copy") << false << false << "对不起,备份失败:";
+}
+
+void TestLedgerTool::backupRefuses()
+{
+    QFETCH(bool, sourceExists);
+    QFETCH(bool, destExists);
+    QFETCH(QString, err);
+
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("Sys.dat"));
+    const QString dest = work.filePath(QStringLiteral("copy.dat"));
+    QString error;
+    if (sourceExists)
+        QVERIFY2(createLedgerFile(source, &error), qPrintable(error));
+    if (destExists) {
+        QFile file(dest);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an older copy");
+    }
+    const QStringList before = QDir(work.path()).entryList(QDir::Files);
+
+    const ToolRun run = runTool({QStringLiteral("backup"), source, dest});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith(err), qPrintable(run.err));
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files), before);
+    if (destExists)
+        QCOMPARE(fileBytes(dest), QByteArray("an older copy"));
+}
+
+// While a second connection keeps booking trades, each in one transaction, every backup is a
+// ledger that checks clean: it holds whole trades only.
+void TestLedgerTool::backupWhileWriting()
+{
+    test::TestLedger t;
+    bookSomeTrades(t);
+    t.ledger().close();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> committed{0};
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(QFile::encodeName(t.path()).constData(), &db) != SQLITE_OK) {
+            ++failures;
+            return;
+        }
+        sqlite3_busy_timeout(db, 10000);
+        // no waiting for the disk: the locking the backup has to respect stays the same
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        const char *trade =
+            "BEGIN IMMEDIATE;"
+            "INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag) VALUES (3,'sz000858','五粮液',100,1.5,150,1);"
+            "INSERT INTO tStore (CODE,GP,SL,CBJ) SELECT 3,'sz000858',0,1.5 WHERE NOT EXISTS"
+            " (SELECT 1 FROM tStore WHERE CODE=3 AND GP='sz000858');"
+            "UPDATE tStore SET SL=SL+100 WHERE CODE=3 AND GP='sz000858';"
+            "UPDATE tAccount SET YE=YE-150 WHERE Code=3;"
+            "COMMIT;";
+        while (!stop) {
+            if (sqlite3_exec(db, trade, nullptr, nullptr, nullptr) == SQLITE_OK)
+                ++committed;
+            else {
+                ++failures;
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+        }
+        sqlite3_close(db);
+    });
+
+    QTemporaryDir work;
+    const int Copies = 12;
+    QList<int> tradesInCopies;
+    int committedAfterLastCopy = 0;
+    for (int i = 0; i < Copies && !QTest::currentTestFailed(); ++i) {
+        // more trades than any earlier copy can hold are in the ledger before the next copy
+        while (committed < qMax(10 * (i + 1), committedAfterLastCopy + 1) && failures == 0)
+            QThread::msleep(5);
+        const QString dest = work.filePath(QStringLiteral("copy%1.dat").arg(i));
+        const ToolRun backup = runTool({QStringLiteral("backup"), t.path(), dest});
+        committedAfterLastCopy = committed;
+        QVERIFY2(backup.exitCode == 0, qPrintable(backup.err));
+        const ToolRun check = runTool({QStringLiteral("check"), dest});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+
+        Ledger copy;
+        QVERIFY2(copy.open(dest), qPrintable(copy.openError()));
+        LedgerRows rows;
+        QString error;
+        QVERIFY2(copy.select(QStringLiteral("SELECT COUNT(*) FROM tJXC WHERE Code=3"), rows, &error),
+                 qPrintable(error));
+        tradesInCopies << int(rows.integer(0, 0));
+    }
+    stop = true;
+    writer.join();
+    QCOMPARE(failures.load(), 0);
+    // the copies were taken while the writing went on, each later than the one before
+    QCOMPARE(tradesInCopies.size(), Copies);
+    for (int i = 1; i < tradesInCopies.size(); ++i)
+        QVERIFY2(tradesInCopies.at(i) > tradesInCopies.at(i - 1), qPrintable(QString::number(i)));
+    // no part file is left behind
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files).size(), Copies);
+}
+
+QTEST_GUILESS_MAIN(TestLedgerTool)
+#include "tst_ledger_tool.moc"
