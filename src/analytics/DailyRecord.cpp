@@ -19,9 +19,10 @@ QString amount(double value)
 
 HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
                                             const QuoteSettings &quotes, const Clock &clock,
-                                            Prompter &prompter)
+                                            Prompter &prompter, bool withCosts)
 {
-    HoldingsRefresh result = refreshHoldings(account, ledger, quotes, clock, prompter, BenchmarkCode);
+    HoldingsRefresh result =
+        refreshHoldings(account, ledger, quotes, clock, prompter, withCosts, BenchmarkCode);
     if (!result.completed || !result.summary || !result.summary->accountRead)
         return result;
 

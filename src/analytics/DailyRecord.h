@@ -18,9 +18,10 @@ inline const QString BenchmarkCode = QStringLiteral("sh000300");
 // Values the account's holdings at live prices, fetching the benchmark in the same round,
 // and, when the valuation completed without a failure, records the day in tDaily (the
 // day's last valuation replaces its earlier ones). A failed write is reported.
+// withCosts as for refreshHoldings.
 HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
                                             const QuoteSettings &quotes, const Clock &clock,
-                                            Prompter &prompter);
+                                            Prompter &prompter, bool withCosts = false);
 
 // Writes the account's row of value.day, replacing one already there, in one transaction.
 bool writeDailyValue(AccountCode account, const DailyValue &value, Ledger &ledger, QString *error);

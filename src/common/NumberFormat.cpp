@@ -69,7 +69,19 @@ QString formatFixed2(double value)
 
 QString formatShort(double value)
 {
-    QString text = roundedText(value, 2);
+    return formatShort(value, 2);
+}
+
+QString formatFixed(double value, int decimals)
+{
+    return roundedText(value, decimals);
+}
+
+QString formatShort(double value, int decimals)
+{
+    QString text = roundedText(value, decimals);
+    if (!text.contains(QLatin1Char('.')))
+        return text;
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
@@ -85,6 +97,11 @@ QString formatWhole(double value)
 double roundTo2(double value)
 {
     return formatFixed2(value).toDouble();
+}
+
+double roundTo(double value, int decimals)
+{
+    return roundedText(value, decimals).toDouble();
 }
 
 double textToNumber(const QString &text)

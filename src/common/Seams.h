@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace yanlan {
@@ -16,18 +17,22 @@ public:
     virtual bool confirm(const QString &text) = 0;
 };
 
-// Where "today" comes from, so that T+1 and file names can be tested.
+// Where "today" and "now" come from, so that T+1, file names and trading sessions can
+// be tested.
 class Clock
 {
 public:
     virtual ~Clock() = default;
     virtual QDate today() const = 0;
+    // Local date and time; a clock that only knows the day keeps the wall-clock time.
+    virtual QDateTime now() const { return QDateTime(today(), QTime::currentTime()); }
 };
 
 class SystemClock : public Clock
 {
 public:
     QDate today() const override { return QDate::currentDate(); }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 // The save-file dialog; returns an empty text when the user cancels.

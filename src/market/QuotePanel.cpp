@@ -114,6 +114,9 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
     }
 
     current.price = quote.price();
+    current.prevClose = quote.prevClose();
+    current.bestAskVolume = quote.askVolume(1);
+    current.bestBidVolume = quote.bidVolume(1);
     view.name = quote.name();
     view.priceText = formatShort(quote.price());
 

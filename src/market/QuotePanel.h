@@ -21,6 +21,10 @@ struct CurrentQuote
     double heldCost = 0;
     int heldQuantity = 0;
     int sellableQuantity = 0;
+    // what the price-limit rule looks at: a limit price with nobody on the other side
+    double prevClose = 0;
+    double bestAskVolume = 0;
+    double bestBidVolume = 0;
 };
 
 enum class PanelSide { Buy, Sell };

@@ -47,7 +47,21 @@ const QVector<ReportGridModel::Column> &HistoryModel::columns() const
         {QStringLiteral("成本价"), K::Plain, K::Plain},
         {QStringLiteral("收益"), K::Plain, K::Fixed2},
     };
-    return list;
+    static const QVector<ReportGridModel::Column> withCosts = [] {
+        QVector<ReportGridModel::Column> l = list;
+        l.append({QStringLiteral("费用"), K::Fixed2, K::Fixed2});
+        return l;
+    }();
+    return m_showCosts ? withCosts : list;
+}
+
+void HistoryModel::setShowCosts(bool show)
+{
+    if (show == m_showCosts)
+        return;
+    beginResetModel();
+    m_showCosts = show;
+    endResetModel();
 }
 
 void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
@@ -55,7 +69,7 @@ void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
     beginResetModel();
     m_rows = std::move(rows);
     m_directionFilled = directionFilled;
-    m_slTotal = m_jeTotal = m_syTotal = 0;
+    m_slTotal = m_jeTotal = m_syTotal = m_feeTotal = 0;
     for (const HistoryRow &r : std::as_const(m_rows)) {
         // with both directions listed, money paid for buys counts against the sells
         const double sign = (r.flag == 1 && !m_directionFilled) ? -1.0 : 1.0;
@@ -63,6 +77,8 @@ void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
         m_jeTotal += sign * r.je;
         if (r.sy)
             m_syTotal += sign * *r.sy;
+        // costs are paid on both sides, so they add up whatever the direction
+        m_feeTotal += r.fee.value_or(0);
     }
     endResetModel();
 }
@@ -90,6 +106,7 @@ QString HistoryModel::rowText(int row, int column) const
     case Je: return formatPlain(r.je);
     case Cbj: return (r.cbj && *r.cbj != 0) ? formatPlain(*r.cbj) : QString();
     case Sy: return r.sy ? formatPlain(*r.sy) : QString();
+    case Fee: return r.fee ? formatFixed2(*r.fee) : QString();
     default: return {};
     }
 }
@@ -101,6 +118,7 @@ QString HistoryModel::footerText(int column) const
     case Sl: return formatWhole(m_slTotal);
     case Je: return formatFixed2(m_jeTotal);
     case Sy: return formatFixed2(m_syTotal);
+    case Fee: return formatFixed2(m_feeTotal);
     default: return {};
     }
 }

@@ -63,12 +63,15 @@ struct Position
     qint64 sold = 0;          // S
     double realised = 0;      // R: what the sells made over their cost
     double cost = 0;          // C
+    // with costs: what the sells brought in and what the buys cost, net of every cost
+    double soldNet = 0;
+    double boughtGross = 0;
     bool held() const { return bought - sold != 0; }
 };
 
 // Runs the statements of one security; false with the engine's message on failure.
 bool readPosition(const QString &account, const ListedStock &stock, const QString &today,
-                  Ledger &ledger, Position &position, QString *error)
+                  bool withCosts, Ledger &ledger, Position &position, QString *error)
 {
     const QString g = sqlLiteral(stock.gp);
     LedgerRows rows;
@@ -106,6 +109,19 @@ bool readPosition(const QString &account, const ListedStock &stock, const QStrin
         return false;
     position.sold = rows.integer(0, 0);
     position.realised = rows.number(0, 1);
+
+    if (withCosts) {
+        if (!ledger.select(QStringLiteral("SELECT SUM(IIF(tJXC.flag=2,tJXC.je-IFNULL(tFee.Commission+"
+                                          "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=1,"
+                                          "tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+"
+                                          "tFee.TransferFee,0),0)) FROM tJXC LEFT JOIN tFee ON "
+                                          "tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND tJXC.GP=")
+                                   .arg(account) + g,
+                           rows, error))
+            return false;
+        position.soldNet = rows.number(0, 0);
+        position.boughtGross = rows.number(0, 1);
+    }
 
     if (!position.held())
         return true;
@@ -146,7 +162,8 @@ std::optional<double> priceOf(const FetchResult &reply)
     return price;
 }
 
-HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuote &quote)
+HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuote &quote,
+                     bool withCosts)
 {
     HoldingRow row;
     row.gp = gp;
@@ -160,16 +177,25 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.cbj = roundTo2(position.cost);
     row.curDj = price;
     row.cgje = row.zqsl * row.curDj;
-    row.fdyk = roundTo2((row.curDj - row.cbj) * row.zqsl + position.realised);
-    if (position.boughtAmount != 0)
-        row.ykl = textToNumber(formatShort(row.fdyk * 100 / position.boughtAmount));
+    double spent = position.boughtAmount;
+    if (withCosts) {
+        // what the stock is worth and brought in less all it cost: the cash's own reckoning,
+        // so a rounded cost price cannot put it a few cents off
+        row.fdyk = roundTo2(row.cgje + position.soldNet - position.boughtGross);
+        spent = position.boughtGross;
+    } else {
+        row.fdyk = roundTo2((row.curDj - row.cbj) * row.zqsl + position.realised);
+    }
+    if (spent != 0)
+        row.ykl = textToNumber(formatShort(row.fdyk * 100 / spent));
     return row;
 }
 
 } // namespace
 
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
-                                const Clock &clock, Prompter &prompter, const QString &benchmarkCode)
+                                const Clock &clock, Prompter &prompter, bool withCosts,
+                                const QString &benchmarkCode)
 {
     HoldingsRefresh result;
     const QString d = account.digitText();
@@ -194,7 +220,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     QString statementError;
     for (qsizetype i = 0; i < stocks.size(); ++i) {
         Position position;
-        if (!readPosition(d, stocks.at(i), today, ledger, position, &statementError)) {
+        if (!readPosition(d, stocks.at(i), today, withCosts, ledger, position, &statementError)) {
             failedStatementAt = i;
             break;
         }
@@ -229,7 +255,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
             stopped = true;
             break;
         }
-        result.rows.append(valuedRow(stocks.at(i).gp, position, quote));
+        result.rows.append(valuedRow(stocks.at(i).gp, position, quote, withCosts));
         marketValue += result.rows.constLast().cgje;
     }
     if (!stopped && failedStatementAt < stocks.size()) {

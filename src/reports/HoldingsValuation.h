@@ -47,10 +47,13 @@ struct HoldingsRefresh
 // Values every security the account holds at its current quote and works out the
 // account summary. Quotes are fetched together; the first failure, in the order a
 // one-by-one walk over the securities meets it, is reported through the prompter and
-// ends the valuation. A benchmarkCode ("sh000300") is fetched in the same round as the
-// holdings' quotes.
+// ends the valuation.
+// With costs (an account that trades or traded by the rules) the floating profit is
+// net of them: the market value plus what the sells brought in, less what the buys
+// cost, costs included; its rate is measured against that cost.
+// A benchmarkCode ("sh000300") is fetched in the same round as the holdings' quotes.
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
-                                const Clock &clock, Prompter &prompter,
+                                const Clock &clock, Prompter &prompter, bool withCosts = false,
                                 const QString &benchmarkCode = QString());
 
 } // namespace yanlan

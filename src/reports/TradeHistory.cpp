@@ -1,5 +1,7 @@
 #include "TradeHistory.h"
 
+#include "RealisedProfit.h"
+
 #include "common/Dates.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
@@ -71,9 +73,13 @@ int historyDirection(const QString &choice)
     return 0;
 }
 
-QString historyStatement(AccountCode account, const HistoryFilter &filter)
+QString historyStatement(AccountCode account, const HistoryFilter &filter, bool withCosts)
 {
-    QString sql = QStringLiteral("SELECT * FROM tJXC WHERE CODE=") + account.digitText();
+    QString sql = withCosts ? QStringLiteral("SELECT tJXC.*,tFee.Commission+tFee.StampDuty+"
+                                             "tFee.TransferFee AS FY FROM tJXC LEFT JOIN tFee ON "
+                                             "tFee.JXCID=tJXC.AutoID WHERE CODE=")
+                            : QStringLiteral("SELECT * FROM tJXC WHERE CODE=");
+    sql += account.digitText();
     if (filter.begin.isValid())
         sql += QStringLiteral(" AND ") + DayOfRow + QStringLiteral(" >='") +
                yyyymmdd(filter.begin) + QLatin1Char('\'');
@@ -94,12 +100,12 @@ QString historyStatement(AccountCode account, const HistoryFilter &filter)
 }
 
 HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Ledger &ledger,
-                           Prompter &prompter)
+                           Prompter &prompter, bool withCosts)
 {
     HistoryResult result;
     LedgerRows rows;
     QString error;
-    if (!ledger.select(historyStatement(account, filter), rows, &error)) {
+    if (!ledger.select(historyStatement(account, filter, withCosts), rows, &error)) {
         prompter.inform(reportFailureText(msg::ReadTableFailed, error));
         return result;
     }
@@ -114,6 +120,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
     const int dj = rows.columnIndex(QStringLiteral("dj"));
     const int je = rows.columnIndex(QStringLiteral("je"));
     const int cbj = rows.columnIndex(QStringLiteral("cbj"));
+    const int fy = withCosts ? rows.columnIndex(QStringLiteral("FY")) : -1;
 
     StoredDateTimeReader dates;
     result.rows.reserve(rows.rowCount());
@@ -129,8 +136,10 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
         row.je = rows.number(i, je);
         if (!rows.value(i, cbj).isNull())
             row.cbj = rows.number(i, cbj);
+        if (fy >= 0 && !rows.value(i, fy).isNull())
+            row.fee = rows.number(i, fy);
         if (row.flag == 2)
-            row.sy = roundTo2((row.dj - row.cbj.value_or(0)) * row.sl);
+            row.sy = saleProfit(row.dj, row.cbj.value_or(0), row.sl, row.fee.value_or(0));
         result.rows.append(std::move(row));
     }
     return result;

@@ -37,7 +37,8 @@ struct HistoryRow
     double dj = 0;
     double je = 0;
     std::optional<double> cbj; // none when the ledger holds NULL
-    std::optional<double> sy;  // profit of a sell, (dj − cbj) × sl to two decimals
+    std::optional<double> sy;  // profit of a sell, (dj − cbj) × sl less its costs, to two decimals
+    std::optional<double> fee; // the trade's costs from tFee; none for a trade without
 };
 
 struct HistoryResult
@@ -46,12 +47,14 @@ struct HistoryResult
     QVector<HistoryRow> rows;
 };
 
-// SELECT * FROM tJXC WHERE CODE=d ... ORDER BY dtDate,AutoID for the filter.
-QString historyStatement(AccountCode account, const HistoryFilter &filter);
+// SELECT * FROM tJXC WHERE CODE=d ... ORDER BY dtDate,AutoID for the filter. With
+// costs, each row also carries its tFee costs as FY.
+QString historyStatement(AccountCode account, const HistoryFilter &filter, bool withCosts = false);
 
 // The account's journal rows the filter picks, oldest first. A failed read is reported
-// through the prompter and gives no rows.
+// through the prompter and gives no rows. With costs (an account that trades or traded
+// by the rules) each row has its costs and a sale's profit is net of them.
 HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Ledger &ledger,
-                           Prompter &prompter);
+                           Prompter &prompter, bool withCosts = false);
 
 } // namespace yanlan

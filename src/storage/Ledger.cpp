@@ -1,6 +1,6 @@
 #include "Ledger.h"
 
-#include "LedgerUpgrade.h"
+#include "LedgerSchema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -105,9 +105,10 @@ QString connectLedger(const QString &connectionName, const QString &file)
     if (!missing.isEmpty())
         return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
     q.finish();
-    // a ledger of an older layout gains what is new; one that cannot be changed (read-only,
-    // locked by another program) opens as it is and is brought up to date another time
-    upgradeLedger(db, nullptr);
+    // tables added since the first layout are created on opening
+    const QString upgradeError = upgradeLedgerSchema(db);
+    if (!upgradeError.isEmpty())
+        return QStringLiteral("cannot bring the ledger up to date: %1").arg(upgradeError);
     return {};
 }
 

@@ -56,7 +56,7 @@ public:
 
     // Opens an existing ledger; fails for a missing file, a file that is not a
     // database and a database without the four tables. An older ledger is brought up to the
-    // current layout (LedgerUpgrade) as it opens.
+    // current layout (upgradeLedgerSchema) as it opens.
     bool open(const QString &path);
     void close();
     bool isOpen() const;

@@ -1,6 +1,5 @@
 #include "LedgerSchema.h"
 
-#include "LedgerUpgrade.h"
 
 #include "PasswordScrambler.h"
 #include "common/Text.h"
@@ -12,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <atomic>
+#include <iterator>
 
 namespace yanlan {
 
@@ -34,9 +34,94 @@ const char *const SchemaStatements[] = {
     "CREATE INDEX ix_tJXC_account_flag_code ON tJXC (Code, flag, GP)",
     "CREATE INDEX ix_tJXC_account_date ON tJXC (Code, dtDate, AutoID)",
 };
+
+// Steps that bring an older ledger up to date, each safe to run on a ledger that
+// has already taken it. Keep each step separate and named by what it adds.
+
+// Trade rules per account and the costs of each trade, keyed by the journal row.
+// Deleting a journal row (reinitialisation) takes its cost row with it.
+const char *const TradeRuleStep[] = {
+    "CREATE TABLE IF NOT EXISTS tRule (Code INTEGER PRIMARY KEY, Enabled INTEGER,"
+    " CommissionRate NUMERIC, MinCommission NUMERIC, SessionsOnly INTEGER)",
+    "CREATE TABLE IF NOT EXISTS tFee (JXCID INTEGER PRIMARY KEY, Commission DECIMAL(19,4),"
+    " StampDuty DECIMAL(19,4), TransferFee DECIMAL(19,4))",
+    "CREATE TRIGGER IF NOT EXISTS tJXC_deletes_its_fee AFTER DELETE ON tJXC"
+    " BEGIN DELETE FROM tFee WHERE JXCID=OLD.AutoID; END",
+};
+
+// The value of each account at the end of every day it was valued: one row per account
+// and day ('yyyy-MM-dd'), the day's last valuation replacing the earlier ones.
+const char *const DailyRecordStep[] = {
+    "CREATE TABLE IF NOT EXISTS tDaily (Code INTEGER NOT NULL, Day TEXT NOT NULL COLLATE NOCASE,"
+    " Assets NUMERIC, Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, Benchmark NUMERIC,"
+    " PRIMARY KEY (Code, Day))",
+};
+
+struct SchemaStep
+{
+    const char *const *statements;
+    int count;
+    // the objects the step makes; the step runs when one of them is missing
+    QStringList objects;
+};
+
+QList<SchemaStep> upgradeSteps()
+{
+    return {
+        {TradeRuleStep, int(std::size(TradeRuleStep)),
+         {QStringLiteral("trule"), QStringLiteral("tfee"), QStringLiteral("tjxc_deletes_its_fee")}},
+        {DailyRecordStep, int(std::size(DailyRecordStep)), {QStringLiteral("tdaily")}},
+    };
+}
+
+QString sqlError(const QSqlQuery &q)
+{
+    const QString text = q.lastError().databaseText();
+    return text.isEmpty() ? q.lastError().text() : text;
+}
+
 } // namespace
 
-bool createLedgerFile(const QString &path, QString *error)
+QString upgradeLedgerSchema(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master")))
+        return sqlError(q);
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString().toLower();
+    q.finish();
+
+    QStringList statements;
+    for (const SchemaStep &step : upgradeSteps()) {
+        bool complete = true;
+        for (const QString &object : step.objects)
+            complete = complete && present.contains(object);
+        if (complete)
+            continue;
+        for (int i = 0; i < step.count; ++i)
+            statements << QString::fromUtf8(step.statements[i]);
+    }
+    if (statements.isEmpty())
+        return {};
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return sqlError(q);
+    for (const QString &sql : std::as_const(statements)) {
+        if (!q.exec(sql)) {
+            const QString error = sqlError(q);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return error;
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const QString error = sqlError(q);
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return error;
+    }
+    return {};
+}
+
+bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
 {
     if (QFileInfo::exists(path)) {
         if (error)
@@ -57,7 +142,6 @@ bool createLedgerFile(const QString &path, QString *error)
             QStringList statements;
             for (const char *s : SchemaStatements)
                 statements << QString::fromUtf8(s);
-            statements << ledgerUpgradeStatements();
             statements << QStringLiteral("INSERT INTO tUser (code,pwd) VALUES ('Admin',%1)")
                               .arg(sqlLiteral(scrambleTypedPassword(InitialPassword)));
             statements << QStringLiteral("INSERT INTO tAccount (Code,Name,YE,Init) VALUES "
@@ -65,6 +149,14 @@ bool createLedgerFile(const QString &path, QString *error)
                                          "(2,'中线操作',%1,%1),"
                                          "(3,'长线投资',%1,%1)")
                               .arg(InitialCapital);
+            for (const SchemaStep &step : upgradeSteps()) {
+                for (int i = 0; i < step.count; ++i)
+                    statements << QString::fromUtf8(step.statements[i]);
+            }
+            if (tradeByRules)
+                statements << QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,"
+                                             "MinCommission,SessionsOnly) VALUES "
+                                             "(1,1,0.025,5,0),(2,1,0.025,5,0),(3,1,0.025,5,0)");
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 namespace yanlan {
@@ -9,9 +10,16 @@ inline const QString InitialPassword = QStringLiteral("123456");
 // The starting capital of each of the three accounts of a fresh ledger.
 inline constexpr int InitialCapital = 100000;
 
-// Makes a fresh Sys.dat in the current layout: the four tables, their indexes, the tables
-// added since (LedgerUpgrade), the user "Admin" and the three accounts with InitialCapital
-// each. Refuses to overwrite an existing file.
-bool createLedgerFile(const QString &path, QString *error);
+// Makes a fresh Sys.dat: the four tables, their indexes, the user "Admin" and the
+// three accounts with InitialCapital each, and the tables added since (see
+// upgradeLedgerSchema). With tradeByRules all three accounts trade by the A-share
+// rules with the default rates. Refuses to overwrite an existing file.
+bool createLedgerFile(const QString &path, QString *error, bool tradeByRules = false);
+
+// Brings an opened ledger up to the current layout: creates the tables, triggers and
+// indexes that it lacks, in one transaction, and does nothing on a ledger that has
+// them all. The four original tables keep their columns. Returns an empty text, or
+// the engine's message when the ledger could not be changed (nothing is then changed).
+QString upgradeLedgerSchema(QSqlDatabase &db);
 
 } // namespace yanlan

@@ -50,4 +50,21 @@ FieldCheck checkOrderFields(const OrderInput &input)
     return check;
 }
 
+QString checkTradeRules(const TradeRuleSettings &rules, const Clock &clock, TradeSide side,
+                        const CurrentQuote &current, int quantity)
+{
+    if (!rules.enabled)
+        return {};
+    const Board board = boardOf(current.code);
+    QString refusal = kindRefusal(board);
+    if (refusal.isEmpty())
+        refusal = lotRefusal(board, side, quantity, current.heldQuantity, current.sellableQuantity);
+    if (refusal.isEmpty())
+        refusal = limitRefusal(board, side, current.price, current.prevClose, current.bestAskVolume,
+                               current.bestBidVolume);
+    if (refusal.isEmpty() && rules.sessionsOnly && !inTradingSession(clock.now()))
+        refusal = msg::trade::OutOfSession;
+    return refusal;
+}
+
 } // namespace yanlan

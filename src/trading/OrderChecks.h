@@ -1,6 +1,9 @@
 #pragma once
 
+#include "AShareRules.h"
 #include "OrderInput.h"
+#include "common/Seams.h"
+#include "market/QuotePanel.h"
 
 #include <QString>
 
@@ -19,5 +22,11 @@ struct FieldCheck
 // The checks both orders run first, in this order: code, price (suspension),
 // quantity not zero, no decimal point, a plain positive whole number in range.
 FieldCheck checkOrderFields(const OrderInput &input);
+
+// The A-share rules' checks, run after the plain ones when the account trades by the
+// rules, in this order: kind of security, lots, sealed limit price, trading session.
+// Returns the refusal, or an empty text.
+QString checkTradeRules(const TradeRuleSettings &rules, const Clock &clock, TradeSide side,
+                        const CurrentQuote &current, int quantity);
 
 } // namespace yanlan

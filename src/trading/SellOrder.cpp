@@ -1,5 +1,6 @@
 #include "SellOrder.h"
 
+#include "FeeRecord.h"
 #include "OrderChecks.h"
 #include "TradeMessages.h"
 #include "common/Messages.h"
@@ -9,6 +10,13 @@
 namespace yanlan {
 
 OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current, Ledger &ledger,
+                            Prompter &prompter)
+{
+    return placeSellOrder(input, current, TradeRuleSettings{}, SystemClock{}, ledger, prompter);
+}
+
+OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current,
+                            const TradeRuleSettings &rules, const Clock &clock, Ledger &ledger,
                             Prompter &prompter)
 {
     const FieldCheck check = checkOrderFields(input);
@@ -21,13 +29,27 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
         prompter.inform(msg::trade::sellableExceeded(current.sellableQuantity));
         return OrderOutcome::Refused;
     }
+    const QString ruleRefusal = checkTradeRules(rules, clock, TradeSide::Sell, current, quantity);
+    if (!ruleRefusal.isEmpty()) {
+        prompter.inform(ruleRefusal);
+        return OrderOutcome::Refused;
+    }
     if (!prompter.confirm(msg::trade::ConfirmSell))
         return OrderOutcome::Cancelled;
 
     const QString account = input.account.digitText();
     const QString code = sqlLiteral(current.code);
     const QString quantityText = QString::number(quantity);
-    const QString amountText = formatShort(static_cast<double>(quantity) * current.price);
+    const double amount = static_cast<double>(quantity) * current.price;
+    const QString amountText = formatShort(amount);
+    // the costs are reckoned on the amount as the journal keeps it and come off the proceeds
+    const TradeCosts costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
+                                                        TradeSide::Sell, roundTo2(amount))
+                                           : TradeCosts{};
+    const QString creditText =
+        rules.enabled ? formatShort(roundTo2(amount) - costs.total()) : amountText;
+    const QString costPriceText = rules.enabled ? formatShort(current.heldCost, CostPriceDecimals)
+                                                : formatShort(current.heldCost);
 
     LedgerTransaction transaction(ledger);
     QString error;
@@ -45,9 +67,11 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
                             account + QLatin1Char(',') + code + QLatin1Char(',') +
                             sqlLiteral(current.name) + QLatin1Char(',') + quantityText +
                             QLatin1Char(',') + formatShort(current.price) + QLatin1Char(',') +
-                            amountText + QLatin1Char(',') + formatShort(current.heldCost) +
-                            QStringLiteral(",2)"),
+                            amountText + QLatin1Char(',') + costPriceText + QStringLiteral(",2)"),
                         &error))
+        return fail();
+
+    if (rules.enabled && !ledger.execute(feeInsertStatement(costs), &error))
         return fail();
 
     // the row stays, also at 0 shares, and keeps its cost price for the next buy to replace
@@ -56,7 +80,7 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
                         &error))
         return fail();
 
-    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+") + amountText +
+    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+") + creditText +
                             QStringLiteral(" WHERE CODE=") + account,
                         &error))
         return fail();

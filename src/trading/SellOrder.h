@@ -4,6 +4,7 @@
 #include "common/Seams.h"
 #include "market/QuotePanel.h"
 #include "storage/Ledger.h"
+#include "storage/TradeRuleStore.h"
 
 namespace yanlan {
 
@@ -13,6 +14,13 @@ namespace yanlan {
 // one transaction. Every message goes through the prompter; none is shown while
 // the transaction is open.
 OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current, Ledger &ledger,
+                            Prompter &prompter);
+
+// The same for an account with its trade rules. With the rules on, the costs come off
+// the credit, the journal keeps the cost price with four decimals, the rules' checks
+// follow the plain ones, and the costs are written to tFee in the same transaction.
+OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current,
+                            const TradeRuleSettings &rules, const Clock &clock, Ledger &ledger,
                             Prompter &prompter);
 
 } // namespace yanlan

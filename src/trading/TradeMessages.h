@@ -13,6 +13,19 @@ inline const QString QuantityTooLarge = QStringLiteral("对不起,数量超出�
 inline const QString PositionTooLarge = QStringLiteral("对不起,持仓数量超出范围!");
 inline const QString CashShort = QStringLiteral("对不起,帐户余额不足!");
 
+// the A-share rules
+inline const QString IndexNotTraded = QStringLiteral("对不起,指数不能交易!");
+inline const QString KindNotTraded = QStringLiteral("对不起,该品种不支持交易!");
+inline const QString BuyLot = QStringLiteral("对不起,买入数量必须是100股的整数倍!");
+inline const QString StarBuyMinimum = QStringLiteral("对不起,科创板买入数量不能少于200股!");
+inline const QString SellLot =
+    QStringLiteral("对不起,卖出数量必须是100股的整数倍,零股须与整手一次卖出!");
+inline const QString StarSellMinimum =
+    QStringLiteral("对不起,科创板卖出数量不能少于200股,余股须一次卖出!");
+inline const QString LimitUpSealed = QStringLiteral("对不起,该股涨停封板,无法买入!");
+inline const QString LimitDownSealed = QStringLiteral("对不起,该股跌停封板,无法卖出!");
+inline const QString OutOfSession = QStringLiteral("对不起,当前不在交易时段!");
+
 inline QString sellableExceeded(int sellable)
 {
     return QStringLiteral("对不起,卖出数量不能大于可卖数量(") + QString::number(sellable) +

@@ -22,7 +22,7 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     outer->setSpacing(2);
 
     auto *upper = new QGroupBox(QStringLiteral("交易管理"), this);
-    upper->setFixedHeight(157);
+    upper->setFixedHeight(175); // room for the estimated costs under the quantity
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(2, 0, 2, 2);
     m_tradeTabs = new QTabWidget(upper);

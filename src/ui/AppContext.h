@@ -4,6 +4,7 @@
 #include "market/QuotePanel.h"
 #include "market/QuoteSettings.h"
 #include "storage/Ledger.h"
+#include "storage/TradeRuleStore.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct AppContext {
     Clock *clock = nullptr;
     SaveFileChooser *fileChooser = nullptr;
     CurrentQuote currentQuote;
+    // how each account trades, as the ledger's tRule last read said
+    AccountRules rules;
     QString userCode = QStringLiteral("Admin");
 };
 

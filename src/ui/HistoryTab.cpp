@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -96,8 +97,18 @@ void HistoryTab::query()
     filter.end = m_end->filledDate();
     filter.direction = historyDirection(m_direction->currentText());
     filter.text = trimText(m_filterText->text());
-    const HistoryResult result = queryHistory(m_account, filter, *m_context.ledger, *m_context.prompter);
+    const bool withCosts = m_context.rules.reckonsCosts(m_account);
+    const HistoryResult result =
+        queryHistory(m_account, filter, *m_context.ledger, *m_context.prompter, withCosts);
     m_opened = result.opened;
+    if (withCosts != m_model->showsCosts()) {
+        m_model->setShowCosts(withCosts);
+        // 收益 stops (or starts) being the last column, which the grid stretches; with
+        // 费用 beside it both are narrower, so that the row fits the page
+        QHeaderView *header = m_view->horizontalHeader();
+        for (int column : {int(HistoryModel::Sl), int(HistoryModel::Dj), int(HistoryModel::Sy)})
+            header->resizeSection(column, withCosts ? 60 : header->defaultSectionSize());
+    }
     m_model->setRows(result.rows, filter.direction != 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AccountPage.h"
 #include "AppContext.h"
+#include "common/Messages.h"
 #include "SettingsPage.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
@@ -188,6 +189,10 @@ void MainWindow::loadAccountTitles()
         m_accountButtons[i]->setAccessibleName(titles.titles[i]);
     }
     m_settings->showTitles(titles);
+    QString error;
+    if (!loadAccountRules(*m_context.ledger, m_context.rules, &error))
+        m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
+    m_settings->showRules(m_context.rules);
 }
 
 void MainWindow::openAccount(int digit)

@@ -1,8 +1,11 @@
 #include "SettingsPage.h"
 
 #include "AppContext.h"
+#include "common/NumberFormat.h"
 #include "storage/AccountAdmin.h"
+#include "storage/TradeRuleStore.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@ namespace yanlan {
 namespace {
 
 constexpr int BodyTop = 18; // below the banner caption
+constexpr int RuleRowHeight = 44; // the trade-rule group under title and balance
 
 const QString GroupStyle = QStringLiteral(
     "QGroupBox{border:1px solid #b22222;margin-top:0px;padding-top:%1px;background:#fff8f5;}"
@@ -80,6 +84,7 @@ QGroupBox *SettingsPage::buildAccountGroup(AccountCode account)
     const QString prefix = account.prefix();
     const int i = account.digit() - 1;
     QGroupBox *group = bannerGroup(QStringLiteral("grp_") + prefix, account.defaultTitle(), this);
+    group->setFixedHeight(65 + RuleRowHeight);
     m_groups[i] = group;
 
     label(QStringLiteral("标题："), 31, 16, group);
@@ -106,7 +111,67 @@ QGroupBox *SettingsPage::buildAccountGroup(AccountCode account)
     const int digit = account.digit();
     connect(save, &QToolButton::clicked, this, [this, digit] { saveTitle(digit); });
     connect(init, &QPushButton::clicked, this, [this, digit] { reinitialise(digit); });
+    buildRuleGroup(account, group);
     return group;
+}
+
+QGroupBox *SettingsPage::buildRuleGroup(AccountCode account, QWidget *parent)
+{
+    const QString prefix = account.prefix();
+    const int i = account.digit() - 1;
+    auto *rules = new QGroupBox(QStringLiteral("交易规则"), parent);
+    rules->setObjectName(QStringLiteral("grp_") + prefix + QStringLiteral("Rule"));
+    rules->setAccessibleName(QStringLiteral("交易规则"));
+    rules->setStyleSheet(QStringLiteral(
+        "QGroupBox{border:1px solid #d9a0a0;margin-top:8px;background:transparent;padding:0px;}"
+        "QGroupBox::title{subcontrol-origin:margin;subcontrol-position:top left;left:8px;top:0px;"
+        "padding:0px 3px;color:#8b0000;font-weight:normal;background:#fff8f5;}"));
+    rules->setGeometry(24, BodyTop + 38, 600, RuleRowHeight + 2);
+
+    auto *on = new QCheckBox(QStringLiteral("按A股规则交易"), rules);
+    on->setObjectName(QStringLiteral("chk_") + prefix + QStringLiteral("Rule"));
+    on->setAccessibleName(QStringLiteral("按A股规则交易"));
+    on->adjustSize();
+    on->move(8, 17);
+    m_ruleOn[i] = on;
+
+    auto *rateLabel = new QLabel(QStringLiteral("佣金费率(%)"), rules);
+    rateLabel->adjustSize();
+    rateLabel->move(122, 19);
+    auto *rate = new QLineEdit(rules);
+    rate->setObjectName(QStringLiteral("edt_") + prefix + QStringLiteral("Rate"));
+    rate->setAccessibleName(QStringLiteral("佣金费率(%)"));
+    rate->setGeometry(196, 15, 56, 20);
+    rate->setAlignment(Qt::AlignRight);
+    rate->setText(QStringLiteral("0.025"));
+    m_commissionRate[i] = rate;
+
+    auto *minLabel = new QLabel(QStringLiteral("最低佣金(元)"), rules);
+    minLabel->adjustSize();
+    minLabel->move(262, 19);
+    auto *minimum = new QLineEdit(rules);
+    minimum->setObjectName(QStringLiteral("edt_") + prefix + QStringLiteral("MinFee"));
+    minimum->setAccessibleName(QStringLiteral("最低佣金(元)"));
+    minimum->setGeometry(338, 15, 46, 20);
+    minimum->setAlignment(Qt::AlignRight);
+    minimum->setText(QStringLiteral("5"));
+    m_minCommission[i] = minimum;
+
+    auto *sessions = new QCheckBox(QStringLiteral("仅在交易时段成交"), rules);
+    sessions->setObjectName(QStringLiteral("chk_") + prefix + QStringLiteral("Session"));
+    sessions->setAccessibleName(QStringLiteral("仅在交易时段成交"));
+    sessions->adjustSize();
+    sessions->move(396, 17);
+    m_sessionsOnly[i] = sessions;
+
+    auto *save = new QPushButton(QStringLiteral("保存"), rules);
+    save->setObjectName(QStringLiteral("btn_") + prefix + QStringLiteral("RuleSave"));
+    save->setAccessibleName(QStringLiteral("保存"));
+    save->setAutoDefault(false);
+    save->setGeometry(540, 13, 50, 24);
+    const int digit = account.digit();
+    connect(save, &QPushButton::clicked, this, [this, digit] { saveRules(digit); });
+    return rules;
 }
 
 QGroupBox *SettingsPage::buildPasswordGroup()
@@ -136,6 +201,27 @@ void SettingsPage::showTitles(const AccountTitles &titles)
         m_titles[i]->setText(titles.titles[i]);
         m_balances[i]->setText(titles.balances[i]);
     }
+}
+
+void SettingsPage::showRules(const AccountRules &rules)
+{
+    for (AccountCode account : AccountCode::all()) {
+        const int i = account.digit() - 1;
+        const TradeRuleSettings &s = rules.of(account);
+        m_ruleOn[i]->setChecked(s.enabled);
+        m_commissionRate[i]->setText(formatShort(s.commissionRate, 6));
+        m_minCommission[i]->setText(formatShort(s.minCommission));
+        m_sessionsOnly[i]->setChecked(s.sessionsOnly);
+    }
+}
+
+void SettingsPage::saveRules(int digit)
+{
+    const int i = digit - 1;
+    if (saveTradeRules(AccountCode(digit), m_ruleOn[i]->isChecked(), m_commissionRate[i]->text(),
+                       m_minCommission[i]->text(), m_sessionsOnly[i]->isChecked(),
+                       *m_context.ledger, *m_context.prompter))
+        emit accountsChanged();
 }
 
 void SettingsPage::saveTitle(int digit)

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 
@@ -12,6 +13,7 @@ namespace yanlan {
 
 struct AppContext;
 struct AccountTitles;
+struct AccountRules;
 
 // Titles, reinitialisation of the accounts and the password change.
 class SettingsPage : public QWidget
@@ -21,24 +23,31 @@ public:
     explicit SettingsPage(AppContext &context, QWidget *parent = nullptr);
 
     void showTitles(const AccountTitles &titles);
+    void showRules(const AccountRules &rules);
 
 public slots:
     void saveTitle(int digit);
     void reinitialise(int digit);
+    void saveRules(int digit);
     void changePassword();
 
 signals:
-    // a title or a balance changed in the ledger: reload them everywhere
+    // a title, a balance or the trade rules changed in the ledger: reload them everywhere
     void accountsChanged();
 
 private:
     QGroupBox *buildAccountGroup(AccountCode account);
     QGroupBox *buildPasswordGroup();
+    QGroupBox *buildRuleGroup(AccountCode account, QWidget *parent);
 
     AppContext &m_context;
     std::array<QGroupBox *, 3> m_groups{};
     std::array<QLineEdit *, 3> m_titles{};
     std::array<QLineEdit *, 3> m_balances{};
+    std::array<QCheckBox *, 3> m_ruleOn{};
+    std::array<QLineEdit *, 3> m_commissionRate{};
+    std::array<QLineEdit *, 3> m_minCommission{};
+    std::array<QCheckBox *, 3> m_sessionsOnly{};
     QLineEdit *m_old = nullptr;
     QLineEdit *m_new = nullptr;
     QLineEdit *m_confirm = nullptr;

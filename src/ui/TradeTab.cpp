@@ -4,6 +4,7 @@
 #include "CommitLineEdit.h"
 #include "PageWidgets.h"
 #include "trading/BuyOrder.h"
+#include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
 
 #include <QDesktopServices>
@@ -50,6 +51,10 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_quantity->setAccessibleName(quantityLabel);
     m_quantity->setFixedHeight(FieldHeight);
     m_button = button(name(buttonName), buttonText, this);
+    m_costs = new QLabel(this);
+    m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
+    m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
+    m_costs->setFixedHeight(16);
 
     // the buy tab has the stock-list link right of its code field
     const int span = buySide ? 2 : 1;
@@ -67,7 +72,8 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     form->addWidget(m_price, 2, 1, 1, span);
     form->addWidget(caption(quantityLabel, this), 3, 0);
     form->addWidget(m_quantity, 3, 1, 1, span);
-    form->addWidget(m_button, 4, 1, 1, span);
+    form->addWidget(m_costs, 4, 1, 1, span);
+    form->addWidget(m_button, 5, 1, 1, span);
     row->addLayout(form);
 
     auto *figures = new QVBoxLayout;
@@ -87,6 +93,7 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
 
     connect(m_code, &CommitLineEdit::committed, this, &TradeTab::lookup);
     connect(m_button, &QPushButton::clicked, this, &TradeTab::placeOrder);
+    connect(m_quantity, &QLineEdit::textChanged, this, &TradeTab::showEstimatedCosts);
 }
 
 QString TradeTab::name(const QString &pattern) const
@@ -159,14 +166,16 @@ void TradeTab::clearPanel()
         field->clear();
     for (QLabel *figure : std::as_const(m_figures))
         figure->clear();
+    m_costs->clear();
     showTrend(0);
 }
 
 void TradeTab::lookup()
 {
-    const PanelOutcome outcome =
+    PanelOutcome outcome =
         lookupPanel(m_account, m_side, m_code->text(), m_context.currentQuote, *m_context.ledger,
                     m_context.quoteSettings, *m_context.clock);
+    applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
     switch (outcome.kind) {
     case PanelOutcome::Kind::Cleared:
         clearPanel();
@@ -193,6 +202,18 @@ void TradeTab::lookup()
     for (int i = 0; i < m_quote.size(); ++i)
         m_quote.at(i)->setText(view.quoteFields.value(i));
     showTrend(view.trend);
+    showEstimatedCosts();
+}
+
+void TradeTab::showEstimatedCosts()
+{
+    // the record is shared by every panel: only this tab's looked-up security counts
+    if (m_price->text().isEmpty()) {
+        m_costs->clear();
+        return;
+    }
+    m_costs->setText(estimatedCostsText(m_context.rules.of(m_account), m_side,
+                                        m_context.currentQuote, m_quantity->text()));
 }
 
 void TradeTab::showTrend(int trend)
@@ -212,10 +233,13 @@ void TradeTab::showTrend(int trend)
 void TradeTab::placeOrder()
 {
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
+    const TradeRuleSettings &rules = m_context.rules.of(m_account);
     const OrderOutcome outcome =
         m_side == PanelSide::Buy
-            ? placeBuyOrder(input, m_context.currentQuote, *m_context.ledger, *m_context.prompter)
-            : placeSellOrder(input, m_context.currentQuote, *m_context.ledger, *m_context.prompter);
+            ? placeBuyOrder(input, m_context.currentQuote, rules, *m_context.clock, *m_context.ledger,
+                            *m_context.prompter)
+            : placeSellOrder(input, m_context.currentQuote, rules, *m_context.clock,
+                             *m_context.ledger, *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
     m_code->setTextAndCommit(QString());

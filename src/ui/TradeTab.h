@@ -46,6 +46,7 @@ private:
     QString name(const QString &pattern) const; // "%1" → prefix
     void clearPanel();
     void showTrend(int trend);
+    void showEstimatedCosts();
 
     AccountCode m_account;
     PanelSide m_side;
@@ -56,6 +57,7 @@ private:
     QLineEdit *m_price = nullptr;
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
+    QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules
     QVector<QLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
     QVector<QLineEdit *> m_quote;
 };

@@ -162,6 +162,7 @@ private slots:
     void failedWriteKeepsTheExistingFile();
     void holdingsWorkbook();
     void historyWorkbook();
+    void historyWorkbookWithCosts();
 };
 
 void TestExport::initTestCase()
@@ -477,6 +478,38 @@ void TestExport::historyWorkbook()
     // profits 400 and 50
     QCOMPARE(footer.at(8).toArray().at(1).toDouble(), 450.0);
     QCOMPARE(footer.at(8).toArray().at(2).toString(), QStringLiteral("0.00"));
+}
+
+// An account that trades by the rules exports its 费用 column and the column's total.
+void TestExport::historyWorkbookWithCosts()
+{
+    Trading t;
+    HistoryResult history = t.history();
+    double total = 0;
+    for (int i = 0; i < history.rows.size(); ++i) {
+        if (i == 0)
+            continue; // a trade from before the rules: no costs
+        history.rows[i].fee = 5 + i / 10.0;
+        total += *history.rows[i].fee;
+    }
+    HistoryModel model;
+    model.setShowCosts(true);
+    model.setRows(history.rows, false);
+
+    QTemporaryDir dir;
+    ScriptedChooser chooser(dir.filePath("明细"));
+    exportGrid(ExportKind::History, history.opened, int(history.rows.size()), model, "▲中线操作",
+               chooser, t.prompter, t.clock);
+    QCOMPARE(t.prompter.informed, QStringList{Done});
+    const QJsonObject book = dumpWorkbook(dir.filePath("明细.xls"));
+    QCOMPARE(book.value("problems").toArray(), QJsonArray());
+    const QJsonObject sheet = book.value("sheets").toArray().at(0).toObject();
+    compareWithGrid(sheet, model,
+                    {"", "", "", "", "0", "General", "General", "General", "General", "0.00"},
+                    {"", "", "", "", "0", "General", "0.00", "General", "0.00", "0.00"});
+    const QJsonArray rows = sheet.value("rows").toArray();
+    QCOMPARE(rows.at(0).toArray().at(9).toArray().at(1).toString(), QStringLiteral("费用"));
+    QCOMPARE(rows.at(7).toArray().at(9).toArray().at(1).toDouble(), total);
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -71,6 +71,8 @@ private slots:
     void rowValues();
     void displayTexts();
     void unreadableJournal();
+    void costsOfAnAccountByTheRules_data();
+    void costsOfAnAccountByTheRules();
 };
 
 void TestHistory::statementText_data()
@@ -342,6 +344,71 @@ void TestHistory::unreadableJournal()
     QVERIFY(!result.opened);
     QVERIFY(result.rows.isEmpty());
 }
+
+void TestHistory::costsOfAnAccountByTheRules_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QStringList>("footer");
+    // 记录数, quantity, amount, profit, costs: the costs add up whatever the direction
+    QTest::newRow("both directions") << ""
+        << QStringList({"记录数：3", "-500", "-4600.00", "390.72", "17.71"});
+    QTest::newRow("sells only") << "卖出"
+        << QStringList({"记录数：1", "400", "4400.00", "390.72", "7.24"});
+    QTest::newRow("buys only") << "买入"
+        << QStringList({"记录数：2", "900", "9000.00", "0.00", "10.47"});
+}
+
+// Rows with costs (tFee) and one bought before the rules were on (no costs row): each
+// row shows its costs, a sale's profit is net of them, the footer totals them.
+void TestHistory::costsOfAnAccountByTheRules()
+{
+    QFETCH(QString, direction);
+    QFETCH(QStringList, footer);
+    TestLedger t;
+    t.addTrade(1, "sh600000", "浦发银行", 1, 100, 10, 0, "2026-11-30 10:00:00");
+    t.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
+           "(1,'sh600000','浦发银行',800,11,8000,1,'2026-12-01 10:00:00')");
+    t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),10.39,0,0.08)");
+    t.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
+           "(1,'sh600000','浦发银行',400,11,4400,10.0051,2,'2026-12-02 10:00:00')");
+    t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,2.2,0.04)");
+    RecordingPrompter prompter;
+    const HistoryFilter f = filter({}, {}, direction, {});
+    t.takeStatements();
+    const HistoryResult result = queryHistory(AccountCode(1), f, t.ledger(), prompter, true);
+    QCOMPARE(t.takeStatements(),
+             QStringList{"SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY FROM "
+                         "tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE CODE=1" +
+                         QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(f.direction) : QString()) +
+                         " ORDER BY dtDate,AutoID"});
+    QVERIFY(result.opened);
+
+    HistoryModel model;
+    model.setShowCosts(true);
+    model.setRows(result.rows, f.direction != 0);
+    QCOMPARE(model.columnCount(), 10);
+    QCOMPARE(model.headerData(HistoryModel::Fee, Qt::Horizontal).toString(), QStringLiteral("费用"));
+    for (int row = 0; row < model.dataRowCount(); ++row) {
+        const HistoryRow &r = result.rows.at(row);
+        if (r.autoId == 1) // bought before the rules: no costs, an empty cell
+            QCOMPARE(model.data(model.index(row, HistoryModel::Fee)).toString(), QString());
+        if (r.flag == 2) {
+            // (11 − 10.0051) × 400 − 7.24
+            QCOMPARE(model.data(model.index(row, HistoryModel::Sy)).toString(), QStringLiteral("390.72"));
+        }
+    }
+    const int footerRow = model.dataRowCount();
+    QStringList shown;
+    for (int column : {int(HistoryModel::Gp), int(HistoryModel::Sl), int(HistoryModel::Je),
+                       int(HistoryModel::Sy), int(HistoryModel::Fee)})
+        shown << model.data(model.index(footerRow, column)).toString();
+    QCOMPARE(shown, footer);
+
+    // the same rows without costs shown: nine columns, gross profit
+    model.setShowCosts(false);
+    QCOMPARE(model.columnCount(), 9);
+}
+
 
 int main(int argc, char **argv)
 {

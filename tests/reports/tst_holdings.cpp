@@ -3,6 +3,7 @@
 #include "TestQuoteServer.h"
 
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "reports/AccountSummary.h"
 #include "reports/HoldingsModel.h"
 #include "reports/HoldingsValuation.h"
@@ -111,6 +112,7 @@ class TestHoldings : public QObject
 
 private slots:
     void workedExample();
+    void floatingProfitNetOfCosts();
     void todaysBuysAreNotSellable();
     void zeroPriceIsValuedAtPreviousClose();
     void soldOutStockHasNoRow();
@@ -177,6 +179,55 @@ void TestHoldings::workedExample()
                           statement(SoldSql, gp), statement(CostSql, gp),
                           QStringLiteral("SELECT YE,Init From tAccount WHERE CODE=1")}));
     QCOMPARE(f.server.requestedTargets(), QStringList{QStringLiteral("/list=sz000001")});
+}
+
+// Traded by the rules: bought 1000 at 10.00 for 5.10 in costs (cost price 10.0051), sold
+// 400 at 11.00 for 7.24. The floating profit is net of both costs, so with one stock it
+// equals the summary's profit to the cent.
+void TestHoldings::floatingProfitNetOfCosts()
+{
+    Fixture f;
+    const QString gp = QStringLiteral("sh600000");
+    f.ledger.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
+                  "(1,'sh600000','浦发银行',1000,10,10000,1,'2026-12-01 10:00:00')");
+    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,0,0.1)");
+    f.ledger.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
+                  "(1,'sh600000','浦发银行',400,11,4400,10.0051,2,'2026-12-02 10:00:00')");
+    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,2.2,0.04)");
+    f.store(1, gp, 600, 10.0051);
+    f.ledger.exec("UPDATE tAccount SET YE=94387.66 WHERE Code=1");
+    f.quote(gp, QStringLiteral("浦发银行"), QStringLiteral("12.00"));
+
+    f.ledger.takeStatements();
+    const HoldingsRefresh r =
+        refreshHoldings(AccountCode(1), f.ledger.ledger(), f.settings(), f.clock, f.prompter, true);
+    QVERIFY(r.completed);
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows.at(0).cbj, 10.01); // shown with two decimals
+    // 12 × 600 + (4400 − 7.24) − (10000 + 5.10)
+    QCOMPARE(formatFixed2(r.rows.at(0).fdyk), QStringLiteral("1587.66"));
+    QCOMPARE(r.summary->profit, QStringLiteral("1587.66"));
+    QCOMPARE(*r.rows.at(0).ykl, 15.87); // of the 10005.10 spent
+    QVERIFY(f.ledger.takeStatements().contains(
+        "SELECT SUM(IIF(tJXC.flag=2,tJXC.je-IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0),0)),"
+        "SUM(IIF(tJXC.flag=1,tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0),0)) "
+        "FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE tJXC.code=1 AND tJXC.GP='sh600000'"));
+
+    // a cost price that does not come out even: 1000 more at 35.24 for 9.16 (35.24916),
+    // held at 35.24, is 9.16 down, not the 9.20 that the four-decimal cost price gives
+    f.ledger.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
+                  "(1,'sz000001','平安银行',1000,35.24,35240,1,'2026-12-03 10:00:00')");
+    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),8.81,0,0.35)");
+    f.store(1, "sz000001", 1000, 35.2492);
+    f.quote("sz000001", QStringLiteral("平安银行"), QStringLiteral("35.24"));
+    const HoldingsRefresh uneven =
+        refreshHoldings(AccountCode(1), f.ledger.ledger(), f.settings(), f.clock, f.prompter, true);
+    QCOMPARE(uneven.rows.size(), 2);
+    QCOMPARE(formatFixed2(uneven.rows.at(0).fdyk), QStringLiteral("-9.16"));
+
+    // reckoned plainly, the two-decimal cost price and the gross sale miss by 4.30 (000001 sorts first)
+    const HoldingsRefresh plain = f.refresh();
+    QCOMPARE(formatFixed2(plain.rows.at(1).fdyk), QStringLiteral("1591.96"));
 }
 
 void TestHoldings::todaysBuysAreNotSellable()

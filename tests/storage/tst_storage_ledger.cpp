@@ -102,7 +102,7 @@ private slots:
     void defaultPathIsBesideTheProgram();
     void freshLedgerContents();
     void olderLedgerGainsTheDailyRecord();
-    void olderLedgerThatCannotBeChangedStillOpens();
+    void olderLedgerThatCannotBeChangedIsRefused();
     void createRefusesAnExistingFile_data();
     void createRefusesAnExistingFile();
     void createFailsInAMissingFolder();
@@ -238,9 +238,10 @@ void TestStorageLedger::freshLedgerContents()
 
 void TestStorageLedger::olderLedgerGainsTheDailyRecord()
 {
-    // a ledger as the program made it before the daily record: the four tables only
+    // a ledger as the first version of the program made it: the four tables only
     const QString path = freshPath();
-    QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily"),
+    QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
+                              QStringLiteral("DROP TABLE tRule"),
                               QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -271,11 +272,14 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
         current = layoutOf(path);
     }
 
-    // the original tables keep their columns; the new one sits beside them, once
+    // the original tables keep their columns; the new ones sit beside them, once each
     QStringList originals = current;
-    originals.removeIf([](const QString &t) { return t.startsWith(QStringLiteral("tDaily:")); });
+    originals.removeIf([](const QString &t) {
+        return t.startsWith(QStringLiteral("tDaily:")) || t.startsWith(QStringLiteral("tFee:")) ||
+               t.startsWith(QStringLiteral("tRule:"));
+    });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 5);
+    QCOMPARE(current.size(), 7);
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
                                             "Benchmark NUMERIC")));
@@ -286,7 +290,7 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     QCOMPARE(layoutOf(fresh), current);
 }
 
-void TestStorageLedger::olderLedgerThatCannotBeChangedStillOpens()
+void TestStorageLedger::olderLedgerThatCannotBeChangedIsRefused()
 {
     const QString path = freshPath();
     QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily")}));
@@ -302,13 +306,9 @@ void TestStorageLedger::olderLedgerThatCannotBeChangedStillOpens()
         QVERIFY(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
 
         Ledger ledger;
-        QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
-        LedgerRows rows;
-        QString error;
-        QVERIFY2(ledger.select(QStringLiteral("SELECT COUNT(*) FROM tAccount"), rows, &error),
-                 qPrintable(error));
-        QCOMPARE(rows.integer(0, 0), 3);
-        ledger.close();
+        QVERIFY(!ledger.open(path));
+        QVERIFY2(ledger.openError().contains(QStringLiteral("up to date")),
+                 qPrintable(ledger.openError()));
 
         QVERIFY(writing.exec(QStringLiteral("ROLLBACK")));
         writing.finish();
@@ -317,7 +317,7 @@ void TestStorageLedger::olderLedgerThatCannotBeChangedStillOpens()
     QSqlDatabase::removeDatabase(connection);
     QCOMPARE(layoutOf(path), older);
 
-    // the next opening brings it up to date
+    // once it can be changed, the next opening brings it up to date
     Ledger ledger;
     QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
     ledger.close();
@@ -370,6 +370,10 @@ void TestStorageLedger::toolCommandLine_data()
     const QString file = QStringLiteral("Sys.dat");
     QTest::newRow("create") << QStringList{"create", file} << false << true;
     QTest::newRow("create over an existing file") << QStringList{"create", file} << true << false;
+    QTest::newRow("create with the trade rules") << QStringList{"create", "--rules", file} << false << true;
+    QTest::newRow("rules without a path") << QStringList{"create", "--rules"} << false << false;
+    QTest::newRow("rules with an existing file")
+        << QStringList{"create", "--rules", file} << true << false;
     QTest::newRow("no arguments") << QStringList{} << false << false;
     QTest::newRow("no path") << QStringList{"create"} << false << false;
     QTest::newRow("unknown command") << QStringList{"make", file} << false << false;
@@ -411,6 +415,12 @@ void TestStorageLedger::toolCommandLine()
         QVERIFY2(ledger.select(QStringLiteral("SELECT COUNT(*) AS n FROM tAccount"), rows, &error),
                  qPrintable(error));
         QCOMPARE(rows.integer(0, "n"), 3);
+        // every account trades by the rules, or none does
+        QVERIFY2(ledger.select(QStringLiteral("SELECT COUNT(*) AS n FROM tRule WHERE Enabled=1 AND "
+                                              "CommissionRate=0.025 AND MinCommission=5"),
+                               rows, &error),
+                 qPrintable(error));
+        QCOMPARE(rows.integer(0, "n"), arguments.contains("--rules") ? 3 : 0);
     } else {
         QVERIFY2(process.exitCode() != 0, process.readAllStandardOutput().constData());
         QVERIFY2(!process.readAllStandardError().isEmpty(), "a refusal says why");

@@ -32,7 +32,13 @@ class FixedClock : public Clock
 public:
     explicit FixedClock(QDate date = QDate::currentDate()) : date(date) {}
     QDate today() const override { return date; }
+    // the fixed day at the set time, or at the wall-clock time when none is set
+    QDateTime now() const override
+    {
+        return QDateTime(date, time.isValid() ? time : QTime::currentTime());
+    }
     QDate date;
+    QTime time;
 };
 
 } // namespace yanlan::test

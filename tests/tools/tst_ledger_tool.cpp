@@ -182,17 +182,13 @@ void TestLedgerTool::check_data()
                        "UPDATE tStore SET SL=0 WHERE CODE=1 AND GP='sh600000'",
                        "UPDATE tAccount SET YE=YE+733 WHERE Code=1"}
         << QStringList{"账户 1 sh600000: 交易明细第 3 行的交易类型 3 既非买入(1)也非卖出(2)"};
-    // with a fee table the costs of each trade come out of the cash too
+    // the costs of each trade (tFee) come out of the cash too
     QTest::newRow("costs booked")
-        << QStringList{"CREATE TABLE tFee (JXCID INTEGER, Commission NUMERIC, StampDuty NUMERIC,"
-                       " TransferFee NUMERIC)",
-                       "INSERT INTO tFee VALUES (1, 5, 0, 0.08)", "INSERT INTO tFee VALUES (2, 5, 2.3, NULL)",
+        << QStringList{"INSERT INTO tFee VALUES (1, 5, 0, 0.08)", "INSERT INTO tFee VALUES (2, 5, 2.3, NULL)",
                        "UPDATE tAccount SET YE=YE-12.38 WHERE Code=1"}
         << QStringList{};
     QTest::newRow("costs not taken from the cash")
-        << QStringList{"CREATE TABLE tFee (JXCID INTEGER, Commission NUMERIC, StampDuty NUMERIC,"
-                       " TransferFee NUMERIC)",
-                       "INSERT INTO tFee VALUES (4, 5, 0, 0)"}
+        << QStringList{"INSERT INTO tFee VALUES (4, 5, 0, 0)"}
         << QStringList{"账户 2: 现金 100117.00,应为 初始资金 100000.00 − 买入 2403.00 − 费用 5.00 + "
                        "卖出 2520.00 = 100112.00"};
 }

@@ -1,8 +1,9 @@
-// yanlan_trading_crash_child LEDGER SEED [ORDERS]
+// yanlan_trading_crash_child [--rules] LEDGER SEED [ORDERS]
 //
 // The child process of tst_trading_crash. It places buy and sell orders on the
 // ledger file LEDGER through placeBuyOrder/placeSellOrder, one after the other,
-// until it is killed, or until ORDERS orders are done when that is given.
+// until it is killed, or until ORDERS orders are done when that is given. With
+// --rules every account trades by the A-share rules: whole lots, costs in tFee.
 //
 // Stocks, sides, prices and quantities come from a random generator seeded with
 // SEED. Before each order the account's cash, position and today's buys are read
@@ -17,6 +18,7 @@
 
 #include "LedgerQuote.h"
 #include "common/NumberFormat.h"
+#include "trading/AShareRules.h"
 #include "trading/BuyOrder.h"
 #include "trading/SellOrder.h"
 
@@ -66,7 +68,10 @@ void say(const char *line)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    TradeRuleSettings rules;
+    rules.enabled = args.removeAll(QStringLiteral("--rules")) > 0;
+    const SystemClock clock;
     bool seedOk = false;
     const quint32 seed = args.size() >= 3 ? args.at(2).toUInt(&seedOk) : 0;
     const qint64 limit = args.size() >= 4 ? args.at(3).toLongLong() : -1;
@@ -110,16 +115,29 @@ int main(int argc, char *argv[])
 
         OrderOutcome outcome;
         if (between(0, 1) == 1 && current.sellableQuantity > 0) {
-            input.quantityText = QString::number(between(1, std::min(current.sellableQuantity, 300)));
-            outcome = placeSellOrder(input, current, ledger, prompter);
+            // by the rules in whole lots: every position is whole lots
+            const int quantity = rules.enabled
+                                     ? 100 * between(1, std::max(1, std::min(current.sellableQuantity, 300) / 100))
+                                     : between(1, std::min(current.sellableQuantity, 300));
+            if (quantity > current.sellableQuantity)
+                continue;
+            input.quantityText = QString::number(quantity);
+            outcome = placeSellOrder(input, current, rules, clock, ledger, prompter);
         } else {
-            int quantity = between(1, 300);
-            while (quantity > 0 && roundTo2(current.cash) < roundTo2(quantity * price))
-                quantity /= 2;
-            if (quantity == 0)
+            int quantity = rules.enabled ? 100 * between(1, 3) : between(1, 300);
+            auto fits = [&](int q) {
+                const double amount = roundTo2(q * price);
+                const double costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
+                                                                TradeSide::Buy, amount).total()
+                                                   : 0;
+                return roundTo2(current.cash) >= roundTo2(amount + costs);
+            };
+            while (quantity > 0 && !fits(quantity))
+                quantity = rules.enabled ? quantity - 100 : quantity / 2;
+            if (quantity <= 0)
                 continue; // this account cannot pay for this stock now
             input.quantityText = QString::number(quantity);
-            outcome = placeBuyOrder(input, current, ledger, prompter);
+            outcome = placeBuyOrder(input, current, rules, clock, ledger, prompter);
         }
         if (outcome != OrderOutcome::Done) {
             std::fprintf(stderr, "order not done (%d): %s\n", static_cast<int>(outcome),

@@ -31,8 +31,10 @@ const char *const Codes[] = {"sz000001", "sh600000", "sz300750", "sh601318"};
 // What is wrong with the ledger file at `path`, or an empty text when nothing is:
 // for every account and stock the position equals the journal's bought less sold,
 // every position has exactly one row, and every account's cash equals its initial
-// capital less the journal's buy amounts plus its sell amounts.
-QString inconsistency(const QString &path)
+// capital less the journal's buy amounts and their costs plus its sell amounts less
+// their costs. With rules, every order the child placed has its costs row and no
+// costs row is without its order.
+QString inconsistency(const QString &path, bool rules)
 {
     Ledger ledger;
     if (!ledger.open(path))
@@ -70,8 +72,10 @@ QString inconsistency(const QString &path)
     }
 
     const int accounts = read(QStringLiteral(
-        "SELECT a.Code, a.YE, a.Init - IFNULL((SELECT SUM(CASE j.flag WHEN 1 THEN j.je ELSE -j.je END) "
-        "FROM tJXC j WHERE j.Code=a.Code),0) FROM tAccount a ORDER BY a.Code"));
+        "SELECT a.Code, a.YE, a.Init - IFNULL((SELECT SUM(CASE j.flag WHEN 1 THEN j.je + IFNULL("
+        "f.Commission+f.StampDuty+f.TransferFee,0) ELSE -(j.je - IFNULL(f.Commission+f.StampDuty+"
+        "f.TransferFee,0)) END) FROM tJXC j LEFT JOIN tFee f ON f.JXCID=j.AutoID "
+        "WHERE j.Code=a.Code),0) FROM tAccount a ORDER BY a.Code"));
     if (accounts != 3)
         return QStringLiteral("%1 accounts").arg(accounts);
     for (int r = 0; r < accounts; ++r) {
@@ -79,6 +83,15 @@ QString inconsistency(const QString &path)
             return QStringLiteral("account %1: cash %2, journal says %3")
                 .arg(rows.text(r, 0), rows.text(r, 1), rows.text(r, 2));
     }
+
+    read(QStringLiteral("SELECT COUNT(*) FROM tFee WHERE JXCID NOT IN (SELECT AutoID FROM tJXC)"));
+    if (rows.integer(0, 0) != 0)
+        return QStringLiteral("%1 costs rows without their order").arg(rows.integer(0, 0));
+    // the set-up's own rows are dated back; the child's are today's
+    read(QStringLiteral("SELECT COUNT(*) FROM tJXC WHERE dtDate>'2002-01-01' AND AutoID NOT IN "
+                        "(SELECT JXCID FROM tFee)"));
+    if (rules && rows.integer(0, 0) != 0)
+        return QStringLiteral("%1 orders without their costs row").arg(rows.integer(0, 0));
     return {};
 }
 
@@ -94,10 +107,10 @@ int journalRows(const QString &path)
 
 // A fresh ledger where every account holds every stock from an earlier day, so
 // that the child can sell as well as buy.
-void makeLedger(const QString &path)
+void makeLedger(const QString &path, bool rules)
 {
     QString error;
-    QVERIFY2(createLedgerFile(path, &error), qPrintable(error));
+    QVERIFY2(createLedgerFile(path, &error, rules), qPrintable(error));
     Ledger ledger;
     QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
     test::RecordingPrompter yes;
@@ -133,7 +146,9 @@ class TestTradingCrash : public QObject
 
 private slots:
     void initTestCase();
+    void childPlacesValidOrders_data();
     void childPlacesValidOrders();
+    void killedChildLeavesWholeOrders_data();
     void killedChildLeavesWholeOrders();
 
 private:
@@ -146,18 +161,29 @@ void TestTradingCrash::initTestCase()
     QVERIFY2(QFile::exists(m_child), qPrintable(m_child));
 }
 
+void TestTradingCrash::childPlacesValidOrders_data()
+{
+    QTest::addColumn<bool>("rules");
+    QTest::newRow("plain") << false;
+    QTest::newRow("by the A-share rules") << true;
+}
+
 // Left alone, the child completes every order it starts.
 void TestTradingCrash::childPlacesValidOrders()
 {
+    QFETCH(bool, rules);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Sys.dat"));
-    makeLedger(path);
+    makeLedger(path, rules);
     if (QTest::currentTestFailed())
         return;
     const int before = journalRows(path);
 
     QProcess child;
-    child.start(m_child, {path, QStringLiteral("7"), QStringLiteral("40")});
+    QStringList args{path, QStringLiteral("7"), QStringLiteral("40")};
+    if (rules)
+        args.prepend(QStringLiteral("--rules"));
+    child.start(m_child, args);
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
@@ -165,19 +191,25 @@ void TestTradingCrash::childPlacesValidOrders()
     QCOMPARE(out.count("started\n"), 1);
     QCOMPARE(out.count("done\n"), 40);
     QCOMPARE(journalRows(path), before + 40);
-    const QString problem = inconsistency(path);
+    const QString problem = inconsistency(path, rules);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestTradingCrash::killedChildLeavesWholeOrders_data()
+{
+    childPlacesValidOrders_data();
 }
 
 void TestTradingCrash::killedChildLeavesWholeOrders()
 {
+    QFETCH(bool, rules);
     const quint32 seed = static_cast<quint32>(environmentNumber("YANLAN_CRASH_SEED", 20240611));
     const int rounds = environmentNumber("YANLAN_CRASH_ROUNDS", 80);
     std::mt19937 rng(seed);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Sys.dat"));
-    makeLedger(path);
+    makeLedger(path, rules);
     if (QTest::currentTestFailed())
         return;
     int rows = journalRows(path);
@@ -190,7 +222,10 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
         const int delay = std::uniform_int_distribution<int>(2, 50)(rng);
 
         QProcess child;
-        child.start(m_child, {path, QString::number(childSeed)});
+        QStringList args{path, QString::number(childSeed)};
+        if (rules)
+            args.prepend(QStringLiteral("--rules"));
+        child.start(m_child, args);
         QVERIFY2(child.waitForStarted(), qPrintable(where));
         while (!child.canReadLine()) {
             if (!child.waitForReadyRead(30000))
@@ -211,7 +246,7 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
         if (QFile::exists(path + QStringLiteral("-journal")))
             ++killedInTransaction;
 
-        const QString problem = inconsistency(path);
+        const QString problem = inconsistency(path, rules);
         QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
         // every order reported done is kept; at most one more was committed but not yet reported
         const int now = journalRows(path);

@@ -21,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
+#include <QCheckBox>
 #include <QTest>
 
 using namespace yanlan;
@@ -119,6 +120,7 @@ private slots:
     void holdingsKeepTheirRowsWhenTheListCannotBeRead();
     void enterMovesTheFocus();
     void exitAsksFirst();
+    void tradeByTheRulesAsAUserWould();
 };
 
 void TestMainWindow::startsOnAccountOneWithMarkAndCaption()
@@ -470,6 +472,86 @@ void TestMainWindow::exitAsksFirst()
     w.close();
     QVERIFY(!w.isVisible());
     QCOMPARE(f.prompter.asked.size(), 3);
+}
+
+// The rules switched on for 中线操作 on the settings page: the buy panel shows the board's
+// limits, the lots it can buy and the costs; 150 shares and an index are refused; the
+// next day's sale shows its profit net of costs in the history and in the summary.
+void TestMainWindow::tradeByTheRulesAsAUserWould()
+{
+    Fixture f;
+    f.clock.date = QDate::currentDate();
+    f.server.setQuote("sh600000", quoteReply("sh600000", {"浦发银行", "10.00", "10.00", "10.00"}));
+    f.server.setQuote("sz399001", quoteReply("sz399001", {"深证成指", "9900", "9900", "9931.34"}));
+    f.server.setQuote("sz300750", quoteReply("sz300750", {"宁德时代", "100.00", "100.00", "101.00"}));
+    f.show();
+
+    f.window->openSettings();
+    QCheckBox *rulesOn = f.find<QCheckBox>("chk_ZXRule");
+    QCOMPARE(rulesOn->accessibleName(), QStringLiteral("按A股规则交易"));
+    QVERIFY(!rulesOn->isChecked());
+    QCOMPARE(f.find<QLineEdit>("edt_ZXRate")->text(), QStringLiteral("0.025"));
+    QCOMPARE(f.find<QLineEdit>("edt_ZXMinFee")->text(), QStringLiteral("5"));
+    QTest::mouseClick(rulesOn, Qt::LeftButton, {}, QPoint(6, rulesOn->height() / 2));
+    QVERIFY(rulesOn->isChecked());
+    f.prompter.clear();
+    QTest::mouseClick(f.find<QPushButton>("btn_ZXRuleSave"), Qt::LeftButton);
+    QCOMPARE(f.prompter.all, QStringList({"请确认是否保存交易规则", "保存成功!"}));
+    QCOMPARE(f.ledger.scalar("SELECT Enabled FROM tRule WHERE Code=2"), QStringLiteral("1"));
+
+    f.window->openAccount(2);
+    f.prompter.clear();
+    f.enterCode("edt_ZXCode", "300750");
+    QCOMPARE(f.find<QLineEdit>("edt_ZX_1")->text(), QStringLiteral("120.00"));
+    QCOMPARE(f.find<QLineEdit>("edt_ZX_2")->text(), QStringLiteral("80.00"));
+    f.enterCode("edt_ZXCode", "600000");
+    QCOMPARE(f.find<QLineEdit>("edt_ZX_1")->text(), QStringLiteral("11.00"));
+    // 9900 shares cost 99025.74; 10000 would cost 100026
+    QCOMPARE(f.find<QLabel>("lbl_ZXKML")->text(), QStringLiteral("9900"));
+    f.find<QLineEdit>("edt_ZXSL")->setText("1000");
+    QCOMPARE(f.find<QLabel>("lbl_ZXFY")->text(), QStringLiteral("预计费用: 5.10 元"));
+    QTest::mouseClick(f.find<QPushButton>("btn_ZXGR"), Qt::LeftButton);
+    QCOMPARE(f.prompter.informed, QStringList{"买入成功!"});
+    QCOMPARE(f.ledger.scalar("SELECT YE FROM tAccount WHERE Code=2"), QStringLiteral("89994.9"));
+    QCOMPARE(f.find<QLineEdit>("edt_ZX_YE")->text(), QStringLiteral("89994.90"));
+    QCOMPARE(f.find<QLabel>("lbl_ZXFY")->text(), QString()); // the panel was cleared
+
+    f.prompter.clear();
+    f.enterCode("edt_ZXCode", "600000");
+    f.find<QLineEdit>("edt_ZXSL")->setText("150");
+    QTest::mouseClick(f.find<QPushButton>("btn_ZXGR"), Qt::LeftButton);
+    f.enterCode("edt_ZXCode", "399001");
+    f.find<QLineEdit>("edt_ZXSL")->setText("1");
+    QTest::mouseClick(f.find<QPushButton>("btn_ZXGR"), Qt::LeftButton);
+    QCOMPARE(f.prompter.informed, QStringList({"对不起,买入数量必须是100股的整数倍!", "对不起,指数不能交易!"}));
+    QCOMPARE(f.ledger.scalar("SELECT COUNT(*) FROM tJXC"), QStringLiteral("1"));
+
+    // the next day, at 11.00
+    f.ledger.exec("UPDATE tJXC SET dtDate='" +
+                  QDate::currentDate().addDays(-1).toString("yyyy-MM-dd 10:00:00") + "'");
+    f.server.setQuote("sh600000", quoteReply("sh600000", {"浦发银行", "10.00", "10.00", "11.00"}));
+    f.prompter.clear();
+    f.find<QTabWidget>("pg_ZXJY")->setCurrentIndex(1);
+    f.enterCode("edt_ZXCode2", "600000");
+    f.find<QLineEdit>("edt_ZXOutSL")->setText("1000");
+    QCOMPARE(f.find<QLabel>("lbl_ZXFY2")->text(), QStringLiteral("预计费用: 10.61 元"));
+    QTest::mouseClick(f.find<QPushButton>("btn_ZXMC"), Qt::LeftButton);
+    QCOMPARE(f.prompter.informed, QStringList{"卖出成功!"});
+    QCOMPARE(f.ledger.scalar("SELECT YE FROM tAccount WHERE Code=2"), QStringLiteral("100984.29"));
+
+    QAbstractItemModel *history = f.find<QTableView>("gd_ZXList")->model();
+    QCOMPARE(history->columnCount(), 10);
+    QCOMPARE(history->headerData(9, Qt::Horizontal).toString(), QStringLiteral("费用"));
+    QCOMPARE(history->index(0, 9).data().toString(), QStringLiteral("5.10"));
+    QCOMPARE(history->index(1, 8).data().toString(), QStringLiteral("984.29"));
+    QCOMPARE(history->index(1, 9).data().toString(), QStringLiteral("10.61"));
+    QCOMPARE(history->index(2, 8).data().toString(), QStringLiteral("984.29"));
+    QCOMPARE(history->index(2, 9).data().toString(), QStringLiteral("15.71"));
+    QCOMPARE(f.find<QLineEdit>("edt_ZX_YKE")->text(), QStringLiteral("984.29"));
+
+    // the other accounts still trade plainly and show no costs
+    f.window->openAccount(1);
+    QCOMPARE(f.find<QTableView>("gd_DXList")->model()->columnCount(), 9);
 }
 
 QTEST_MAIN(TestMainWindow)

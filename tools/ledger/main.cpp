@@ -19,7 +19,9 @@ const QString Overview = QStringLiteral(
     "The ledger file (Sys.dat) of 砚澜模拟炒股软件.\n"
     "\n"
     "Commands:\n"
-    "  create PATH         make a fresh ledger at PATH (never overwrites)\n"
+    "  create [--rules] PATH\n"
+    "                      make a fresh ledger at PATH (never overwrites); with --rules\n"
+    "                      all three accounts trade by the A-share rules\n"
     "  check PATH          check the file and its bookkeeping; list every problem\n"
     "  backup PATH DEST    copy the ledger to DEST, also while the program runs\n"
     "\n"
@@ -57,16 +59,19 @@ struct Command
     std::function<int(const QCommandLineParser &, const QStringList &)> run;
 };
 
-int create(const QCommandLineParser &, const QStringList &args)
+int create(const QCommandLineParser &parser, const QStringList &args)
 {
     QString error;
-    if (!yanlan::createLedgerFile(args.at(0), &error)) {
+    const bool rules = parser.isSet(QStringLiteral("rules"));
+    if (!yanlan::createLedgerFile(args.at(0), &error, rules)) {
         err() << "对不起,不能新建账本:" << error << "\n";
         return ProblemFound;
     }
     out() << "created " << args.at(0) << "\n"
           << "password: " << yanlan::InitialPassword << "\n"
           << "starting capital of each of the three accounts: " << yanlan::InitialCapital << "\n";
+    if (rules)
+        out() << "all three accounts trade by the A-share rules\n";
     return Success;
 }
 
@@ -102,7 +107,13 @@ const QList<Command> &commands()
                         "and three accounts of %2 each. An existing file is never overwritten.")
              .arg(yanlan::InitialPassword)
              .arg(yanlan::InitialCapital),
-         [](QCommandLineParser &) {}, create},
+         [](QCommandLineParser &parser) {
+             parser.addOption(QCommandLineOption(
+                 QStringLiteral("rules"),
+                 QStringLiteral("All three accounts trade by the A-share rules: costs, lots,\n"
+                                "price limits (default rates 0.025 %, at least 5 yuan).")));
+         },
+         create},
         {QStringLiteral("check"), {QStringLiteral("PATH")},
          QStringLiteral("Runs SQLite's integrity check on PATH, then checks the bookkeeping:\n"
                         "per account and code the position equals bought - sold in the journal,\n"
