@@ -7,7 +7,7 @@
 namespace yanlan {
 
 AccountReview loadAccountReview(AccountCode account, Ledger &ledger, const Clock &clock,
-                                Prompter &prompter)
+                                Prompter &prompter, bool withCosts)
 {
     AccountReview review;
     QString error;
@@ -16,7 +16,8 @@ AccountReview loadAccountReview(AccountCode account, Ledger &ledger, const Clock
         return review;
     }
     // every trade since the last reinitialisation, with the history's own 收益 of each sale
-    const HistoryResult history = queryHistory(account, HistoryFilter(), ledger, prompter);
+    const HistoryResult history =
+        queryHistory(account, HistoryFilter(), ledger, prompter, withCosts);
     if (!history.opened)
         return review;
     review.read = true;

@@ -21,8 +21,10 @@ struct AccountReview
 };
 
 // Reads the account's daily record and its trades since the last reinitialisation and works
-// out the curve, the figures and the monthly results. A failed read is reported.
+// out the curve, the figures and the monthly results. A failed read is reported. With
+// costs (an account that trades or traded by the rules) every sale's 收益 is net of them,
+// as the history shows it.
 AccountReview loadAccountReview(AccountCode account, Ledger &ledger, const Clock &clock,
-                                Prompter &prompter);
+                                Prompter &prompter, bool withCosts = false);
 
 } // namespace yanlan

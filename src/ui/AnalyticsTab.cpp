@@ -187,7 +187,8 @@ QLineEdit *AnalyticsTab::addFigure(const QString &caption, const QString &label,
 
 void AnalyticsTab::load()
 {
-    m_review = loadAccountReview(m_account, *m_context.ledger, *m_context.clock, *m_context.prompter);
+    m_review = loadAccountReview(m_account, *m_context.ledger, *m_context.clock, *m_context.prompter,
+                                 m_context.rules.reckonsCosts(m_account));
     showFigures();
     showCurve();
     m_model->setRows(m_review.months);

@@ -277,6 +277,21 @@ void TestAnalyticsDaily::reviewReadsTheLedger()
     QCOMPARE(review.months.at(1).realised, -150.0);
     QCOMPARE(review.curve.size(), 4);
 
+    // an account that trades by the rules: a sale's 收益 is net of its costs, as in the history
+    ledger.exec(QStringLiteral("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) "
+                               "SELECT AutoID,5,2.2,0.04 FROM tJXC WHERE Code=2 AND flag=2 AND "
+                               "dtDate LIKE '2026-01-06%'"));
+    const AccountReview net = loadAccountReview(AccountCode(2), ledger.ledger(), clock, prompter, true);
+    QCOMPARE(prompter.informed, QStringList());
+    QCOMPARE(net.months.at(0).realised, 392.76);
+    QCOMPARE(figureText(net.figures.profitLossRatio), QStringLiteral("2.62"));
+    const HistoryResult history = queryHistory(AccountCode(2), HistoryFilter(), ledger.ledger(),
+                                               prompter, true);
+    double realised = 0;
+    for (const HistoryRow &row : history.rows)
+        realised += row.sy.value_or(0);
+    QCOMPARE(net.months.at(0).realised + net.months.at(1).realised, realised);
+
     // an unreadable daily record is reported and nothing is shown
     ledger.exec(QStringLiteral("DROP TABLE tDaily"));
     const AccountReview failed = loadAccountReview(AccountCode(2), ledger.ledger(), clock, prompter);
