@@ -119,7 +119,14 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     m_dayAxis->setFormat(QStringLiteral("MM-dd"));
     m_dayAxis->setTickCount(5);
     m_returnAxis = new QValueAxis(m_chart);
-    m_returnAxis->setLabelFormat(QStringLiteral("%.2f"));
+    // whole percents: the chart is short, and its labels are cut when they are long
+    m_returnAxis->setLabelFormat(QStringLiteral("%.0f"));
+    QFont axisFont = m_returnAxis->labelsFont();
+    axisFont.setPixelSize(10);
+    m_returnAxis->setLabelsFont(axisFont);
+    m_dayAxis->setLabelsFont(axisFont);
+    m_returnAxis->setLabelsColor(Qt::black);
+    m_dayAxis->setLabelsColor(Qt::black);
     m_chart->addAxis(m_dayAxis, Qt::AlignBottom);
     m_chart->addAxis(m_returnAxis, Qt::AlignLeft);
     for (QLineSeries *line : {m_accountLine, m_benchmarkLine}) {
@@ -258,9 +265,20 @@ void AnalyticsTab::showCurve()
     m_dayAxis->setRange(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(0, 0)));
     m_dayAxis->setFormat(first.year() == last.year() ? QStringLiteral("MM-dd")
                                                     : QStringLiteral("yyyy-MM-dd"));
-    const double margin = std::max(0.5, (high - low) * 0.08);
-    m_returnAxis->setRange(std::floor(low - margin), std::ceil(high + margin));
-    m_returnAxis->applyNiceNumbers();
+    // a round step that needs at most four intervals: the chart is too short for more labels
+    const double rough = std::max(1.0, (high - low) / 4);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = magnitude * 10;
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (magnitude * factor >= rough) {
+            step = magnitude * factor;
+            break;
+        }
+    }
+    const double bottom = std::floor(low / step) * step;
+    const double top = std::max(bottom + step, std::ceil(high / step) * step);
+    m_returnAxis->setRange(bottom, top);
+    m_returnAxis->setTickCount(static_cast<int>(std::lround((top - bottom) / step)) + 1);
     m_hover->setText(CurveLegend);
 }
 
