@@ -152,7 +152,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
     result.quoteSettings = QuoteSettings::resolve({}, env);
     const QuoteSettings defaults;
     result.quoteHostChosen = result.quoteSettings.host != defaults.host;
-    result.stockListUrlChosen = result.quoteSettings.stockListUrl != defaults.stockListUrl;
+    // the stock list follows the quote host unless it is given itself
+    result.stockListUrlChosen =
+        result.quoteSettings.stockListUrl != QuoteSettings::stockListUrlAt(result.quoteSettings.host);
 
     // the command line's values must be right, or nothing starts
     if (parser.isSet(ledger)) {
@@ -167,6 +169,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
                                          "不是 \"%1\"。").arg(parser.value(host)));
         result.quoteSettings.host = value;
         result.quoteHostChosen = true;
+        if (!result.stockListUrlChosen)
+            result.quoteSettings.stockListUrl = QuoteSettings::stockListUrlAt(value);
     }
     if (parser.isSet(timeout) && !readPositive(parser.value(timeout), &result.quoteSettings.timeoutSeconds))
         return refuse(QStringLiteral("对不起,--quote-timeout 要一个正整数(秒),不是 \"%1\"。")

@@ -5,6 +5,7 @@
 #include "app/StartupLedger.h"
 #include "storage/Ledger.h"
 #include "ui/AppContext.h"
+#include "ui/AppSetup.h"
 #include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/MessagePrompter.h"
@@ -12,9 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
 #include <QIcon>
-#include <QLocale>
 #include <QProcessEnvironment>
 
 #include <cstdio>
@@ -63,13 +62,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("yanlan"));
     QApplication::setDesktopFileName(QStringLiteral("yanlan"));
     QApplication::setWindowIcon(programIcon());
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    // dates and times follow the system's locale; a bare "C" locale gets the Chinese one
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    yanlan::applyProgramFont();
+    yanlan::installQtTranslation();
 
     yanlan::MessagePrompter prompter;
     yanlan::SystemClock clock;

@@ -15,6 +15,9 @@ public:
     virtual void inform(const QString &text) = 0;
     // Question box: caption "确认", Yes and No; true only for Yes.
     virtual bool confirm(const QString &text) = 0;
+    // A question whose Yes loses data: the same box, but No is the default answer, so a
+    // stray Enter changes nothing.
+    virtual bool confirmDestructive(const QString &text) { return confirm(text); }
 };
 
 // Where "today" and "now" come from, so that T+1, file names and trading sessions can

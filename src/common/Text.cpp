@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <QList>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -68,6 +69,14 @@ QString fromGbk(const QByteArray &bytes)
     if (!decoder.isValid())
         return QString::fromLocal8Bit(bytes);
     return decoder.decode(bytes);
+}
+
+int textCells(const QString &text)
+{
+    int cells = 0;
+    for (const uint code : text.toUcs4())
+        cells += code < 0x1100 || (code >= 0xff61 && code <= 0xffdc) ? 1 : 2; // half-width forms count one
+    return cells;
 }
 
 } // namespace yanlan

@@ -1,5 +1,6 @@
 #include "CurlTransfer.h"
 
+#include "TransferFailure.h"
 #include "common/Text.h"
 
 #include <QUrl>
@@ -29,6 +30,7 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings, const QS
     m_errorBuffer[0] = '\0';
 
     const long timeout = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5;
+    m_timeoutSeconds = static_cast<int>(timeout);
     curl_easy_setopt(handle, CURLOPT_URL, quoteUrl(settings, prefixedCode).constData());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
@@ -50,6 +52,7 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
         const QString detail = trimText(QString::fromUtf8(m_errorBuffer));
         if (!detail.isEmpty())
             result.error += QStringLiteral(": ") + detail;
+        result.cause = transferFailureCause(code, 0, m_timeoutSeconds);
         return result;
     }
     long status = 0;
@@ -60,6 +63,7 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
         const QList<QByteArray> parts = trimBytes(m_statusLine).split(' ');
         if (parts.size() > 2)
             result.error += QLatin1Char(' ') + QString::fromLatin1(parts.mid(2).join(' '));
+        result.cause = transferFailureCause(CURLE_OK, status, m_timeoutSeconds);
         return result;
     }
     result.ok = true;

@@ -35,6 +35,7 @@ private:
     QByteArray m_body;
     QByteArray m_statusLine;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    int m_timeoutSeconds = 0;
 };
 
 } // namespace yanlan::detail

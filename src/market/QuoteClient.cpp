@@ -2,6 +2,7 @@
 
 #include "CurlTransfer.h"
 #include "StockQuote.h"
+#include "TransferFailure.h"
 #include "common/Text.h"
 
 namespace yanlan {
@@ -37,11 +38,22 @@ FetchResult QuoteClient::fetch(const QString &prefixedCode)
     if (!m_handle->curl) {
         FetchResult result;
         result.error = QStringLiteral("cannot start an HTTP transfer");
+        result.cause = transferFailureCause(CURLE_FAILED_INIT, 0, m_settings.timeoutSeconds);
         return result;
     }
     m_handle->transfer.prepare(m_handle->curl, m_settings, prefixedCode);
     const CURLcode code = curl_easy_perform(m_handle->curl);
     return m_handle->transfer.finish(m_handle->curl, code);
+}
+
+QString FetchResult::detail() const
+{
+    return quoteFailureDetail(cause, error);
+}
+
+QString LookupResult::detail() const
+{
+    return quoteFailureDetail(cause, error);
 }
 
 bool isNotFoundBody(const QString &body)
@@ -63,6 +75,7 @@ LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
         if (!reply.ok) {
             result.status = LookupResult::Status::ReadFailed;
             result.error = reply.error;
+            result.cause = reply.cause;
             return result;
         }
         if (!isNotFoundBody(reply.body))
@@ -77,12 +90,14 @@ LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
     if (!reply.body.contains(QLatin1Char('"'))) {
         result.status = LookupResult::Status::ReadFailed;
         result.error = QStringLiteral("malformed quote reply: no double quote");
+        result.cause = malformedReplyCause();
         return result;
     }
     const int fieldCount = parseQuote(reply.body).fieldCount();
     if (fieldCount < MinimumQuoteFields) {
         result.status = LookupResult::Status::ReadFailed;
         result.error = QStringLiteral("malformed quote reply: %1 fields").arg(fieldCount);
+        result.cause = malformedReplyCause();
         return result;
     }
     result.status = LookupResult::Status::Found;

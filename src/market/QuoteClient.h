@@ -15,6 +15,9 @@ struct FetchResult
     bool ok = false;
     QString body;  // the reply decoded from GBK, when ok
     QString error; // curl's message or "HTTP <status> <reason>", when not ok
+    QString cause; // the usual cause in the user's words, when not ok
+    // The cause, a carriage return and the error, as a failure message shows them.
+    QString detail() const;
 };
 
 // Plain HTTP GETs of http://HOST/list=<prefixed code> on one reused connection handle.
@@ -49,7 +52,10 @@ struct LookupResult
     QString prefixedCode; // the request whose reply is in body ("sz..." or "sh...")
     QString body;
     QString error; // why the read failed (not shown to the user alone)
+    QString cause; // the usual cause in the user's words
     int requests = 0;
+    // The cause, a carriage return and the error, as a failure message shows them.
+    QString detail() const;
 };
 
 // Looks a six-digit code up in Shenzhen first, then in Shanghai. A failed request ends

@@ -73,7 +73,7 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
 
     const LookupResult lookup = lookupQuote(settings, code);
     if (lookup.status == LookupResult::Status::ReadFailed)
-        return failed(failureText(msg::ReadQuoteFailed, lookup.error));
+        return failed(failureText(msg::ReadQuoteFailed, lookup.detail()));
     if (lookup.status == LookupResult::Status::NotFound)
         return failed(msg::QuoteNotFound);
 

@@ -90,6 +90,7 @@ QuoteSettings QuoteSettings::resolve(const QStringList &arguments, const QProces
 {
     QuoteSettings settings;
     applyText(HostOption, arguments, env, settings.host);
+    settings.stockListUrl = stockListUrlAt(settings.host);
     applyPositive(TimeoutOption, arguments, env, settings.timeoutSeconds);
     applyPositive(ConcurrencyOption, arguments, env, settings.maxConcurrent);
     applyText(StockListOption, arguments, env, settings.stockListUrl);

@@ -15,6 +15,7 @@ struct QuoteSettings
     int timeoutSeconds = 5;
     // Transfers in flight at once when many quotes are fetched together.
     int maxConcurrent = 32;
+    // The page behind 【所有股票】; by default the stock screener of the quote service.
     QString stockListUrl = defaultStockListUrl();
 
     static QString defaultStockListUrl();
@@ -24,7 +25,8 @@ struct QuoteSettings
     // Command line (--quote-host, --quote-timeout, --quote-concurrency, --stock-list-url,
     // each as "--opt value" or "--opt=value") over the environment (YANLAN_QUOTE_HOST,
     // YANLAN_QUOTE_TIMEOUT, YANLAN_QUOTE_CONCURRENCY, YANLAN_STOCK_LIST_URL) over the
-    // defaults. A value that is empty, or a number that is unreadable or not positive,
+    // defaults; the stock-list address follows the quote host unless it is given itself.
+    // A value that is empty, or a number that is unreadable or not positive,
     // is passed over: the weaker source (or the default) stays.
     static QuoteSettings resolve(const QStringList &arguments, const QProcessEnvironment &env);
 };

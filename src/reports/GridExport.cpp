@@ -101,7 +101,7 @@ ExportOutcome exportGrid(ExportKind kind, bool dataOpened, int dataRowCount,
     // the chosen name may differ from the file written ("report.txt" writes report.xls),
     // so replacing an existing workbook is confirmed here, for the file really written
     if (QFileInfo::exists(outcome.path) &&
-        !prompter.confirm(QStringLiteral("文件\"%1\"已存在,是否替换?")
+        !prompter.confirmDestructive(QStringLiteral("文件\"%1\"已存在,是否替换?")
                               .arg(QDir::toNativeSeparators(outcome.path)))) {
         outcome.status = ExportOutcome::Status::Cancelled;
         return outcome;
@@ -111,19 +111,19 @@ ExportOutcome exportGrid(ExportKind kind, bool dataOpened, int dataRowCount,
     QSaveFile file(outcome.path);
     if (!file.open(QIODevice::WriteOnly)) {
         outcome.status = ExportOutcome::Status::Failed;
-        prompter.inform(reportFailureText(Failed, file.errorString()));
+        prompter.inform(failureText(Failed, file.errorString()));
         return outcome;
     }
     XlsWorkbook workbook;
     if (!workbook.write(table, &file)) {
         file.cancelWriting();
         outcome.status = ExportOutcome::Status::Failed;
-        prompter.inform(reportFailureText(Failed, workbook.errorString()));
+        prompter.inform(failureText(Failed, workbook.errorString()));
         return outcome;
     }
     if (!file.commit()) {
         outcome.status = ExportOutcome::Status::Failed;
-        prompter.inform(reportFailureText(Failed, file.errorString()));
+        prompter.inform(failureText(Failed, file.errorString()));
         return outcome;
     }
     outcome.status = ExportOutcome::Status::Written;

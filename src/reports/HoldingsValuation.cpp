@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "market/QuoteClient.h"
 #include "market/StockQuote.h"
+#include "market/TransferFailure.h"
 
 #include <QHash>
 
@@ -20,7 +21,7 @@ constexpr int MinimumValuationFields = 4;
 
 QString readFailure(const QString &detail)
 {
-    return reportFailureText(msg::ReadTableFailed, detail);
+    return failureText(msg::ReadTableFailed, detail);
 }
 
 // One security of the account's list of bought securities.
@@ -136,14 +137,15 @@ bool readPosition(const QString &account, const ListedStock &stock, const QStrin
 std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
 {
     if (!reply.ok)
-        return reportFailureText(msg::ReadQuoteFailed, reply.error);
+        return failureText(msg::ReadQuoteFailed, reply.detail());
     if (isNotFoundBody(reply.body))
         return msg::QuoteNotFound;
     if (!reply.body.contains(QLatin1Char('"')))
-        return readFailure(QStringLiteral("行情数据格式错误: no double quote"));
+        return readFailure(quoteFailureDetail(malformedReplyCause(), QStringLiteral("malformed quote reply: no double quote")));
     quote = parseQuote(reply.body);
     if (quote.fieldCount() < MinimumValuationFields)
-        return readFailure(QStringLiteral("行情数据格式错误: %1 fields").arg(quote.fieldCount()));
+        return readFailure(quoteFailureDetail(malformedReplyCause(),
+                                          QStringLiteral("malformed quote reply: %1 fields").arg(quote.fieldCount())));
     return std::nullopt;
 }
 

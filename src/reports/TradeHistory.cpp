@@ -106,7 +106,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
     LedgerRows rows;
     QString error;
     if (!ledger.select(historyStatement(account, filter, withCosts), rows, &error)) {
-        prompter.inform(reportFailureText(msg::ReadTableFailed, error));
+        prompter.inform(failureText(msg::ReadTableFailed, error));
         return result;
     }
     result.opened = true;

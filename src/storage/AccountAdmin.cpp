@@ -39,6 +39,10 @@ bool saveAccountTitle(AccountCode account, const QString &titleText, Ledger &led
         prompter.inform(QStringLiteral("对不起,标题不能为空!"));
         return false;
     }
+    if (textCells(title) > MaximumTitleCells) {
+        prompter.inform(TitleTooLong);
+        return false;
+    }
     if (!prompter.confirm(QStringLiteral("请确认是否修改当前标题")))
         return false;
     QString error;
@@ -62,9 +66,13 @@ bool reinitialiseAccount(AccountCode account, const QString &balanceText,
         prompter.inform(QStringLiteral("对不起,帐户余额不能为空或零!"));
         return false;
     }
+    if (balance > MaximumInitialBalance) {
+        prompter.inform(QStringLiteral("对不起,帐户余额不能超过1000000000000元!"));
+        return false;
+    }
     const QString question = QStringLiteral("\"重新初始化\"操作将清空\"") + trimText(titleText) +
                              QStringLiteral("\"的历史数据(如需初始化,请先录入帐户余额),请确认是否初始化");
-    if (!prompter.confirm(question))
+    if (!prompter.confirmDestructive(question))
         return false;
 
     const QString digit = account.digitText();

@@ -20,6 +20,13 @@ struct AccountTitles {
 // and leaves the defaults.
 AccountTitles loadAccountTitles(Ledger &ledger, Prompter &prompter);
 
+// The largest capital an account may be started afresh with, in yuan.
+inline constexpr double MaximumInitialBalance = 1e12;
+// The widest account title in half-width cells (eight Chinese characters or sixteen
+// letters): it must fit its navigation button together with the mark.
+inline constexpr int MaximumTitleCells = 16;
+inline const QString TitleTooLong = QStringLiteral("对不起,标题不能超过8个汉字或16个字母!");
+
 // The settings page's actions; each returns true when it changed the ledger.
 bool saveAccountTitle(AccountCode account, const QString &titleText, Ledger &ledger,
                       Prompter &prompter);

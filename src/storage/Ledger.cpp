@@ -1,5 +1,6 @@
 #include "Ledger.h"
 
+#include "LedgerFailure.h"
 #include "LedgerSchema.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,13 @@ namespace {
 
 std::atomic<int> g_connectionCounter{0};
 
+// The cause in the user's words first, then the engine's text.
 QString engineMessage(const QSqlError &error)
 {
-    const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known);
+    return ledgerFailureDetail(known ? code : SQLITE_ERROR, text);
 }
 
 // format(date, "yyyymmdd"): the date part of a stored date-time as text in the

@@ -43,7 +43,8 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
         prompter.inform(ruleRefusal);
         return OrderOutcome::Refused;
     }
-    if (!prompter.confirm(msg::trade::ConfirmBuy))
+    if (!prompter.confirm(msg::trade::orderQuestion(msg::trade::ConfirmBuy, current.code, current.name, quantity,
+                                                   current.price)))
         return OrderOutcome::Cancelled;
 
     const QString account = input.account.digitText();

@@ -34,7 +34,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
         prompter.inform(ruleRefusal);
         return OrderOutcome::Refused;
     }
-    if (!prompter.confirm(msg::trade::ConfirmSell))
+    if (!prompter.confirm(msg::trade::orderQuestion(msg::trade::ConfirmSell, current.code, current.name, quantity,
+                                                   current.price)))
         return OrderOutcome::Cancelled;
 
     const QString account = input.account.digitText();

@@ -35,6 +35,11 @@ inline QString sellableExceeded(int sellable)
 inline const QString ConfirmBuy = QStringLiteral("请确认是否买入");
 inline const QString ConfirmSell = QStringLiteral("请确认是否卖出");
 
+// The question and, on a second line, what is about to happen:
+// "sz000001 平安银行 200 股 × 14.90 = 2980.00 元".
+QString orderQuestion(const QString &question, const QString &prefixedCode, const QString &name,
+                      int quantity, double price);
+
 inline const QString BuyFailed = QStringLiteral("对不起,买入失败!");
 inline const QString SellFailed = QStringLiteral("对不起,卖出失败!");
 inline const QString BuyDone = QStringLiteral("买入成功!");

@@ -1,24 +1,33 @@
 #pragma once
 
+#include <QDate>
 #include <QDateEdit>
 
 namespace yanlan {
 
-// A date field that may be left empty: Delete or Backspace on a selected or whole text clears
-// it, and an empty box shows nothing.
-class DateBox : public QDateEdit
-{
+// A date field that may be left empty. Delete or Backspace empties it; typing a digit into
+// an empty box starts a date from today's, which the typed digits overwrite section by
+// section; the calendar of an empty box opens at today's month.
+class DateBox : public QDateEdit {
     Q_OBJECT
 public:
     explicit DateBox(QWidget *parent = nullptr);
 
     bool isFilled() const { return date() != minimumDate(); }
-    QDate filledDate() const { return isFilled() ? date() : QDate(); }
+    // The date the box shows, typed text included; invalid when the box is empty.
+    QDate filledDate();
     void clear() override;
     void setFilledDate(const QDate &date);
+    // The day an empty box starts from when the user types or opens the calendar.
+    void setToday(const QDate &today) { m_today = today; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QDate m_today = QDate::currentDate();
+    bool m_movedOn = false; // the last digit filled a section and moved to the next
 };
 
 } // namespace yanlan

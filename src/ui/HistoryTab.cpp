@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "DateBox.h"
 #include "PageWidgets.h"
+#include "ReportGridView.h"
 #include "common/Dates.h"
 #include "common/Text.h"
 #include "reports/GridExport.h"
@@ -10,6 +11,7 @@
 #include "reports/TradeHistory.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,15 +68,35 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     m_view->setObjectName(QString::fromLatin1(gridNames[m_account.digit() - 1]));
     m_view->setAccessibleName(QStringLiteral("交易明细"));
     m_model = new HistoryModel(this);
-    m_view->setModel(m_model);
+    const QSet<int> profitColumns{HistoryModel::Sy};
+    m_view->setModel(new GridRows(m_model, profitColumns, this));
     setupGrid(m_view);
-    m_view->setColumnWidth(0, 64);
-    m_view->setColumnWidth(2, 136);
-    m_view->setColumnWidth(3, 56);
     layout->addWidget(m_view, 1);
+    m_footer = new GridFooter(m_view, m_model, profitColumns, this);
+    layout->addWidget(m_footer);
+    fitColumns();
 
     connect(queryButton, &QPushButton::clicked, this, &HistoryTab::query);
     connect(exportButton, &QPushButton::clicked, this, &HistoryTab::exportGrid);
+}
+
+void HistoryTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
+void HistoryTab::fitColumns()
+{
+    // a name with a suffix, a trade time, nine-digit quantities, prices of an index with
+    // three decimals, twelve-digit amounts with a sign
+    const QString price = QStringLiteral("15000.000");
+    const QString amount = QStringLiteral("-999999999999.99");
+    fitGridColumns(m_view, {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")},
+                            {QStringLiteral("2026-12-31 23:59:59")}, {QStringLiteral("买入")},
+                            {QStringLiteral("999999999")}, {price}, {amount}, {price}, {amount},
+                            {QStringLiteral("9999999.99")}});
 }
 
 QString HistoryTab::name(const QString &pattern) const
@@ -86,6 +108,8 @@ void HistoryTab::resetFilters(const QDate &today)
 {
     m_end->setFilledDate(today);
     m_begin->setFilledDate(historyRangeBegin(today));
+    m_begin->setToday(today);
+    m_end->setToday(today);
     m_direction->setCurrentIndex(-1);
     m_filterText->clear();
 }
@@ -103,11 +127,8 @@ void HistoryTab::query()
     m_opened = result.opened;
     if (withCosts != m_model->showsCosts()) {
         m_model->setShowCosts(withCosts);
-        // 收益 stops (or starts) being the last column, which the grid stretches; with
-        // 费用 beside it both are narrower, so that the row fits the page
-        QHeaderView *header = m_view->horizontalHeader();
-        for (int column : {int(HistoryModel::Sl), int(HistoryModel::Dj), int(HistoryModel::Sy)})
-            header->resizeSection(column, withCosts ? 60 : header->defaultSectionSize());
+        // 收益 stops (or starts) being the last column, which the grid stretches
+        fitColumns();
     }
     m_model->setRows(result.rows, filter.direction != 0);
 }

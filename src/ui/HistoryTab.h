@@ -14,6 +14,7 @@ namespace yanlan {
 
 struct AppContext;
 class DateBox;
+class GridFooter;
 class HistoryModel;
 
 // The trade-history tab of an account page: the filters (dates, direction, code or name), the
@@ -32,8 +33,12 @@ public slots:
     void query();
     void exportGrid();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QString name(const QString &pattern) const; // "%1" → prefix
+    void fitColumns();
     QString navigationCaption() const;
 
     AccountCode m_account;
@@ -46,6 +51,7 @@ private:
     QLineEdit *m_filterText = nullptr;
     QTableView *m_view = nullptr;
     HistoryModel *m_model = nullptr;
+    GridFooter *m_footer = nullptr;
     bool m_opened = false;
 };
 

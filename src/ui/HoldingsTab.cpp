@@ -2,12 +2,14 @@
 
 #include "AppContext.h"
 #include "PageWidgets.h"
+#include "ReportGridView.h"
 #include "common/Text.h"
 #include "reports/GridExport.h"
 #include "reports/HoldingsModel.h"
 #include "analytics/DailyRecord.h"
 #include "reports/HoldingsValuation.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,13 +54,35 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     m_view->setObjectName(QString::fromLatin1(gridNames[m_account.digit() - 1]));
     m_view->setAccessibleName(QStringLiteral("持股表"));
     m_model = new HoldingsModel(this);
-    m_view->setModel(m_model);
+    const QSet<int> profitColumns{HoldingsModel::Fdyk, HoldingsModel::Ykl};
+    m_view->setModel(new GridRows(m_model, profitColumns, this));
     setupGrid(m_view);
     layout->addWidget(m_view, 1);
+    m_footer = new GridFooter(m_view, m_model, profitColumns, this);
+    layout->addWidget(m_footer);
+    fitColumns();
 
     connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
     connect(exportButton, &QPushButton::clicked, this, &HoldingsTab::exportGrid);
     connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
+}
+
+void HoldingsTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitColumns();
+}
+
+void HoldingsTab::fitColumns()
+{
+    // a name with a suffix, prices of an index with three decimals, nine-digit quantities,
+    // twelve-digit values with a sign
+    const QString price = QStringLiteral("15000.000");
+    const QString quantity = QStringLiteral("999999999");
+    const QString value = QStringLiteral("-999999999999.99");
+    fitGridColumns(m_view, {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")}, {price}, {price},
+                            {quantity}, {quantity}, {value}, {value}});
 }
 
 QString HoldingsTab::name(const QString &pattern) const
@@ -79,7 +103,7 @@ void HoldingsTab::refresh()
     if (result.listOpened) {
         m_model->setRows(result.rows);
         if (!result.rows.isEmpty())
-            m_view->setCurrentIndex(m_model->index(0, 0));
+            m_view->setCurrentIndex(m_view->model()->index(0, 0));
     }
     m_view->setUpdatesEnabled(true);
     if (result.summary) {
@@ -90,6 +114,8 @@ void HoldingsTab::refresh()
             m_summary[3]->setText(result.summary->initial);
             m_summary[4]->setText(result.summary->profit);
             m_summary[5]->setText(result.summary->rate);
+            for (QLineEdit *box : {m_summary[4], m_summary[5]})
+                showProfitColour(box);
         }
     }
     m_refreshButton->setEnabled(true);

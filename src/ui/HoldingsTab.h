@@ -13,6 +13,7 @@ class QTableView;
 namespace yanlan {
 
 struct AppContext;
+class GridFooter;
 class HoldingsModel;
 
 // The holdings tab of an account page: the account summary above the grid of holdings valued
@@ -35,8 +36,12 @@ signals:
     // The user asked to sell the holding with this code (double-click).
     void sellRequested(const QString &code);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     QString name(const QString &pattern) const; // "%1" → prefix
+    void fitColumns();
     QString navigationCaption() const;
 
     AccountCode m_account;
@@ -47,6 +52,7 @@ private:
     QPushButton *m_refreshButton = nullptr;
     QTableView *m_view = nullptr;
     HoldingsModel *m_model = nullptr;
+    GridFooter *m_footer = nullptr;
     bool m_listOpened = false;
     int m_listRows = 0;
 };

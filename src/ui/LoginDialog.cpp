@@ -1,5 +1,7 @@
 #include "LoginDialog.h"
 
+#include "PageWidgets.h"
+
 #include "common/Seams.h"
 #include "common/Text.h"
 #include "storage/LoginService.h"
@@ -66,7 +68,7 @@ LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &conf
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("edt_PWD"));
     m_password->setGeometry(201, 138, 138, 21);
-    m_password->setEchoMode(QLineEdit::Password);
+    pagewidgets::showPasswordAsStars(m_password);
     m_password->setAccessibleName(QStringLiteral("密 码："));
     m_password->installEventFilter(this);
 

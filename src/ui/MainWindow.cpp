@@ -4,6 +4,8 @@
 #include "AppContext.h"
 #include "common/Messages.h"
 #include "SettingsPage.h"
+#include "TradeTab.h"
+#include "CommitLineEdit.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
 
@@ -166,11 +168,13 @@ QPushButton *MainWindow::navigationButton(const QString &objectName, const QStri
     b->setGeometry(10, top, 152, 42);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
+    // reached with Tab, never by a click: a click leaves the focus where the page puts it
+    b->setFocusPolicy(Qt::TabFocus);
     b->setStyleSheet(QStringLiteral(
         "QPushButton{color:white;font-weight:bold;font-size:14px;border:1px solid #8a6d3b;"
         "border-radius:4px;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #a83232,"
         "stop:1 #6e1414);}QPushButton:hover{background:#c04040;}"
-        "QPushButton:disabled{color:#f0d0d0;}"));
+        "QPushButton:disabled{color:#f0d0d0;}QPushButton:focus{border:2px solid #f0c040;}"));
     return b;
 }
 
@@ -205,6 +209,8 @@ void MainWindow::openAccount(int digit)
     AccountPage *page = m_pages.at(digit - 1);
     page->prepareForShow();
     m_stack->setCurrentWidget(page);
+    // the keyboard is ready where work starts, before the button is enabled again
+    page->buyTab()->codeField()->setFocus(Qt::OtherFocusReason);
     nav->setEnabled(true);
 }
 
@@ -214,6 +220,7 @@ void MainWindow::openSettings()
     loadAccountTitles();
     m_caption->setText(PlacePrefix + m_settingsButton->text());
     m_settingsButton->setText(Mark + m_settingsButton->text());
+    m_settings->focusFirstField();
 }
 
 void MainWindow::exitSystem()

@@ -1,6 +1,8 @@
 #include "MessagePrompter.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace yanlan {
@@ -13,9 +15,20 @@ void MessagePrompter::inform(const QString &text)
 
 bool MessagePrompter::confirm(const QString &text)
 {
+    return ask(text, true);
+}
+
+bool MessagePrompter::confirmDestructive(const QString &text)
+{
+    return ask(text, false);
+}
+
+bool MessagePrompter::ask(const QString &text, bool yesByDefault)
+{
     QMessageBox box(QMessageBox::Question, QStringLiteral("确认"), text,
                     QMessageBox::Yes | QMessageBox::No, m_parent);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -25,14 +38,17 @@ QString DialogSaveFileChooser::chooseSaveFile(const QString &suggestedName, cons
     QString qtFilter = filter;
     if (parts.size() == 2)
         qtFilter = QStringLiteral("%1 (%2)").arg(parts.at(0), parts.at(1));
-    QFileDialog dialog(m_parent, QString(), suggestedName, qtFilter);
+    const QString folder = m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
+    QFileDialog dialog(m_parent, QString(), folder, qtFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // the export asks itself, about the .xls file it really writes
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 } // namespace yanlan

@@ -14,12 +14,16 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
     void inform(const QString &text) override;
     bool confirm(const QString &text) override;
+    bool confirmDestructive(const QString &text) override;
 
 private:
+    bool ask(const QString &text, bool yesByDefault);
+
     QWidget *m_parent;
 };
 
-// The save-file dialog; a filter "描述|*.ext" is shown as "描述 (*.ext)".
+// The save-file dialog; a filter "描述|*.ext" is shown as "描述 (*.ext)". It opens in the
+// folder of the last file chosen, at first in the user's home folder.
 class DialogSaveFileChooser : public SaveFileChooser
 {
 public:
@@ -28,6 +32,7 @@ public:
 
 private:
     QWidget *m_parent;
+    QString m_lastFolder;
 };
 
 } // namespace yanlan

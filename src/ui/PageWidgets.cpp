@@ -1,14 +1,36 @@
 #include "PageWidgets.h"
 
+#include "FigureLabel.h"
+#include "ReportGridView.h"
+
 #include <QBoxLayout>
+#include <QColor>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTableView>
 
 namespace yanlan::pagewidgets {
+
+namespace {
+
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 QLineEdit *readOnlyField(const QString &objectName, const QString &accessibleName, QWidget *parent)
 {
@@ -40,17 +62,23 @@ QPushButton *button(const QString &objectName, const QString &text, QWidget *par
     return b;
 }
 
-QLabel *figureBox(const QString &objectName, const QString &title, QWidget *parent, QBoxLayout *into)
+int fieldWidthFor(const QFont &font, const QStringList &widestTexts)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString &text : widestTexts)
+        widest = qMax(widest, metrics.horizontalAdvance(text));
+    return widest + FieldTextOverhead;
+}
+
+FigureLabel *figureBox(const QString &objectName, const QString &title, QWidget *parent, QBoxLayout *into)
 {
     auto *group = new QGroupBox(title, parent);
     auto *layout = new QVBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 2);
-    auto *label = new QLabel(group);
-    label->setObjectName(objectName);
-    label->setAccessibleName(title);
+    layout->setContentsMargins(2, 0, 2, 1);
+    auto *label = new FigureLabel(objectName, title, group);
     label->setAlignment(Qt::AlignCenter);
-    label->setMinimumWidth(52);
-    label->setStyleSheet(QStringLiteral("color:#b00000;font-weight:bold;"));
+    label->setStyleSheet(QStringLiteral("color:#b00000;"));
     layout->addWidget(label);
     into->addWidget(group);
     return label;
@@ -66,6 +94,20 @@ void setupGrid(QTableView *view)
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultSectionSize(72);
     view->setAlternatingRowColors(true);
+}
+
+void showPasswordAsStars(QLineEdit *field)
+{
+    auto *style = new StarPasswordStyle;
+    style->setParent(field);
+    field->setStyle(style);
+    field->setEchoMode(QLineEdit::Password);
+}
+
+void showProfitColour(QLineEdit *field)
+{
+    field->setStyleSheet(field->property("baseStyle").toString() +
+                         QStringLiteral("QLineEdit{color:%1;}").arg(profitColour(field->text()).name()));
 }
 
 } // namespace yanlan::pagewidgets

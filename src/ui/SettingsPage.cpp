@@ -1,6 +1,8 @@
 #include "SettingsPage.h"
 
 #include "AppContext.h"
+#include "PageWidgets.h"
+#include "common/Text.h"
 #include "common/NumberFormat.h"
 #include "storage/AccountAdmin.h"
 #include "storage/TradeRuleStore.h"
@@ -10,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +23,17 @@ namespace {
 
 constexpr int BodyTop = 18; // below the banner caption
 constexpr int RuleRowHeight = 44; // the trade-rule group under title and balance
+
+// Refuses typing that would make a title wider than its navigation button holds.
+class TitleValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return textCells(trimText(input)) > MaximumTitleCells ? Invalid : Acceptable;
+    }
+};
 
 const QString GroupStyle = QStringLiteral(
     "QGroupBox{border:1px solid #b22222;margin-top:0px;padding-top:%1px;background:#fff8f5;}"
@@ -89,24 +104,39 @@ QGroupBox *SettingsPage::buildAccountGroup(AccountCode account)
 
     label(QStringLiteral("标题："), 31, 16, group);
     QLineEdit *title = edit(QStringLiteral("edt_") + prefix, QStringLiteral("标题："),
-                            QRect(66, 12, 119, 20), group);
+                            QRect(66, 12, 142, 20), group);
     title->setText(account.defaultTitle());
     auto *save = new QToolButton(title);
     save->setObjectName(QStringLiteral("edt_") + prefix + QStringLiteral("Button"));
     save->setText(QStringLiteral("保存"));
     save->setAccessibleName(QStringLiteral("保存"));
     save->setCursor(Qt::PointingHandCursor);
-    save->setGeometry(119 - 34, 1, 33, 18);
+    save->setGeometry(142 - 34, 1, 33, 18);
     title->setTextMargins(0, 0, 34, 0);
+    // a wider title would not fit its navigation button beside the mark
+    title->setValidator(new TitleValidator(title));
     m_titles[i] = title;
 
     label(QStringLiteral("帐户余额："), 233, 16, group);
     m_balances[i] = edit(QStringLiteral("edt_") + prefix + QStringLiteral("Money"),
-                         QStringLiteral("帐户余额："), QRect(292, 12, 86, 20), group);
+                         QStringLiteral("帐户余额："), QRect(292, 12, 108, 20), group);
     m_balances[i]->setText(QStringLiteral("100000"));
     m_balances[i]->setAlignment(Qt::AlignRight);
+    // up to 1,000,000,000,000 with at most two decimals
+    m_balances[i]->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,13}(\\.[0-9]{0,2})?")), m_balances[i]));
     QPushButton *init = pushButton(QStringLiteral("btn_") + prefix + QStringLiteral("Init"),
-                                   QStringLiteral("重新初始化"), 388, 10, 78, group);
+                                   QStringLiteral("重新初始化"), 406, 10, 78, group);
+
+    auto *hint = new QLabel(QStringLiteral("标题最多8个汉字或16个字母"), group);
+    hint->setObjectName(QStringLiteral("lbl_") + prefix + QStringLiteral("TitleHint"));
+    hint->setStyleSheet(QStringLiteral("color:#b00000;"));
+    hint->adjustSize();
+    hint->move(492, BodyTop + 14);
+    hint->hide();
+    m_titleHints[i] = hint;
+    connect(title, &QLineEdit::inputRejected, hint, &QLabel::show);
+    connect(title, &QLineEdit::textEdited, hint, &QLabel::hide);
 
     const int digit = account.digit();
     connect(save, &QToolButton::clicked, this, [this, digit] { saveTitle(digit); });
@@ -184,10 +214,8 @@ QGroupBox *SettingsPage::buildPasswordGroup()
     label(QStringLiteral("密码确认："), 271, 16, group);
     m_confirm = edit(QStringLiteral("edt_Confirm"), QStringLiteral("密码确认："),
                      QRect(331, 12, 65, 20), group);
-    for (QLineEdit *e : {m_old, m_new, m_confirm}) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setStyleSheet(QStringLiteral("QLineEdit{lineedit-password-character:42;}")); // "*"
-    }
+    for (QLineEdit *e : {m_old, m_new, m_confirm})
+        pagewidgets::showPasswordAsStars(e);
     QPushButton *change = pushButton(QStringLiteral("btn_ChangePWD"), QStringLiteral("修改密码"),
                                      404, 10, 61, group);
     connect(change, &QPushButton::clicked, this, &SettingsPage::changePassword);
@@ -201,6 +229,11 @@ void SettingsPage::showTitles(const AccountTitles &titles)
         m_titles[i]->setText(titles.titles[i]);
         m_balances[i]->setText(titles.balances[i]);
     }
+}
+
+void SettingsPage::focusFirstField()
+{
+    m_titles[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsPage::showRules(const AccountRules &rules)

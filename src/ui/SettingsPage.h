@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 
 namespace yanlan {
@@ -23,6 +24,8 @@ public:
     explicit SettingsPage(AppContext &context, QWidget *parent = nullptr);
 
     void showTitles(const AccountTitles &titles);
+    // The keyboard starts in the first account's title.
+    void focusFirstField();
     void showRules(const AccountRules &rules);
 
 public slots:
@@ -44,6 +47,7 @@ private:
     std::array<QGroupBox *, 3> m_groups{};
     std::array<QLineEdit *, 3> m_titles{};
     std::array<QLineEdit *, 3> m_balances{};
+    std::array<QLabel *, 3> m_titleHints{};
     std::array<QCheckBox *, 3> m_ruleOn{};
     std::array<QLineEdit *, 3> m_commissionRate{};
     std::array<QLineEdit *, 3> m_minCommission{};

@@ -2,17 +2,22 @@
 
 #include "AppContext.h"
 #include "CommitLineEdit.h"
+#include "FigureLabel.h"
 #include "PageWidgets.h"
+#include "common/Messages.h"
 #include "trading/BuyOrder.h"
 #include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
 
 #include <QDesktopServices>
+#include <QEvent>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -34,8 +39,8 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     const QString buttonText = buySide ? QStringLiteral("买入") : QStringLiteral("卖出");
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 0);
-    row->setSpacing(6);
+    row->setContentsMargins(1, 2, 1, 0);
+    row->setSpacing(2);
 
     auto *form = new QGridLayout;
     form->setVerticalSpacing(1);
@@ -50,43 +55,44 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_quantity->setObjectName(name(quantityName));
     m_quantity->setAccessibleName(quantityLabel);
     m_quantity->setFixedHeight(FieldHeight);
+    // whole shares only; the order still checks what it is given
+    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
     m_button = button(name(buttonName), buttonText, this);
     m_costs = new QLabel(this);
     m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
     m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
     m_costs->setFixedHeight(16);
+    // a long cost line must not push the quote grid out of the tab
+    m_costs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
-    // the buy tab has the stock-list link right of its code field
-    const int span = buySide ? 2 : 1;
     form->addWidget(caption(QStringLiteral("证券代码："), this), 0, 0);
     form->addWidget(m_code, 0, 1);
-    if (buySide) {
-        form->addWidget(buildStockListLink(), 0, 2);
-        m_code->setFixedWidth(64);
-    } else {
-        m_code->setFixedWidth(112);
-    }
     form->addWidget(caption(QStringLiteral("证券名称："), this), 1, 0);
-    form->addWidget(m_name, 1, 1, 1, span);
+    form->addWidget(m_name, 1, 1);
     form->addWidget(caption(QStringLiteral("最新价格："), this), 2, 0);
-    form->addWidget(m_price, 2, 1, 1, span);
+    form->addWidget(m_price, 2, 1);
     form->addWidget(caption(quantityLabel, this), 3, 0);
-    form->addWidget(m_quantity, 3, 1, 1, span);
-    form->addWidget(m_costs, 4, 1, 1, span);
-    form->addWidget(m_button, 5, 1, 1, span);
+    form->addWidget(m_quantity, 3, 1);
+    // the estimated costs take the caption's room too
+    form->addWidget(m_costs, 4, 0, 1, 2);
+    form->addWidget(m_button, 5, 1);
     row->addLayout(form);
 
+    // the buy tab has the stock-list link right of its code field, above the figures
     auto *figures = new QVBoxLayout;
-    figures->setSpacing(2);
+    figures->setSpacing(0);
     if (buySide) {
+        figures->addWidget(buildStockListLink());
         m_figures = {figureBox(name(QStringLiteral("lbl_%1KME")), QStringLiteral("可用余额"), this, figures),
                      figureBox(name(QStringLiteral("lbl_%1KML")), QStringLiteral("可买数量"), this, figures)};
     } else {
         m_figures = {figureBox(name(QStringLiteral("lbl_%1KMSL")), QStringLiteral("可卖数量"), this, figures)};
-        figures->addStretch();
     }
+    figures->addStretch();
     row->addLayout(figures);
-    row->addWidget(buildQuoteGrid(buySide ? QString() : QStringLiteral("_1")), 1);
+    row->addWidget(buildQuoteGrid(buySide ? QString() : QStringLiteral("_1")));
+    row->addStretch();
+    fitFieldsToFont();
 
     QWidget::setTabOrder(m_code, m_quantity);
     QWidget::setTabOrder(m_quantity, m_button);
@@ -106,7 +112,7 @@ QWidget *TradeTab::buildQuoteGrid(const QString &suffix)
     auto *grid = new QWidget(this);
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(2);
+    layout->setHorizontalSpacing(1);
     layout->setVerticalSpacing(1);
     const QStringList captions = quoteFieldCaptions();
     for (int n = 1; n <= 20; ++n) {
@@ -115,19 +121,61 @@ QWidget *TradeTab::buildQuoteGrid(const QString &suffix)
         auto *label = new QLabel(captions.value(n - 1), grid);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedHeight(FieldHeight);
-        label->setFixedWidth(54);
-        label->setStyleSheet(
-            QStringLiteral("background:#e8eef7;border:1px solid #c5d0e0;font-size:10px;"));
+        label->setStyleSheet(QStringLiteral("background:#e8eef7;border:1px solid #c5d0e0;"));
         QLineEdit *field = readOnlyField(name(QStringLiteral("edt_%1_")) + QString::number(n) + suffix,
                                          captions.value(n - 1), grid);
-        field->setMinimumWidth(column < 2 ? 44 : 64);
-        field->setProperty("baseStyle", QStringLiteral("QLineEdit{background:#f4f4f4;font-size:11px;}"));
-        field->setStyleSheet(field->property("baseStyle").toString());
         layout->addWidget(label, row, column * 2);
         layout->addWidget(field, row, column * 2 + 1);
+        m_quoteCaptions.append(label);
         m_quote.append(field);
     }
     return grid;
+}
+
+void TradeTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitFieldsToFont();
+}
+
+void TradeTab::fitFieldsToFont()
+{
+    // the widest figures a field meets in practice: an index near 15000 with three decimals,
+    // a volume of nine digits, a turnover of eight digits and two decimals (ten thousand
+    // yuan), a book level of a thousand-yuan share with 99999 lots, twelve-digit cash
+    static const QStringList price{QStringLiteral("15000.000"), QStringLiteral("-1500.00")};
+    static const QStringList volumeAndTurnover{QStringLiteral("999999999"), QStringLiteral("99999999.99"),
+                                               QStringLiteral("15000.000")};
+    static const QStringList bookLevel{QStringLiteral("1188.800/99999")};
+    static const QStringList formFields{QStringLiteral("精进电动-UW"), QStringLiteral("999999999"),
+                                        QStringLiteral("15000.000")};
+    static const QStringList cash{QStringLiteral("999999999999.99")};
+
+    QFont captionFont = font();
+    captionFont.setPixelSize(QuoteCaptionPixels);
+    QFont fieldFont = font();
+    fieldFont.setPixelSize(QuoteFieldPixels);
+    for (int i = 0; i < m_quote.size(); ++i) {
+        const int column = i / 5;
+        m_quote.at(i)->setFont(fieldFont);
+        m_quoteCaptions.at(i)->setFont(captionFont);
+        const QStringList &widest = column == 0 ? price : (column == 1 ? volumeAndTurnover : bookLevel);
+        m_quote.at(i)->setFixedWidth(fieldWidthFor(m_quote.at(i)->font(), widest));
+        QLabel *label = m_quoteCaptions.at(i);
+        label->setFixedWidth(fieldWidthFor(captionFont, {label->text()}) - FieldTextOverhead + 3);
+    }
+    const int formWidth = fieldWidthFor(m_name->font(), formFields);
+    for (QLineEdit *field : {static_cast<QLineEdit *>(m_code), m_name, m_price, m_quantity})
+        field->setFixedWidth(formWidth);
+    m_button->setFixedWidth(formWidth);
+    QFont figureFont = font();
+    figureFont.setBold(true);
+    figureFont.setPixelSize(FigurePixels);
+    for (FigureLabel *figure : std::as_const(m_figures)) {
+        figure->setFont(figureFont);
+        figure->setMinimumWidth(fieldWidthFor(figureFont, cash) - FieldTextOverhead + 4);
+    }
 }
 
 QWidget *TradeTab::buildStockListLink()
@@ -140,8 +188,11 @@ QWidget *TradeTab::buildStockListLink()
     link->setAccessibleName(QStringLiteral("【所有股票】"));
     link->setCursor(Qt::PointingHandCursor);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(link, &QLabel::linkActivated, this,
-            [](const QString &url) { QDesktopServices::openUrl(QUrl(url)); });
+    connect(link, &QLabel::linkActivated, this, [this](const QString &url) {
+        if (!QDesktopServices::openUrl(QUrl(url)))
+            m_context.prompter->inform(
+                failureText(QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!"), url));
+    });
     return link;
 }
 
@@ -164,8 +215,8 @@ void TradeTab::clearPanel()
     m_quantity->clear();
     for (QLineEdit *field : std::as_const(m_quote))
         field->clear();
-    for (QLabel *figure : std::as_const(m_figures))
-        figure->clear();
+    for (FigureLabel *figure : std::as_const(m_figures))
+        figure->setFigure(QString());
     m_costs->clear();
     showTrend(0);
 }
@@ -194,10 +245,10 @@ void TradeTab::lookup()
     m_name->setText(view.name);
     m_price->setText(view.priceText);
     if (m_side == PanelSide::Buy) {
-        m_figures.at(0)->setText(view.cashText);
-        m_figures.at(1)->setText(view.buyableText);
+        m_figures.at(0)->setFigure(view.cashText);
+        m_figures.at(1)->setFigure(view.buyableText);
     } else {
-        m_figures.at(0)->setText(view.sellableText);
+        m_figures.at(0)->setFigure(view.sellableText);
     }
     for (int i = 0; i < m_quote.size(); ++i)
         m_quote.at(i)->setText(view.quoteFields.value(i));

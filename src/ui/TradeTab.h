@@ -14,6 +14,7 @@ namespace yanlan {
 
 struct AppContext;
 class CommitLineEdit;
+class FigureLabel;
 
 // The buy tab or the sell tab of an account page: the code, the quote panel with its figures,
 // the quantity and the order button. Looks the code up when it is committed and places the
@@ -40,8 +41,17 @@ signals:
     // An order went through: the page refreshes holdings and history.
     void orderPlaced();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    static constexpr int QuoteCaptionPixels = 10;
+    static constexpr int QuoteFieldPixels = 10;
+    static constexpr int FigurePixels = 11;
+
     QWidget *buildStockListLink();
+    // Widths from the fonts in use, so that the widest realistic figures show whole.
+    void fitFieldsToFont();
     QWidget *buildQuoteGrid(const QString &suffix);
     QString name(const QString &pattern) const; // "%1" → prefix
     void clearPanel();
@@ -58,7 +68,8 @@ private:
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules
-    QVector<QLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
+    QVector<FigureLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
+    QVector<QLabel *> m_quoteCaptions;
     QVector<QLineEdit *> m_quote;
 };
 

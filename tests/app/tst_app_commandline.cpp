@@ -178,6 +178,11 @@ void TestAppCommandLine::environmentBelowCommandLine()
     QCOMPARE(result.quoteSettings.timeoutSeconds, timeout);
     QCOMPARE(result.quoteHostChosen, hostChosen);
     QCOMPARE(result.stockListUrlChosen, stockListChosen);
+    // 【所有股票】 follows the quote host unless it is given itself
+    if (!stockListChosen)
+        QVERIFY2(result.quoteSettings.stockListUrl.startsWith(
+                     QStringLiteral("http://%1/finance/stockscreener?").arg(host)),
+                 qPrintable(result.quoteSettings.stockListUrl));
 }
 
 void TestAppCommandLine::missingDisplay_data()

@@ -199,6 +199,9 @@ void QuoteClientTest::refusedConnectionEndsTheLookup()
     QVERIFY2(result.error.startsWith(curlText + QStringLiteral(": ")), qPrintable(result.error));
     QVERIFY2(result.error.contains(QString::number(settings.host.section(':', 1).toInt())),
              qPrintable(result.error));
+    // what the user reads first, before curl's text
+    QCOMPARE(result.cause, QStringLiteral("无法连接行情服务器"));
+    QCOMPARE(result.detail(), QStringLiteral("无法连接行情服务器\r") + result.error);
 }
 
 void QuoteClientTest::timeOutEndsTheLookup()
@@ -213,6 +216,7 @@ void QuoteClientTest::timeOutEndsTheLookup()
     QCOMPARE(result.requests, 1);
     const QString curlText = QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
     QVERIFY2(result.error.startsWith(curlText), qPrintable(result.error));
+    QCOMPARE(result.cause, QStringLiteral("连接行情服务器超时(1 秒)"));
     QCOMPARE(server.requestCount(), 1);
 }
 
@@ -276,12 +280,19 @@ void QuoteClientTest::resolveSettings_data()
     QTest::addColumn<int>("concurrency");
     QTest::addColumn<QString>("stockListUrl");
 
-    const QString defaultUrl = QuoteSettings::defaultStockListUrl();
+    const QString defaultUrl = QStringLiteral(
+        "http://127.0.0.1:18080/finance/stockscreener?gl=cn#c0=MarketCap&c1=PE&c2=QuotePercChange"
+        "&c3=Volume&c4=QuoteLast&c5=Price13WeekPercChange&region=cn&sector=AllSectors"
+        "&exchange=ALL_CN_A&sort=QuotePercChange&sortOrder=1");
     const QStringList allEnv{"YANLAN_QUOTE_HOST=env.example:81", "YANLAN_QUOTE_TIMEOUT=7",
                              "YANLAN_QUOTE_CONCURRENCY=4", "YANLAN_STOCK_LIST_URL=http://env/list"};
 
     QTest::newRow("defaults") << QStringList{"yanlan"} << QStringList{} << "127.0.0.1:18080" << 5
                               << 32 << defaultUrl;
+    QTest::newRow("the stock list follows the quote host")
+        << QStringList{"yanlan", "--quote-host", "quotes.example:8080"} << QStringList{}
+        << "quotes.example:8080" << 5 << 32
+        << QString(defaultUrl).replace("127.0.0.1:18080", "quotes.example:8080");
     QTest::newRow("environment over defaults")
         << QStringList{"yanlan"} << allEnv << "env.example:81" << 7 << 4 << "http://env/list";
     QTest::newRow("command line over environment")

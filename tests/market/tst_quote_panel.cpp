@@ -407,10 +407,11 @@ void QuotePanelTest::quoteFailuresLeaveTheRecordAlone_data()
         << 200 << notFoundReply(QStringLiteral("sz000001")) << msg::QuoteNotFound;
     QTest::newRow("server error") << 500 << QString()
                                   << failureText(msg::ReadQuoteFailed,
-                                                 QStringLiteral("HTTP 500 Internal Server Error"));
+                                                 QStringLiteral("行情服务器回复了错误状态 HTTP 500\r"
+                                                                "HTTP 500 Internal Server Error"));
     QTest::newRow("short reply") << 200 << QStringLiteral("var hq_str_sz000001=\"a,b\";\n")
                                  << failureText(msg::ReadQuoteFailed,
-                                                QStringLiteral("malformed quote reply: 2 fields"));
+                                                QStringLiteral("行情数据格式不正确\rmalformed quote reply: 2 fields"));
 }
 
 void QuotePanelTest::quoteFailuresLeaveTheRecordAlone()
@@ -477,7 +478,7 @@ void QuotePanelTest::tableFailureKeepsWhatWasReadBefore()
     if (fails) {
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Failed);
         QCOMPARE(outcome.message,
-                 failureText(msg::ReadTableFailed, QStringLiteral("no such table: ") + table));
+                 failureText(msg::ReadTableFailed, QStringLiteral("账本语句执行出错\rno such table: ") + table));
         QCOMPARE(outcome.view.quoteFields, QStringList());
     } else {
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);

@@ -332,8 +332,8 @@ void TestExport::unwritableFolder()
     QVERIFY(outcome.status == ExportOutcome::Status::Failed);
     QCOMPARE(t.prompter.informed.size(), 1);
     const QString message = t.prompter.informed.at(0);
-    QVERIFY2(message.startsWith(QStringLiteral("导出失败!\n")), qPrintable(message));
-    QVERIFY2(message.size() > QStringLiteral("导出失败!\n").size(), "the reason is given");
+    QVERIFY2(message.startsWith(QStringLiteral("导出失败!\r")), qPrintable(message));
+    QVERIFY2(message.size() > QStringLiteral("导出失败!\r").size(), "the reason is given");
     QCOMPARE(filesIn(dir), QStringList());
 }
 
@@ -397,7 +397,7 @@ void TestExport::failedWriteKeepsTheExistingFile()
                                              chooser, t.prompter, t.clock);
     QVERIFY(outcome.status == ExportOutcome::Status::Failed);
     QCOMPARE(t.prompter.informed.size(), 1);
-    QVERIFY2(t.prompter.informed.at(0).startsWith(QStringLiteral("导出失败!\n")),
+    QVERIFY2(t.prompter.informed.at(0).startsWith(QStringLiteral("导出失败!\r")),
              qPrintable(t.prompter.informed.at(0)));
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old workbook"));

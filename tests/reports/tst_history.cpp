@@ -340,7 +340,7 @@ void TestHistory::unreadableJournal()
     const HistoryResult result =
         queryHistory(AccountCode(1), HistoryFilter{}, ledger.ledger(), prompter);
     QCOMPARE(prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\nno such table: tJXC")});
+             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tJXC")});
     QVERIFY(!result.opened);
     QVERIFY(result.rows.isEmpty());
 }

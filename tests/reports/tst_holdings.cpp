@@ -352,12 +352,12 @@ void TestHoldings::quoteFailureKeepsEarlierRows_data()
     QTest::newRow("not found") << 200 << QByteArray("var hq_str_sz000004=\"\";\n")
                                << msg::QuoteNotFound;
     QTest::newRow("server error") << 500 << QByteArray("oops")
-                                   << msg::ReadQuoteFailed + QStringLiteral("\nHTTP 500");
+                                   << msg::ReadQuoteFailed + QStringLiteral("\r行情服务器回复了错误状态 HTTP 500\rHTTP 500");
     QTest::newRow("three fields") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00\";\n")
                                   << msg::ReadTableFailed +
-                                         QStringLiteral("\n行情数据格式错误: 3 fields");
+                                         QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 3 fields");
     QTest::newRow("no double quote") << 200 << QByteArray("var hq_str_sz000004=a,1,2,3,4,5;\n")
-                                     << msg::ReadTableFailed + QStringLiteral("\n行情数据格式错误");
+                                     << msg::ReadTableFailed + QStringLiteral("\r行情数据格式不正确\rmalformed quote reply");
 }
 
 void TestHoldings::quoteFailureKeepsEarlierRows()
@@ -393,7 +393,7 @@ void TestHoldings::firstFailureOfTheWalkIsShown_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("rows");
 
-    const QString storeFailure = msg::ReadTableFailed + QStringLiteral("\ninteger overflow");
+    const QString storeFailure = msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rinteger overflow");
     QTest::newRow("quote before statement")
         << QStringLiteral("sz000004") << QStringLiteral("sz000006") << msg::QuoteNotFound
         << QStringList{QStringLiteral("000001")};
@@ -439,7 +439,7 @@ void TestHoldings::unreadableStoreEndsValuation()
 
     const HoldingsRefresh r = f.refresh();
     QCOMPARE(f.prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\nno such table: tStore")});
+             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tStore")});
     QVERIFY(r.listOpened);
     QCOMPARE(r.listRowCount, 1);
     QVERIFY(r.rows.isEmpty());
@@ -455,7 +455,7 @@ void TestHoldings::unreadableListIsNotOpened()
 
     const HoldingsRefresh r = f.refresh();
     QCOMPARE(f.prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\nno such table: tJXC")});
+             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tJXC")});
     QVERIFY(!r.listOpened);
     QCOMPARE(r.listRowCount, 0);
     QVERIFY(!r.summary.has_value());
@@ -505,7 +505,7 @@ void TestHoldings::unreadableAccountUpdatesMarketValueOnly()
     RecordingPrompter prompter;
     const AccountSummaryTexts s = computeSummary(AccountCode(1), 7200, ledger.ledger(), prompter);
     QCOMPARE(prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\nno such table: tAccount")});
+             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tAccount")});
     QVERIFY(!s.accountRead);
     QCOMPARE(s.marketValue, QStringLiteral("7200.00"));
     QVERIFY(s.cash.isEmpty() && s.total.isEmpty() && s.rate.isEmpty());

@@ -80,7 +80,8 @@ void seedAccounts(TestLedger &t)
     t.takeStatements();
 }
 
-const QString Boom = QStringLiteral("boom");
+// what a trigger's RAISE(ABORT) shows: the cause in words, then the engine's text
+const QString Boom = QStringLiteral("账本拒绝了这项修改\rboom");
 
 QString failTrigger(const QString &when)
 {

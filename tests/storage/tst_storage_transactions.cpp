@@ -230,8 +230,11 @@ void TestStorageTransactions::lockedLedgerFailsAfterTheBusyTimeout()
     };
     QString error;
     QCOMPARE(run(&error), !blocked);
-    if (blocked)
+    if (blocked) {
+        // the usual cause in the user's words first, then the engine's text
+        QVERIFY2(error.startsWith(QStringLiteral("账本正被其他程序使用(已锁定),请稍后再试\r")), qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("locked")), qPrintable(error));
+    }
 
     // once the other connection lets go, the same statement goes through
     QVERIFY(other.exec(QStringLiteral("ROLLBACK")));

@@ -19,10 +19,16 @@ public:
         all << text;
         return answers.isEmpty() ? true : answers.takeFirst();
     }
-    void clear() { informed.clear(); asked.clear(); all.clear(); }
+    bool confirmDestructive(const QString &text) override
+    {
+        askedDefaultNo << text;
+        return confirm(text);
+    }
+    void clear() { informed.clear(); asked.clear(); askedDefaultNo.clear(); all.clear(); }
 
     QStringList informed;
-    QStringList asked;
+    QStringList asked; // every question, those defaulting to No included
+    QStringList askedDefaultNo;
     QStringList all;
     QList<bool> answers;
 };

@@ -59,7 +59,8 @@ void TestTradingBuy::workedExample()
                  QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (%1,'sz000001',200,4.5)").arg(d),
                  QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)-900 WHERE CODE=%1").arg(d),
              }));
-    QCOMPARE(prompter.asked, QStringList{msg::trade::ConfirmBuy});
+    // the question names the order on its second line
+    QCOMPARE(prompter.asked, QStringList{QStringLiteral("请确认是否买入\rsz000001 示例股份 200 股 × 4.50 = 900.00 元")});
     QCOMPARE(prompter.informed, QStringList{msg::trade::BuyDone});
 
     // the quote's held cost is deliberately wrong: the average comes from the ledger
@@ -261,7 +262,8 @@ void TestTradingBuy::declinedConfirmationWritesNothing()
     prompter.answers = {false};
     QCOMPARE(placeBuyOrder(orderInput(1, QStringLiteral("200")), sampleQuote(4.5), t.ledger(), prompter),
              OrderOutcome::Cancelled);
-    QCOMPARE(prompter.asked, QStringList{msg::trade::ConfirmBuy});
+    QCOMPARE(prompter.asked.size(), 1);
+    QVERIFY(prompter.asked.at(0).startsWith(msg::trade::ConfirmBuy + QChar(13)));
     QVERIFY(prompter.informed.isEmpty());
     QVERIFY(t.takeStatements().isEmpty());
     QCOMPARE(committedRows(t.path()), before);

@@ -87,8 +87,9 @@ void TestTradingFailures::failedStepRollsBackEverything_data()
     QTest::addColumn<QString>("message");
 
     const QStringList dropTrigger{QStringLiteral("DROP TRIGGER boom")};
-    const QString boom = QStringLiteral("boom");
-    const QString fkFailed = QStringLiteral("FOREIGN KEY constraint failed");
+    // the cause in words first, then the engine's text
+    const QString boom = QStringLiteral("账本拒绝了这项修改\rboom");
+    const QString fkFailed = QStringLiteral("账本语句执行出错\rFOREIGN KEY constraint failed");
 
     QTest::newRow("buy: journal insert")
         << Side::Buy << false << QStringList{abortBefore("INSERT", "tJXC")} << dropTrigger << 1
@@ -96,7 +97,7 @@ void TestTradingFailures::failedStepRollsBackEverything_data()
     QTest::newRow("buy: position read")
         << Side::Buy << false << QStringList{QStringLiteral("ALTER TABLE tStore RENAME TO tStoreAway")}
         << QStringList{QStringLiteral("ALTER TABLE tStoreAway RENAME TO tStore")} << 2
-        << failureText(msg::ReadTableFailed, QStringLiteral("no such table: tStore"));
+        << failureText(msg::ReadTableFailed, QStringLiteral("账本语句执行出错\rno such table: tStore"));
     QTest::newRow("buy: position insert")
         << Side::Buy << false << QStringList{abortBefore("INSERT", "tStore")} << dropTrigger << 3
         << failureText(msg::trade::BuyFailed, boom);

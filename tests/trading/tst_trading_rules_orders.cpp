@@ -400,7 +400,7 @@ void TestTradingRulesOrders::failedFeeRowLeavesNothing()
     QCOMPARE(placeBuyOrder(orderInput(1, "1000", "10"), lookedUp(t, 1, "sh600000", "浦发银行", 10.0),
                            defaultRules(), sessionClock(), t.ledger(), prompter),
              OrderOutcome::Failed);
-    QCOMPARE(prompter.informed.last(), msg::trade::BuyFailed + QChar(13) + "boom");
+    QCOMPARE(prompter.informed.last(), msg::trade::BuyFailed + QChar(13) + "账本拒绝了这项修改" + QChar(13) + "boom");
     QVERIFY(!prompter.boxShownInTransaction());
     QCOMPARE(committedRows(t.path()), before);
 }

@@ -96,7 +96,8 @@ void TestTradingSell::workedExample()
                  QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-200 WHERE CODE=%1 AND GP='sz000001'").arg(d),
                  QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+1200 WHERE CODE=%1").arg(d),
              }));
-    QCOMPARE(prompter.asked, QStringList{msg::trade::ConfirmSell});
+    // the question names the order on its second line
+    QCOMPARE(prompter.asked, QStringList{QStringLiteral("请确认是否卖出\rsz000001 示例股份 200 股 × 6.00 = 1200.00 元")});
     QCOMPARE(prompter.informed, QStringList{msg::trade::SellDone});
     QVERIFY(!prompter.boxShownInTransaction());
 
@@ -238,7 +239,8 @@ void TestTradingSell::declinedConfirmationWritesNothing()
     QCOMPARE(placeSellOrder(orderInput(1, QStringLiteral("200"), QStringLiteral("6")), current,
                             t.ledger(), prompter),
              OrderOutcome::Cancelled);
-    QCOMPARE(prompter.asked, QStringList{msg::trade::ConfirmSell});
+    QCOMPARE(prompter.asked.size(), 1);
+    QVERIFY(prompter.asked.at(0).startsWith(msg::trade::ConfirmSell + QChar(13)));
     QVERIFY(prompter.informed.isEmpty());
     QVERIFY(t.takeStatements().isEmpty());
     QCOMPARE(committedRows(t.path()), before);

@@ -1,8 +1,6 @@
 // The main window and an account page, driven through their widgets offscreen, against a
 // real ledger and a quote server on loopback.
-#include "RecordingPrompter.h"
-#include "TestLedger.h"
-#include "TestQuoteServer.h"
+#include "UiFixture.h"
 
 #include "storage/LedgerSchema.h"
 #include "ui/AccountPage.h"
@@ -27,78 +25,6 @@
 using namespace yanlan;
 using namespace yanlan::test;
 
-namespace {
-
-class ScriptedChooser : public SaveFileChooser
-{
-public:
-    QString chooseSaveFile(const QString &suggested, const QString &) override
-    {
-        suggestions << suggested;
-        return answer;
-    }
-    QStringList suggestions;
-    QString answer;
-};
-
-// One window over a fresh ledger; 000001 answers from Shenzhen, 600000 from Shanghai,
-// 999999 from neither.
-struct Fixture {
-    TestLedger ledger;
-    TestQuoteServer server;
-    RecordingPrompter prompter;
-    FixedClock clock{QDate(2026, 3, 31)};
-    ScriptedChooser chooser;
-    AppContext context;
-    std::unique_ptr<MainWindow> window;
-
-    Fixture()
-    {
-        server.setQuote(QStringLiteral("sz000001"),
-                        quoteReply(QStringLiteral("sz000001"),
-                                   {QStringLiteral("平安银行"), QStringLiteral("10.00"),
-                                    QStringLiteral("10.00"), QStringLiteral("10.50")}));
-        server.setQuote(QStringLiteral("sz600000"), notFoundReply(QStringLiteral("sz600000")));
-        server.setQuote(QStringLiteral("sh600000"),
-                        quoteReply(QStringLiteral("sh600000"),
-                                   {QStringLiteral("浦发银行"), QStringLiteral("8.00"),
-                                    QStringLiteral("8.00"), QStringLiteral("8.20")}));
-        server.setQuote(QStringLiteral("sz999999"), notFoundReply(QStringLiteral("sz999999")));
-        server.setQuote(QStringLiteral("sh999999"), notFoundReply(QStringLiteral("sh999999")));
-        context.ledger = &ledger.ledger();
-        context.quoteSettings.host = server.host();
-        context.quoteSettings.timeoutSeconds = 2;
-        context.prompter = &prompter;
-        context.clock = &clock;
-        context.fileChooser = &chooser;
-    }
-
-    MainWindow &show()
-    {
-        window = std::make_unique<MainWindow>(context);
-        window->show();
-        return *window;
-    }
-
-    template<typename T> T *find(const QString &name)
-    {
-        T *w = window->findChild<T *>(name);
-        if (!w)
-            qFatal("no widget %s", qPrintable(name));
-        return w;
-    }
-
-    // Types a code into a code field and leaves it, as a person does.
-    void enterCode(const QString &field, const QString &code)
-    {
-        auto *edit = find<CommitLineEdit>(field);
-        edit->setFocus();
-        edit->setText(code);
-        edit->commit();
-    }
-};
-
-} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -349,7 +275,7 @@ void TestMainWindow::buyThenHoldingDoubleClickOpensSell()
     f.find<QLineEdit>("edt_DXSL")->setText(QStringLiteral("200"));
     f.find<QTabWidget>("pg_DX")->setCurrentIndex(1);
     QTest::mouseClick(f.find<QPushButton>("btn_DXGR"), Qt::LeftButton);
-    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否买入")});
+    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否买入\rsz000001 平安银行 200 股 × 10.50 = 2100.00 元")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("买入成功!")});
     QCOMPARE(f.find<QLineEdit>("edt_DXCode")->text(), QString());
     QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QString());
@@ -357,13 +283,14 @@ void TestMainWindow::buyThenHoldingDoubleClickOpensSell()
     QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE Code=1")), QStringLiteral("97900"));
 
     QAbstractItemModel *holdings = f.find<QTableView>("gd_CG")->model();
-    QCOMPARE(holdings->rowCount(), 2); // the holding and the footer
+    QCOMPARE(holdings->rowCount(), 1); // the footer is under the grid, not a row of it
+    QCOMPARE(f.find<QLabel>("gd_CG_Footer_0")->text(), QStringLiteral("记录数：1"));
     QCOMPARE(holdings->index(0, 0).data().toString(), QStringLiteral("000001"));
     QCOMPARE(holdings->index(0, 4).data().toString(), QStringLiteral("200"));
     QCOMPARE(holdings->index(0, 5).data().toString(), QStringLiteral("0")); // bought today
     QCOMPARE(f.find<QLineEdit>("edt_DX_SZ")->text(), QStringLiteral("2100.00"));
     QAbstractItemModel *history = f.find<QTableView>("gd_DXList")->model();
-    QCOMPARE(history->rowCount(), 1 + 1);
+    QCOMPARE(history->rowCount(), 1);
     QCOMPARE(history->index(0, 3).data().toString(), QStringLiteral("买入"));
 
     // double-clicking the holding carries its code into the sell tab
@@ -399,7 +326,7 @@ void TestMainWindow::sellSharesOfAnEarlierDay()
     QCOMPARE(f.find<QLabel>("lbl_DXKMSL")->text(), QStringLiteral("1000"));
     f.find<QLineEdit>("edt_DXOutSL")->setText(QStringLiteral("400"));
     QTest::mouseClick(f.find<QPushButton>("btn_DXMC"), Qt::LeftButton);
-    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否卖出")});
+    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否卖出\rsz000001 平安银行 400 股 × 10.50 = 4200.00 元")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("卖出成功!")});
     QCOMPARE(f.find<QLineEdit>("edt_DXCode2")->text(), QString());
     QCOMPARE(f.find<QLabel>("lbl_DXKMSL")->text(), QString());
@@ -410,7 +337,7 @@ void TestMainWindow::sellSharesOfAnEarlierDay()
     QCOMPARE(holdings->index(0, 7).data().toString(), QStringLiteral("500.00"));
     QCOMPARE(f.find<QLineEdit>("edt_DX_YE")->text(), QStringLiteral("94200.00"));
     QAbstractItemModel *history = f.find<QTableView>("gd_DXList")->model();
-    QCOMPARE(history->rowCount(), 2 + 1);
+    QCOMPARE(history->rowCount(), 2);
     QCOMPARE(history->index(1, 3).data().toString(), QStringLiteral("卖出"));
     QCOMPARE(history->index(1, 7).data().toString(), QStringLiteral("10"));
     QCOMPARE(history->index(1, 8).data().toString(), QStringLiteral("200"));
@@ -424,15 +351,15 @@ void TestMainWindow::holdingsKeepTheirRowsWhenTheListCannotBeRead()
                       QStringLiteral("2026-03-02 10:00:00"));
     f.show();
     QAbstractItemModel *holdings = f.find<QTableView>("gd_CG")->model();
-    QCOMPARE(holdings->rowCount(), 2);
+    QCOMPARE(holdings->rowCount(), 1);
     QCOMPARE(holdings->index(0, 1).data().toString(), QStringLiteral("平安银行"));
     QCOMPARE(f.find<QLineEdit>("edt_DX_SZ")->text(), QStringLiteral("10500.00"));
 
     f.ledger.exec(QStringLiteral("ALTER TABLE tJXC RENAME TO tJXC_gone"));
     QTest::mouseClick(f.find<QPushButton>("btn_DXSX"), Qt::LeftButton);
     QCOMPARE(f.prompter.informed.size(), 1);
-    QVERIFY(f.prompter.informed.at(0).startsWith(QStringLiteral("对不起,读取数据表失败!\n")));
-    QCOMPARE(holdings->rowCount(), 2);
+    QVERIFY(f.prompter.informed.at(0).startsWith(QStringLiteral("对不起,读取数据表失败!\r")));
+    QCOMPARE(holdings->rowCount(), 1);
     QCOMPARE(f.find<QLineEdit>("edt_DX_SZ")->text(), QStringLiteral("10500.00"));
     QVERIFY(f.find<QPushButton>("btn_DXSX")->isEnabled());
     // with the list unread there is nothing to export
