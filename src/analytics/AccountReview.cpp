@@ -12,7 +12,7 @@ AccountReview loadAccountReview(AccountCode account, Ledger &ledger, const Clock
     AccountReview review;
     QString error;
     if (!readDailyValues(account, ledger, review.days, &error)) {
-        prompter.inform(reportFailureText(msg::ReadTableFailed, error));
+        prompter.inform(failureText(msg::ReadTableFailed, error));
         return review;
     }
     // every trade since the last reinitialisation, with the history's own 收益 of each sale

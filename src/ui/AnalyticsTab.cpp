@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "PageWidgets.h"
+#include "ReportGridView.h"
 #include "analytics/MonthlyResults.h"
 #include "common/NumberFormat.h"
 #include "reports/GridExport.h"
@@ -156,12 +157,16 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     m_view->setObjectName(name(QStringLiteral("gd_%1Month")));
     m_view->setAccessibleName(QStringLiteral("月度收益"));
     m_model = new MonthlyModel(this);
-    m_view->setModel(m_model);
+    const QSet<int> profitColumns{MonthlyModel::Realised};
+    m_view->setModel(new GridRows(m_model, profitColumns, this));
     setupGrid(m_view);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFixedWidth(400);
-    fitColumns();
     months->addWidget(m_view, 1);
+    m_footer = new GridFooter(m_view, m_model, profitColumns, this);
+    m_footer->setFixedWidth(400);
+    months->addWidget(m_footer);
+    fitColumns();
     lower->addLayout(months);
     layout->addLayout(lower, 1);
 
@@ -200,14 +205,16 @@ void AnalyticsTab::load()
     showCurve();
     m_model->setRows(m_review.months);
     fitColumns(); // a reset of the model gives every column the default width again
+    m_footer->refresh();
 }
 
 void AnalyticsTab::fitColumns()
 {
-    static const int widths[] = {58, 54, 54, 74, 74, 80}; // 394 of the grid's 400
-    m_view->horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        m_view->setColumnWidth(c, widths[c]);
+    // a month, three-digit counts, amounts up to a hundred million, a loss of ten million
+    const QString amount = QStringLiteral("99999999.99");
+    fitGridColumns(m_view, {{QStringLiteral("2026-12")}, {QStringLiteral("999")},
+                            {QStringLiteral("999")}, {amount}, {amount},
+                            {QStringLiteral("-9999999.99")}});
 }
 
 void AnalyticsTab::showFigures()
@@ -230,6 +237,8 @@ void AnalyticsTab::showFigures()
     set(ProfitLossRatio, figureText(f.profitLossRatio));
     set(Buys, QString::number(f.buyCount));
     set(Sells, QString::number(f.sellCount));
+    for (int figure : {Cumulative, Annualised, Benchmark, Excess, DayProfit, DayProfitRate})
+        showProfitColour(m_figures[figure]);
 }
 
 void AnalyticsTab::showCurve()

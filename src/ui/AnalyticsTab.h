@@ -20,6 +20,7 @@ class QValueAxis;
 namespace yanlan {
 
 struct AppContext;
+class GridFooter;
 class MonthlyModel;
 
 // The review tab of an account page: the account's return against the CSI 300 since its
@@ -36,6 +37,7 @@ public:
     const AccountReview &review() const { return m_review; }
     QChart *chart() const { return m_chart; }
     QChartView *chartView() const { return m_chartView; }
+    GridFooter *footer() const { return m_footer; }
     // The line under the chart: what the curve means, or the values of the day under the mouse.
     QString hoverText() const;
 
@@ -72,6 +74,7 @@ private:
     QValueAxis *m_returnAxis = nullptr;
     QTableView *m_view = nullptr;
     MonthlyModel *m_model = nullptr;
+    GridFooter *m_footer = nullptr;
 };
 
 } // namespace yanlan

@@ -232,7 +232,8 @@ void TestAnalyticsDaily::failedWriteIsReportedAndKeepsTheDay()
     const HoldingsRefresh r = f.refresh(prompter);
     QVERIFY(r.completed);
     QCOMPARE(prompter.informed,
-             QStringList{QStringLiteral("对不起,保存每日记录失败!") + QChar(13) + QStringLiteral("boom")});
+             QStringList{QStringLiteral("对不起,保存每日记录失败!") + QChar(13) +
+                         QStringLiteral("账本拒绝了这项修改") + QChar(13) + QStringLiteral("boom")});
     QVERIFY2(!prompter.boxShownInTransaction(), "a box went up inside the transaction");
     // the delete went back with the failed insert
     QCOMPARE(f.days(), before);
@@ -297,7 +298,7 @@ void TestAnalyticsDaily::reviewReadsTheLedger()
     const AccountReview failed = loadAccountReview(AccountCode(2), ledger.ledger(), clock, prompter);
     QVERIFY(!failed.read);
     QCOMPARE(prompter.informed.size(), 1);
-    QVERIFY(prompter.informed.at(0).startsWith(msg::ReadTableFailed + QLatin1Char('\n')));
+    QVERIFY(prompter.informed.at(0).startsWith(msg::ReadTableFailed + QChar(13)));
 }
 
 QTEST_MAIN(TestAnalyticsDaily)

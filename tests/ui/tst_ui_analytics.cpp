@@ -9,6 +9,7 @@
 #include "ui/AnalyticsTab.h"
 #include "ui/AppContext.h"
 #include "ui/MainWindow.h"
+#include "ui/ReportGridView.h"
 
 #include <QApplication>
 #include <QChart>
@@ -205,7 +206,7 @@ void TestAnalyticsTab::dayUnderTheMouse()
 void TestAnalyticsTab::monthlyResultsAndTheirExport()
 {
     Fixture f;
-    f.openReview();
+    auto *tab = f.openReview();
     auto *grid = f.find<QTableView>(QStringLiteral("gd_DXMonth"));
     QStringList shown;
     for (int r = 0; r < grid->model()->rowCount(); ++r) {
@@ -214,6 +215,10 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
             cells << grid->model()->index(r, c).data().toString();
         shown << cells.join(QLatin1Char('|'));
     }
+    QStringList footer;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        footer << tab->footer()->cell(c)->text();
+    shown << footer.join(QLatin1Char('|'));
     QCOMPARE(shown, (QStringList{"2026-01|1|1|10000.00|4400.00|400.00",
                                  "2026-02|0|1|0.00|5850.00|-150.00",
                                  "合计|1|2|10000.00|10250.00|250.00"}));
