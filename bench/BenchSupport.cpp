@@ -122,9 +122,9 @@ double elapsedMs(const QElapsedTimer &timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-void printFigure(const char *name, double value, const char *unit)
+void printFigure(const QByteArray &name, double value)
 {
-    std::printf("%s: %.1f %s\n", name, value, unit);
+    std::printf("%s: %.2f\n", name.constData(), value);
     std::fflush(stdout);
 }
 

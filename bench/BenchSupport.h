@@ -79,7 +79,7 @@ double peakRssMiB();
 
 double elapsedMs(const QElapsedTimer &timer);
 
-// "name: value unit" on stdout.
-void printFigure(const char *name, double value, const char *unit);
+// "name: value" on stdout; the name ends in its unit (_ms, _mib) unless it is a ratio.
+void printFigure(const QByteArray &name, double value);
 
 } // namespace yanlan::bench

@@ -1,5 +1,6 @@
-// Valuing 100 held stocks against a quote service that takes 50 ms an answer: the
-// concurrent fetch of the holdings refresh against fetching the same codes one by one.
+// Valuing 100 held stocks against a quote service that takes 50 ms an answer: the holdings
+// refresh at the program's default settings against one round trip of the service, and
+// against fetching the quotes one by one.
 #include "BenchSupport.h"
 
 #include "market/QuoteClient.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace yanlan;
@@ -18,6 +20,7 @@ namespace {
 
 constexpr int StockCount = 100;
 constexpr int LatencyMs = 50;
+constexpr int Runs = 5;
 
 bool fillLedger(Ledger &ledger, const QStringList &codes, QString *error)
 {
@@ -41,6 +44,12 @@ bool fillLedger(Ledger &ledger, const QStringList &codes, QString *error)
     return transaction.commit(error);
 }
 
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -51,53 +60,51 @@ int main(int argc, char **argv)
     BenchWorld world;
     if (!world.prepare(options, StockCount, LatencyMs, fillLedger))
         return 1;
-    const QStringList &codes = world.codes;
     Ledger &ledger = world.ledger;
 
-    QuoteSettings settings;
+    QuoteSettings settings; // the program's defaults
     settings.host = world.market->host();
-    // The program fetches QuoteSettings{}.maxConcurrent quotes at a time (32, or
-    // --quote-concurrency / YANLAN_QUOTE_CONCURRENCY). Here every one of the 100 codes
-    // may be in flight at once, so the figure shows what concurrency itself buys.
-    const int programDefault = settings.maxConcurrent;
-    settings.maxConcurrent = StockCount;
     SystemClock clock;
     ConsolePrompter prompter;
 
-    // one answer first, so that neither run pays for the service's start
-    QuoteClient(settings).fetch(codes.first());
-
+    // one round trip: a fresh client asks for one quote (connection included)
+    QVector<double> roundTrips;
     QElapsedTimer timer;
-    timer.start();
-    const HoldingsRefresh refresh = refreshHoldings(AccountCode(1), ledger, settings, clock, prompter);
-    const double concurrentMs = elapsedMs(timer);
-    if (!refresh.completed || refresh.rows.size() != StockCount || prompter.messages != 0) {
-        std::fprintf(stderr, "the refresh did not value all %d stocks\n", StockCount);
-        return 1;
-    }
-
-    timer.restart();
-    QuoteClient client(settings);
-    for (const QString &code : codes) {
-        if (!client.fetch(code).ok) {
-            std::fprintf(stderr, "a one-by-one fetch of %s failed\n", qPrintable(code));
+    for (int run = 0; run < Runs; ++run) {
+        timer.restart();
+        if (!QuoteClient(settings).fetch(world.codes.first()).ok) {
+            std::fprintf(stderr, "the quote service does not answer\n");
             return 1;
         }
+        roundTrips << elapsedMs(timer);
     }
-    const double sequentialMs = elapsedMs(timer);
 
-    QuoteSettings programSettings = settings;
-    programSettings.maxConcurrent = programDefault;
-    timer.restart();
-    const HoldingsRefresh atDefault =
-        refreshHoldings(AccountCode(1), ledger, programSettings, clock, prompter);
-    const double defaultMs = elapsedMs(timer);
-    if (!atDefault.completed || prompter.messages != 0)
-        return 1;
+    auto refresh = [&](const QuoteSettings &s) {
+        timer.restart();
+        const HoldingsRefresh result = refreshHoldings(AccountCode(1), ledger, s, clock, prompter);
+        const double ms = elapsedMs(timer);
+        if (!result.completed || result.rows.size() != StockCount || prompter.messages != 0) {
+            std::fprintf(stderr, "the refresh did not value all %d stocks\n", StockCount);
+            std::exit(1);
+        }
+        return ms;
+    };
+    QVector<double> atDefault;
+    for (int run = 0; run < Runs; ++run)
+        atDefault << refresh(settings);
 
-    printFigure("refresh_concurrent", concurrentMs, "ms");
-    printFigure("refresh_sequential", sequentialMs, "ms");
-    printFigure("refresh_speedup", sequentialMs / concurrentMs, "x");
-    printFigure("refresh_concurrent_at_default_setting", defaultMs, "ms");
+    // the quotes asked one at a time, one code a request
+    QuoteSettings oneByOne = settings;
+    oneByOne.codesPerRequest = 1;
+    oneByOne.maxConcurrent = 1;
+    const double oneByOneMs = refresh(oneByOne);
+
+    const double rtt = median(roundTrips);
+    const double refreshMs = median(atDefault);
+    printFigure("round_trip_ms", rtt);
+    printFigure("refresh_default_ms", refreshMs);
+    printFigure("refresh_one_by_one_ms", oneByOneMs);
+    printFigure("refresh_default_vs_rtt", refreshMs / rtt);
+    printFigure("refresh_speedup", oneByOneMs / refreshMs);
     return 0;
 }

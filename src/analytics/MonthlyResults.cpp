@@ -12,7 +12,7 @@ QVector<MonthResult> monthlyResults(const QVector<HistoryRow> &trades)
     for (const HistoryRow &trade : trades) {
         if (trade.flag != 1 && trade.flag != 2)
             continue;
-        const QString month = trade.dtDate.date().toString(QStringLiteral("yyyy-MM"));
+        const QString month = trade.date.toString(QStringLiteral("yyyy-MM"));
         MonthResult &result = byMonth[month];
         result.month = month;
         if (trade.flag == 1) {
@@ -72,6 +72,21 @@ QString cellText(const MonthResult &r, int column)
 }
 
 } // namespace
+
+std::optional<double> MonthlyModel::rowNumber(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    const MonthResult &r = m_rows.at(row);
+    switch (column) {
+    case Buys: return r.buys;
+    case Sells: return r.sells;
+    case Bought: return r.bought;
+    case Sold: return r.sold;
+    case Realised: return r.realised;
+    default: return std::nullopt;
+    }
+}
 
 QString MonthlyModel::rowText(int row, int column) const
 {

@@ -34,6 +34,7 @@ public:
     void setRows(QVector<MonthResult> rows);
     const QVector<MonthResult> &rows() const { return m_rows; }
     int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
+    std::optional<double> rowNumber(int row, int column) const override;
 
 protected:
     const QVector<ReportGridModel::Column> &columns() const override;

@@ -6,6 +6,7 @@
 #include "storage/Ledger.h"
 #include "ui/AppContext.h"
 #include "ui/AppSetup.h"
+#include "ui/BusyIndicator.h"
 #include "ui/LoginDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/MessagePrompter.h"
@@ -64,6 +65,9 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(programIcon());
     yanlan::applyProgramFont();
     yanlan::installQtTranslation();
+
+    // quote waits and long statements keep the windows painted
+    yanlan::BusyIndicator busy;
 
     yanlan::MessagePrompter prompter;
     yanlan::SystemClock clock;

@@ -2,6 +2,7 @@
 
 #include "Text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -96,7 +97,41 @@ QString formatWhole(double value)
 
 double roundTo2(double value)
 {
-    return formatFixed2(value).toDouble();
+    // the same decimal rounding as the "0.00" text, worked on the digits: value is
+    // D × 10^(e − 14) with D the 15 significant digits
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(value) || magnitude >= 1e15)
+        return formatFixed2(value).toDouble();
+    if (magnitude == 0)
+        return 0;
+    char buf[32];
+    const auto [end, status] = std::to_chars(buf, buf + sizeof buf, magnitude,
+                                             std::chars_format::scientific, 14);
+    if (status != std::errc())
+        return formatFixed2(value).toDouble();
+    // "d.dddddddddddddde±XX"
+    qint64 digits = buf[0] - '0';
+    for (int i = 2; i < 16; ++i)
+        digits = digits * 10 + (buf[i] - '0');
+    int exponent = 0;
+    std::from_chars(buf + 17 + (buf[17] == '+' ? 1 : 0), end, exponent);
+    // hundredths = D × 10^(e − 12), rounded half away from zero
+    qint64 hundredths = 0;
+    const int shift = 12 - exponent;
+    if (shift <= 0) {
+        hundredths = digits;
+        for (int i = 0; i < -shift; ++i)
+            hundredths *= 10;
+    } else if (shift <= 15) {
+        qint64 divisor = 1;
+        for (int i = 0; i < shift; ++i)
+            divisor *= 10;
+        hundredths = digits / divisor;
+        if ((digits % divisor) * 2 >= divisor)
+            ++hundredths;
+    }
+    const double rounded = static_cast<double>(hundredths) / 100.0;
+    return value < 0 && hundredths != 0 ? -rounded : rounded;
 }
 
 double roundTo(double value, int decimals)

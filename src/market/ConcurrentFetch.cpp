@@ -1,5 +1,9 @@
 #include "CurlTransfer.h"
 #include "QuoteClient.h"
+#include "common/Text.h"
+#include "common/Waiting.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <memory>
@@ -9,7 +13,10 @@ namespace yanlan {
 
 namespace {
 
-// One easy handle and what it collects; reused for the next code when a transfer ends.
+// How long one wait for the transfers lasts before the screen gets its turn.
+constexpr int PollMs = 20;
+
+// One easy handle and what it collects; reused for the next request when a transfer ends.
 struct Slot
 {
     CURL *curl = curl_easy_init();
@@ -33,13 +40,12 @@ FetchResult failure(const QString &error)
     return result;
 }
 
-} // namespace
-
-QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
-                                             const QStringList &prefixedCodes)
+// The replies to requests of one or more codes each, at most settings.maxConcurrent
+// requests in flight, in the order of the requests.
+QVector<FetchResult> fetchRequests(const QuoteSettings &settings, const QVector<QStringList> &requests)
 {
-    QVector<FetchResult> results(prefixedCodes.size());
-    if (prefixedCodes.isEmpty())
+    QVector<FetchResult> results(requests.size());
+    if (requests.isEmpty())
         return results;
     detail::initCurlOnce();
 
@@ -51,7 +57,7 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
     }
 
     const qsizetype slotCount =
-        std::min<qsizetype>(std::max(1, settings.maxConcurrent), prefixedCodes.size());
+        std::min<qsizetype>(std::max(1, settings.maxConcurrent), requests.size());
     std::vector<std::unique_ptr<Slot>> transferSlots;
     std::vector<Slot *> idle;
     for (qsizetype i = 0; i < slotCount; ++i) {
@@ -62,14 +68,14 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
     qsizetype next = 0;
     int active = 0;
     auto startIdle = [&] {
-        while (!idle.empty() && next < prefixedCodes.size()) {
+        while (!idle.empty() && next < requests.size()) {
             Slot *slot = idle.back();
             slot->index = next++;
             if (!slot->curl) {
                 results[slot->index] = failure(QStringLiteral("cannot start an HTTP transfer"));
                 continue;
             }
-            slot->transfer.prepare(slot->curl, settings, prefixedCodes.at(slot->index));
+            slot->transfer.prepare(slot->curl, settings, requests.at(slot->index));
             curl_easy_setopt(slot->curl, CURLOPT_PRIVATE, static_cast<void *>(slot));
             const CURLMcode added = curl_multi_add_handle(multi, slot->curl);
             if (added != CURLM_OK) {
@@ -86,7 +92,7 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
         int running = 0;
         const CURLMcode performed = curl_multi_perform(multi, &running);
         if (performed != CURLM_OK) {
-            // the multi handle is unusable: every unfinished code fails with its message
+            // the multi handle is unusable: every unfinished request fails with its message
             const QString error = QString::fromUtf8(curl_multi_strerror(performed));
             for (const auto &slot : transferSlots) {
                 if (std::find(idle.begin(), idle.end(), slot.get()) == idle.end()) {
@@ -94,7 +100,7 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
                     results[slot->index] = failure(error);
                 }
             }
-            for (; next < prefixedCodes.size(); ++next)
+            for (; next < requests.size(); ++next)
                 results[next] = failure(error);
             active = 0;
             break;
@@ -115,11 +121,125 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
         }
         startIdle();
 
-        if (active > 0)
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (active > 0) {
+            curl_multi_poll(multi, nullptr, 0, PollMs, nullptr);
+            whileWaiting();
+        }
     }
 
     curl_multi_cleanup(multi);
+    return results;
+}
+
+// "var hq_str_sz000001=...": the code a line of a reply is about, lower case; empty for
+// a line of any other form.
+QString codeOfLine(QStringView line)
+{
+    static const QLatin1String Tag("hq_str_");
+    const qsizetype tag = line.indexOf(Tag);
+    if (tag < 0)
+        return {};
+    const qsizetype from = tag + Tag.size();
+    const qsizetype equals = line.indexOf(QLatin1Char('='), from);
+    if (equals <= from)
+        return {};
+    return line.mid(from, equals - from).trimmed().toString().toLower();
+}
+
+// A reply that names no security, for a code the service left out of its reply.
+QString notFoundBodyFor(const QString &prefixedCode)
+{
+    return QStringLiteral("var hq_str_%1=\"\";\n").arg(prefixedCode);
+}
+
+// The reply of a request for several codes cut into the replies each code would have got
+// alone: its own line, found by the code it names. A line that names no code stands for
+// the code asked at its position, when the reply has one line per code asked. A code
+// without a line is not known to the service. A reply without a single line of the
+// service's form is broken as a whole, for every code.
+QVector<FetchResult> splitReply(const FetchResult &reply, const QStringList &codes)
+{
+    QVector<FetchResult> results(codes.size());
+    if (!reply.ok || codes.size() == 1) {
+        std::fill(results.begin(), results.end(), reply);
+        return results;
+    }
+    QHash<QString, QString> byCode;
+    QVector<QString> untagged;
+    const QList<QStringView> lines = QStringView(reply.body).split(QLatin1Char('\n'));
+    QVector<QStringView> kept;
+    for (QStringView line : lines) {
+        if (!line.trimmed().isEmpty())
+            kept.append(line);
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const QString code = codeOfLine(kept.at(i));
+        if (!code.isEmpty() && !byCode.contains(code))
+            byCode.insert(code, kept.at(i).toString() + QLatin1Char('\n'));
+    }
+    const bool linePerCode = kept.size() == codes.size();
+    if (byCode.isEmpty() && !linePerCode) {
+        // not the service's form at all: a broken reply, for every code it was asked about
+        std::fill(results.begin(), results.end(), reply);
+        return results;
+    }
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        FetchResult &result = results[i];
+        result.ok = true;
+        const auto found = byCode.constFind(trimText(codes.at(i)).toLower());
+        if (found != byCode.cend())
+            result.body = *found;
+        else if (linePerCode && codeOfLine(kept.at(i)).isEmpty())
+            result.body = kept.at(i).toString() + QLatin1Char('\n');
+        else
+            result.body = notFoundBodyFor(codes.at(i));
+    }
+    return results;
+}
+
+} // namespace
+
+QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
+                                             const QStringList &prefixedCodes)
+{
+    QVector<QStringList> requests;
+    requests.reserve(prefixedCodes.size());
+    for (const QString &code : prefixedCodes)
+        requests.append(QStringList{code});
+    return fetchRequests(settings, requests);
+}
+
+QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes)
+{
+    const qsizetype perRequest = std::max(1, settings.codesPerRequest);
+    QVector<QStringList> requests;
+    for (qsizetype from = 0; from < prefixedCodes.size(); from += perRequest)
+        requests.append(prefixedCodes.mid(from, perRequest));
+    const QVector<FetchResult> replies = fetchRequests(settings, requests);
+
+    QVector<FetchResult> results;
+    results.reserve(prefixedCodes.size());
+    QStringList refused; // codes of requests the service answered with an error status
+    QVector<qsizetype> refusedAt;
+    for (qsizetype r = 0; r < requests.size(); ++r) {
+        const QStringList &codes = requests.at(r);
+        if (replies.at(r).httpStatus >= 400 && codes.size() > 1) {
+            // one code the service refuses fails the request of all; asked alone, the
+            // others may still be answered
+            for (const QString &code : codes) {
+                refused << code;
+                refusedAt << results.size();
+                results.append(replies.at(r));
+            }
+            continue;
+        }
+        results << splitReply(replies.at(r), codes);
+    }
+    if (!refused.isEmpty()) {
+        const QVector<FetchResult> alone = fetchQuotesConcurrently(settings, refused);
+        for (qsizetype i = 0; i < alone.size(); ++i)
+            results[refusedAt.at(i)] = alone.at(i);
+    }
     return results;
 }
 

@@ -23,7 +23,24 @@ QByteArray quoteUrl(const QuoteSettings &settings, const QString &prefixedCode)
     return "http://" + settings.host.toUtf8() + "/list=" + QUrl::toPercentEncoding(prefixedCode);
 }
 
+QByteArray quoteUrl(const QuoteSettings &settings, const QStringList &prefixedCodes)
+{
+    QByteArray url = "http://" + settings.host.toUtf8() + "/list=";
+    for (qsizetype i = 0; i < prefixedCodes.size(); ++i) {
+        if (i > 0)
+            url += ',';
+        url += QUrl::toPercentEncoding(prefixedCodes.at(i));
+    }
+    return url;
+}
+
 void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings, const QString &prefixedCode)
+{
+    prepare(handle, settings, QStringList{prefixedCode});
+}
+
+void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings,
+                           const QStringList &prefixedCodes)
 {
     m_body.clear();
     m_statusLine.clear();
@@ -31,7 +48,7 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings, const QS
 
     const long timeout = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5;
     m_timeoutSeconds = static_cast<int>(timeout);
-    curl_easy_setopt(handle, CURLOPT_URL, quoteUrl(settings, prefixedCode).constData());
+    curl_easy_setopt(handle, CURLOPT_URL, quoteUrl(settings, prefixedCodes).constData());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -57,6 +74,7 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    result.httpStatus = static_cast<int>(status);
     if (status >= 400) {
         result.error = QStringLiteral("HTTP %1").arg(status);
         // "HTTP/1.1 500 Internal Server Error": the reason follows the second blank

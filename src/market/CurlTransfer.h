@@ -13,6 +13,8 @@ void initCurlOnce();
 
 // http://HOST/list=<percent-encoded prefixed code>
 QByteArray quoteUrl(const QuoteSettings &settings, const QString &prefixedCode);
+// http://HOST/list=<code>,<code>,...: several codes in one request
+QByteArray quoteUrl(const QuoteSettings &settings, const QStringList &prefixedCodes);
 
 // What one transfer collects. Stays at one address while its handle is in use,
 // because the handle keeps pointers to it.
@@ -25,6 +27,7 @@ public:
 
     // Sets every option of a GET for the code on the handle and clears what was collected.
     void prepare(CURL *handle, const QuoteSettings &settings, const QString &prefixedCode);
+    void prepare(CURL *handle, const QuoteSettings &settings, const QStringList &prefixedCodes);
     // The outcome once the handle has finished with the given code.
     FetchResult finish(CURL *handle, CURLcode code) const;
 

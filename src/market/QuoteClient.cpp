@@ -4,6 +4,7 @@
 #include "StockQuote.h"
 #include "TransferFailure.h"
 #include "common/Text.h"
+#include "common/Waiting.h"
 
 namespace yanlan {
 
@@ -14,13 +15,47 @@ constexpr int MinimumQuoteFields = 30; // name .. the fifth ask price
 struct QuoteClient::Handle
 {
     CURL *curl = nullptr;
+    // the transfer runs through a multi handle so that the wait can be broken up
+    CURLM *multi = nullptr;
     detail::CurlTransfer transfer;
 
-    Handle() : curl(curl_easy_init()) {}
+    Handle() : curl(curl_easy_init()), multi(curl_multi_init()) {}
     ~Handle()
     {
+        if (multi)
+            curl_multi_cleanup(multi);
         if (curl)
             curl_easy_cleanup(curl);
+    }
+
+    // Runs the prepared transfer to its end, letting the screen repaint meanwhile.
+    CURLcode perform()
+    {
+        if (!multi)
+            return curl_easy_perform(curl);
+        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_OK;
+        for (bool done = false; !done;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE) {
+                    result = message->data.result;
+                    done = true;
+                }
+            }
+            if (!done) {
+                curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+                whileWaiting();
+            }
+        }
+        curl_multi_remove_handle(multi, curl);
+        return result;
     }
 };
 
@@ -42,7 +77,7 @@ FetchResult QuoteClient::fetch(const QString &prefixedCode)
         return result;
     }
     m_handle->transfer.prepare(m_handle->curl, m_settings, prefixedCode);
-    const CURLcode code = curl_easy_perform(m_handle->curl);
+    const CURLcode code = m_handle->perform();
     return m_handle->transfer.finish(m_handle->curl, code);
 }
 

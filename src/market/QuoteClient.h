@@ -18,6 +18,7 @@ struct FetchResult
     QString cause; // the usual cause in the user's words, when not ok
     // The cause, a carriage return and the error, as a failure message shows them.
     QString detail() const;
+    int httpStatus = 0; // the status the service answered with; 0 when it did not answer
 };
 
 // Plain HTTP GETs of http://HOST/list=<prefixed code> on one reused connection handle.
@@ -62,9 +63,18 @@ struct LookupResult
 // the lookup. A reply that is found but is not a full quote counts as a failed read.
 LookupResult lookupQuote(const QuoteSettings &settings, const QString &code);
 
-// The replies for many codes, fetched at most settings.maxConcurrent at a time,
-// in the order of the codes.
+// The replies for many codes, one request per code, at most settings.maxConcurrent
+// requests at a time, in the order of the codes.
 QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
                                              const QStringList &prefixedCodes);
+
+// The replies for many codes in as few requests as the service takes: up to
+// settings.codesPerRequest codes a request (/list=sz000001,sh600000,...), those requests
+// at most settings.maxConcurrent at a time. Each code gets, in the order of the codes,
+// the reply a request for it alone gives: its own line of the reply; a not-found reply
+// when the service leaves it out; the failure of its request when that fails. A request
+// the service answers with an error status is asked again code by code, so that one code
+// it refuses does not take the others with it.
+QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes);
 
 } // namespace yanlan

@@ -15,6 +15,8 @@ struct QuoteSettings
     int timeoutSeconds = 5;
     // Transfers in flight at once when many quotes are fetched together.
     int maxConcurrent = 32;
+    // Codes asked in one request when many quotes are fetched together.
+    int codesPerRequest = 100;
     // The page behind 【所有股票】; by default the stock screener of the quote service.
     QString stockListUrl = defaultStockListUrl();
 

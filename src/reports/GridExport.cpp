@@ -4,11 +4,15 @@
 #include "XlsWorkbook.h"
 #include "common/Dates.h"
 #include "common/Messages.h"
+#include "common/NumberFormat.h"
 #include "common/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <charconv>
+#include <cmath>
 
 namespace yanlan {
 
@@ -19,7 +23,74 @@ const QString Done = QStringLiteral("导出完成!");
 const QString Failed = QStringLiteral("导出失败!");
 const QString Filter = QStringLiteral("Excel文件|*.xls");
 
-// The grid as workbook cells: numbers where the grid shows a number, in its format.
+// How many character widths a text takes in a sheet: Chinese characters take two.
+int textWidth(QStringView text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x2E80 ? 2 : 1;
+    return width;
+}
+
+// The number as the grid shows a plain figure: to 15 significant digits.
+double toFifteenDigits(double value, int *width)
+{
+    char buf[40];
+    const auto [end, status] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (status != std::errc()) {
+        *width = 1;
+        return value;
+    }
+    *width = int(end - buf);
+    double shown = value;
+    std::from_chars(buf, end, shown);
+    return shown;
+}
+
+int wholeDigits(double value)
+{
+    int digits = 1;
+    for (double v = std::fabs(value); v >= 10 && digits < 20; v /= 10)
+        ++digits;
+    return digits + (value < 0 ? 1 : 0);
+}
+
+// A data row's cell of a report grid, typed by its column: the number behind the figure
+// (rounded as the grid shows it) in the column's number format, or the text. Widens the
+// column's width to the cell's text.
+XlsCell reportCell(const ReportGridModel &model, int row, int column, GridColumnKind kind,
+                   const QString &format, int &width)
+{
+    if (kind == GridColumnKind::Text) {
+        const QString text = model.displayText(row, column);
+        width = std::max(width, textWidth(text));
+        return text.isEmpty() ? XlsCell::empty() : XlsCell::fromText(text);
+    }
+    const std::optional<double> number = model.rowNumber(row, column);
+    if (!number || !std::isfinite(*number))
+        return XlsCell::empty();
+    double value = *number;
+    int shownWidth = 0;
+    switch (kind) {
+    case GridColumnKind::Whole:
+        value = std::round(value);
+        shownWidth = wholeDigits(value);
+        break;
+    case GridColumnKind::Fixed2:
+        value = roundTo2(value);
+        shownWidth = wholeDigits(std::trunc(value)) + 3 + (value < 0 && value > -1 ? 1 : 0);
+        break;
+    case GridColumnKind::Plain: value = toFifteenDigits(value, &shownWidth); break;
+    case GridColumnKind::DateTime: shownWidth = int(format.size()); break;
+    case GridColumnKind::Text: break;
+    }
+    width = std::max(width, shownWidth);
+    return XlsCell::fromNumber(value, format);
+}
+
+// The grid as workbook cells: numbers where the grid shows a number, in its format; the
+// columns as wide as their texts.
 XlsTable tableOf(const QAbstractTableModel &model, const QString &sheetName)
 {
     XlsTable table;
@@ -29,13 +100,31 @@ XlsTable tableOf(const QAbstractTableModel &model, const QString &sheetName)
         table.headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     const int rows = model.rowCount();
     table.rows.reserve(rows);
+    const auto *report = dynamic_cast<const ReportGridModel *>(&model);
+
+    QVector<GridColumnKind> kinds;
+    QStringList formats;
+    QVector<int> widths;
+    for (int c = 0; c < columns; ++c) {
+        kinds << (report ? report->columnKind(c) : GridColumnKind::Text);
+        formats << workbookNumberFormat(kinds.constLast());
+        widths << textWidth(table.headers.at(c));
+    }
     for (int r = 0; r < rows; ++r) {
         QVector<XlsCell> cells;
         cells.reserve(columns);
+        if (report && !report->isFooterRow(r)) {
+            for (int c = 0; c < columns; ++c)
+                cells.append(reportCell(*report, r, c, kinds.at(c), formats.at(c), widths[c]));
+            table.rows.append(std::move(cells));
+            continue;
+        }
+        // the footer, and any other grid: the shown text, a number where its format says so
         for (int c = 0; c < columns; ++c) {
             const QModelIndex index = model.index(r, c);
             const QString text = model.data(index, Qt::DisplayRole).toString();
             const QVariant format = model.data(index, gridrole::NumberFormat);
+            widths[c] = std::max(widths[c], textWidth(text));
             bool isNumber = false;
             const double number = text.toDouble(&isNumber);
             if (text.isEmpty())
@@ -47,6 +136,9 @@ XlsTable tableOf(const QAbstractTableModel &model, const QString &sheetName)
         }
         table.rows.append(std::move(cells));
     }
+    for (int &width : widths)
+        width += 2; // a little room either side
+    table.columnWidths = widths;
     return table;
 }
 

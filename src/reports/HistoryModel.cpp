@@ -39,7 +39,7 @@ const QVector<ReportGridModel::Column> &HistoryModel::columns() const
     static const QVector<ReportGridModel::Column> list{
         {QStringLiteral("证券代码"), K::Text, K::Text},
         {QStringLiteral("证券名称"), K::Text, K::Text},
-        {QStringLiteral("交易时间"), K::Text, K::Text},
+        {QStringLiteral("交易时间"), K::DateTime, K::Text},
         {QStringLiteral("交易类型"), K::Text, K::Text},
         {QStringLiteral("交易数量"), K::Whole, K::Whole},
         {QStringLiteral("单价"), K::Plain, K::Plain},
@@ -83,11 +83,11 @@ void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
     endResetModel();
 }
 
-QString HistoryModel::timeText(const QDateTime &when) const
+QString HistoryModel::timeText(QDate date, QTime time) const
 {
     const QLocale locale; // the program's locale: the system's unless start-up chose one
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), m_timeFormat);
+    return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(time, m_timeFormat);
 }
 
 QString HistoryModel::rowText(int row, int column) const
@@ -96,7 +96,7 @@ QString HistoryModel::rowText(int row, int column) const
     switch (column) {
     case Gp: return trimText(r.gp).mid(2);
     case GpName: return trimText(r.gpName);
-    case DtDate: return r.dtDate.isValid() ? timeText(r.dtDate) : QString();
+    case DtDate: return r.date.isValid() ? timeText(r.date, r.time) : QString();
     case Flag:
         return r.flag == 1 ? QStringLiteral("买入")
                : r.flag == 2 ? QStringLiteral("卖出")
@@ -108,6 +108,22 @@ QString HistoryModel::rowText(int row, int column) const
     case Sy: return r.sy ? formatPlain(*r.sy) : QString();
     case Fee: return r.fee ? formatFixed2(*r.fee) : QString();
     default: return {};
+    }
+}
+
+std::optional<double> HistoryModel::rowNumber(int row, int column) const
+{
+    const HistoryRow &r = m_rows.at(row);
+    switch (column) {
+    case DtDate:
+        return r.date.isValid() ? std::optional(workbookDayNumber(r.date, r.time)) : std::nullopt;
+    case Sl: return static_cast<double>(r.sl);
+    case Dj: return r.dj;
+    case Je: return r.je;
+    case Cbj: return (r.cbj && *r.cbj != 0) ? r.cbj : std::nullopt;
+    case Sy: return r.sy;
+    case Fee: return r.fee;
+    default: return std::nullopt;
     }
 }
 

@@ -24,6 +24,7 @@ public:
     bool directionFilled() const { return m_directionFilled; }
 
     int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
+    std::optional<double> rowNumber(int row, int column) const override;
 
 protected:
     const QVector<ReportGridModel::Column> &columns() const override;
@@ -31,7 +32,7 @@ protected:
     QString footerText(int column) const override;
 
 private:
-    QString timeText(const QDateTime &when) const;
+    QString timeText(QDate date, QTime time) const;
 
     QVector<HistoryRow> m_rows;
     bool m_directionFilled = false;

@@ -45,6 +45,21 @@ QString HoldingsModel::rowText(int row, int column) const
     }
 }
 
+std::optional<double> HoldingsModel::rowNumber(int row, int column) const
+{
+    const HoldingRow &r = m_rows.at(row);
+    switch (column) {
+    case Cbj: return r.cbj;
+    case CurDj: return r.curDj;
+    case Zqsl: return r.zqsl;
+    case Kmsl: return r.kmsl;
+    case Cgje: return r.cgje;
+    case Fdyk: return r.fdyk;
+    case Ykl: return r.ykl;
+    default: return std::nullopt;
+    }
+}
+
 QString HoldingsModel::footerText(int column) const
 {
     switch (column) {

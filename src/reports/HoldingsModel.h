@@ -18,6 +18,7 @@ public:
     const QVector<HoldingRow> &rows() const { return m_rows; }
 
     int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
+    std::optional<double> rowNumber(int row, int column) const override;
 
 protected:
     const QVector<ReportGridModel::Column> &columns() const override;

@@ -229,17 +229,18 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
         positions.append(position);
     }
 
-    // Then the quotes of every held security the walk reaches, all at once.
+    // Then the quotes of every held security the walk reaches, in one round trip.
     QStringList heldCodes;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         if (positions.at(i).held())
             heldCodes << stocks.at(i).gp;
     }
-    // the benchmark rides along as the last code; its failure is never reported
+    // the benchmark rides along as the last code of the same round trip; its failure is
+    // never reported
     QStringList requested = heldCodes;
     if (!benchmarkCode.isEmpty())
         requested << benchmarkCode;
-    const QVector<FetchResult> replies = fetchQuotesConcurrently(quotes, requested);
+    const QVector<FetchResult> replies = fetchQuotes(quotes, requested);
     if (!benchmarkCode.isEmpty())
         result.benchmarkPrice = priceOf(replies.constLast());
 

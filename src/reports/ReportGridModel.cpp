@@ -50,7 +50,8 @@ QVariant ReportGridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return displayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        if (columnKind(index.column()) == GridColumnKind::Text)
+        if (columnKind(index.column()) == GridColumnKind::Text ||
+            columnKind(index.column()) == GridColumnKind::DateTime)
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case gridrole::NumberFormat: {
@@ -90,9 +91,21 @@ QString workbookNumberFormat(GridColumnKind kind)
     case GridColumnKind::Whole: return QStringLiteral("0");
     case GridColumnKind::Fixed2: return QStringLiteral("0.00");
     case GridColumnKind::Plain: return QStringLiteral("General");
+    case GridColumnKind::DateTime: return QStringLiteral("yyyy-mm-dd hh:mm:ss");
     case GridColumnKind::Text: break;
     }
     return {};
+}
+
+std::optional<double> ReportGridModel::rowNumber(int, int) const
+{
+    return std::nullopt;
+}
+
+double workbookDayNumber(QDate date, QTime time)
+{
+    static const qint64 dayZero = QDate(1899, 12, 30).toJulianDay();
+    return double(date.toJulianDay() - dayZero) + time.msecsSinceStartOfDay() / 86400000.0;
 }
 
 } // namespace yanlan

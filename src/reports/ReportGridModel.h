@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QDate>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 namespace yanlan {
 
@@ -14,6 +18,7 @@ enum class GridColumnKind {
     Whole,  // "0"
     Fixed2, // "0.00"
     Plain,  // shortest decimal form, exported with the "General" format
+    DateTime, // a trade time: the locale's text on screen, a date-time cell in a workbook
 };
 
 // Roles the report grids answer besides the display, alignment and header roles.
@@ -52,6 +57,11 @@ public:
     // The kind the cell's text is written as: the column's kind, or the footer's own.
     GridColumnKind cellKind(int row, int column) const;
 
+    // The number behind a data row's cell of a number column, unrounded; none for an
+    // empty cell. A DateTime cell gives the workbook's day number: days since 1899-12-30,
+    // the time of day as the fraction.
+    virtual std::optional<double> rowNumber(int row, int column) const;
+
 protected:
     struct Column
     {
@@ -67,5 +77,8 @@ protected:
 
 // The number format a workbook cell of the kind carries; empty for text.
 QString workbookNumberFormat(GridColumnKind kind);
+
+// The workbook's day number of a wall-clock date and time.
+double workbookDayNumber(QDate date, QTime time);
 
 } // namespace yanlan

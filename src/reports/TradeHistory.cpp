@@ -7,58 +7,93 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+
 namespace yanlan {
 
 namespace {
 
 const QString DayOfRow = QStringLiteral("format(dtDate,\"yyyymmdd\")");
 
-// Reads dtDate as the ledger stores it, 'yyyy-MM-dd hh:mm:ss'. By hand, because a history
-// can hold a hundred thousand rows and QDateTime::fromString is slow at that; the trades of
-// one day come together, so the date of the previous row is kept.
+// Reads dtDate as the ledger stores it, 'yyyy-MM-dd hh:mm:ss', straight from the engine's
+// bytes: a history can hold a million rows. The trades of one day come together, so the
+// date of the previous row is kept.
 class StoredDateTimeReader
 {
 public:
-    QDateTime read(const QVariant &value)
+    void read(QByteArrayView text, QDate &date, QTime &time)
     {
-        if (value.metaType().id() == QMetaType::QDateTime)
-            return value.toDateTime();
-        const QString text = value.toString();
         if (text.size() < 10 || !hasDigits(text, 0, 4) || !hasDigits(text, 5, 2) ||
-            !hasDigits(text, 8, 2))
-            return QDateTime::fromString(text, Qt::ISODate);
-        const QStringView day = QStringView(text).left(10);
-        if (day != m_day) {
-            m_day = day.toString();
+            !hasDigits(text, 8, 2)) {
+            const QDateTime other = QDateTime::fromString(QString::fromUtf8(text), Qt::ISODate);
+            date = other.date();
+            time = other.time();
+            return;
+        }
+        if (std::memcmp(text.data(), m_day, 10) != 0) {
+            std::copy_n(text.data(), 10, m_day);
             m_date = QDate(number(text, 0, 4), number(text, 5, 2), number(text, 8, 2));
         }
-        QTime time(0, 0);
+        date = m_date;
+        time = QTime(0, 0);
         if (text.size() >= 19 && hasDigits(text, 11, 2) && hasDigits(text, 14, 2) &&
             hasDigits(text, 17, 2))
             time = QTime(number(text, 11, 2), number(text, 14, 2), number(text, 17, 2));
-        return QDateTime(m_date, time);
     }
 
 private:
-    static bool hasDigits(const QString &text, int from, int count)
+    static bool hasDigits(QByteArrayView text, int from, int count)
     {
         for (int i = from; i < from + count; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
+            if (text.at(i) < '0' || text.at(i) > '9')
                 return false;
         }
         return true;
     }
-    static int number(const QString &text, int from, int count)
+    static int number(QByteArrayView text, int from, int count)
     {
         int n = 0;
         for (int i = from; i < from + count; ++i)
-            n = n * 10 + (text.at(i).unicode() - u'0');
+            n = n * 10 + (text.at(i) - '0');
         return n;
     }
 
-    QString m_day;
+    char m_day[10] = {};
     QDate m_date;
+};
+
+// One shared copy of the code and the name of each stock, however many rows repeat them:
+// one look-up a row, by the code; the name is compared as it comes.
+class SharedTexts
+{
+public:
+    void get(QByteArrayView code, QByteArrayView name, QString &codeText, QString &nameText)
+    {
+        const QByteArray key = QByteArray::fromRawData(code.data(), code.size());
+        auto found = m_stocks.find(key);
+        if (found == m_stocks.end())
+            found = m_stocks.insert(QByteArray(code.data(), code.size()),
+                                    Stock{QString::fromUtf8(code), {}, {}});
+        Stock &stock = *found;
+        if (stock.nameUtf8.isNull() || QByteArrayView(stock.nameUtf8) != name) {
+            stock.nameUtf8 = QByteArray(name.data(), name.size());
+            stock.name = QString::fromUtf8(name);
+        }
+        codeText = stock.code;
+        nameText = stock.name;
+    }
+
+private:
+    struct Stock
+    {
+        QString code;
+        QByteArray nameUtf8;
+        QString name;
+    };
+    QHash<QByteArray, Stock> m_stocks;
 };
 
 } // namespace
@@ -103,13 +138,14 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
                            Prompter &prompter, bool withCosts)
 {
     HistoryResult result;
-    LedgerRows rows;
+    LedgerCursor rows(ledger);
     QString error;
-    if (!ledger.select(historyStatement(account, filter, withCosts), rows, &error)) {
+    auto fail = [&] {
         prompter.inform(failureText(msg::ReadTableFailed, error));
-        return result;
-    }
-    result.opened = true;
+        return HistoryResult();
+    };
+    if (!rows.open(historyStatement(account, filter, withCosts), &error))
+        return fail();
 
     const int autoId = rows.columnIndex(QStringLiteral("AutoID"));
     const int gp = rows.columnIndex(QStringLiteral("GP"));
@@ -123,25 +159,28 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
     const int fy = withCosts ? rows.columnIndex(QStringLiteral("FY")) : -1;
 
     StoredDateTimeReader dates;
-    result.rows.reserve(rows.rowCount());
-    for (int i = 0; i < rows.rowCount(); ++i) {
+    SharedTexts texts;
+    while (rows.next(&error)) {
         HistoryRow row;
-        row.autoId = rows.integer(i, autoId);
-        row.gp = rows.text(i, gp);
-        row.gpName = rows.text(i, gpName);
-        row.dtDate = dates.read(rows.value(i, dtDate));
-        row.flag = static_cast<int>(rows.integer(i, flag));
-        row.sl = rows.integer(i, sl);
-        row.dj = rows.number(i, dj);
-        row.je = rows.number(i, je);
-        if (!rows.value(i, cbj).isNull())
-            row.cbj = rows.number(i, cbj);
-        if (fy >= 0 && !rows.value(i, fy).isNull())
-            row.fee = rows.number(i, fy);
+        row.autoId = rows.integer(autoId);
+        texts.get(rows.utf8(gp), rows.utf8(gpName), row.gp, row.gpName);
+        if (!rows.isNull(dtDate))
+            dates.read(rows.utf8(dtDate), row.date, row.time);
+        row.flag = static_cast<int>(rows.integer(flag));
+        row.sl = rows.integer(sl);
+        row.dj = rows.number(dj);
+        row.je = rows.number(je);
+        if (!rows.isNull(cbj))
+            row.cbj = rows.number(cbj);
+        if (fy >= 0 && !rows.isNull(fy))
+            row.fee = rows.number(fy);
         if (row.flag == 2)
             row.sy = saleProfit(row.dj, row.cbj.value_or(0), row.sl, row.fee.value_or(0));
         result.rows.append(std::move(row));
     }
+    if (!error.isEmpty())
+        return fail();
+    result.opened = true;
     return result;
 }
 

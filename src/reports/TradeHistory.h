@@ -25,13 +25,16 @@ struct HistoryFilter
 // The direction the page's drop-down text stands for: 1 for "买入", 2 for "卖出", else 0.
 int historyDirection(const QString &choice);
 
-// One journal row of tJXC.
+// One journal row of tJXC. A history can hold a million of them: the texts of one stock
+// are shared by its rows, and the trade time is kept as the wall-clock date and time the
+// ledger stores, without a time zone.
 struct HistoryRow
 {
     qint64 autoId = 0;
     QString gp;
     QString gpName;
-    QDateTime dtDate;
+    QDate date; // dtDate; null when the ledger holds none
+    QTime time;
     int flag = 0;
     qint64 sl = 0;
     double dj = 0;
@@ -39,7 +42,17 @@ struct HistoryRow
     std::optional<double> cbj; // none when the ledger holds NULL
     std::optional<double> sy;  // profit of a sell, (dj − cbj) × sl less its costs, to two decimals
     std::optional<double> fee; // the trade's costs from tFee; none for a trade without
+
+    QDateTime dateTime() const { return QDateTime(date, time); }
 };
+
+} // namespace yanlan
+
+// Moved in memory as bytes: a history of a million rows then grows in place, without a
+// second copy while it grows.
+Q_DECLARE_TYPEINFO(yanlan::HistoryRow, Q_RELOCATABLE_TYPE);
+
+namespace yanlan {
 
 struct HistoryResult
 {

@@ -89,7 +89,8 @@ QString storedText(const XlsCell &cell)
 
 bool isGeneralFormat(const QString &format)
 {
-    return format.isEmpty() || format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+    return format.isEmpty() ||
+           (format.size() == 7 && format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0);
 }
 
 // Everything the globals substream must announce before the sheets: shared strings
@@ -113,11 +114,21 @@ struct Catalogue {
         return index;
     }
 
+    // The cells of one column share their format text: the last one looked up is kept,
+    // and found again by its address, without hashing it.
+    const QChar *lastFormat = nullptr;
+    qsizetype lastFormatSize = -1;
+    quint16 lastXf = XfDefaultCell;
+
     // Empty when the format can be used, else the reason it cannot.
     QString addFormat(const QString &format)
     {
-        if (isGeneralFormat(format) || formatXf.contains(format))
+        if (format.constData() == lastFormat && format.size() == lastFormatSize)
             return {};
+        if (isGeneralFormat(format) || formatXf.contains(format)) {
+            rememberFormat(format);
+            return {};
+        }
         if (format.size() > MaxFormatLength)
             return QStringLiteral("the number format \"%1...\" is longer than %2 characters")
                 .arg(format.left(20))
@@ -127,12 +138,22 @@ struct Catalogue {
                 .arg(MaxXfCount - XfFirstNumber);
         formatXf.insert(format, quint16(XfFirstNumber + formats.size()));
         formats.append(format);
+        rememberFormat(format);
         return {};
     }
 
-    quint16 xfFor(const XlsCell &cell) const
+    void rememberFormat(const QString &format)
     {
-        return isGeneralFormat(cell.format) ? XfDefaultCell : formatXf.value(cell.format);
+        lastFormat = format.constData();
+        lastFormatSize = format.size();
+        lastXf = isGeneralFormat(format) ? XfDefaultCell : formatXf.value(format);
+    }
+
+    quint16 xfFor(const XlsCell &cell)
+    {
+        if (cell.format.constData() != lastFormat || cell.format.size() != lastFormatSize)
+            rememberFormat(cell.format);
+        return lastXf;
     }
 };
 
@@ -208,7 +229,7 @@ private:
                 if (!writesCell(cell))
                     continue;
                 if (isTextCell(cell)) {
-                    m_catalogue.addString(storedText(cell));
+                    m_textIndexes.append(m_catalogue.addString(storedText(cell)));
                 } else {
                     const QString problem = m_catalogue.addFormat(cell.format);
                     if (!problem.isEmpty())
@@ -308,7 +329,8 @@ private:
             if (!writesCell(cell))
                 continue;
             if (isTextCell(cell)) {
-                const quint32 index = m_catalogue.stringIndex.value(storedText(cell));
+                // the cells are written in the order they were collected
+                const quint32 index = m_textIndexes.at(m_nextText++);
                 writeLabelSst(s, row, quint16(c), XfDefaultCell, index);
             } else {
                 writeNumber(s, row, quint16(c), m_catalogue.xfFor(cell), cell.number);
@@ -321,6 +343,8 @@ private:
     const int m_dataPerSheet;
     const int m_sheetCount;
     Catalogue m_catalogue;
+    QVector<quint32> m_textIndexes; // of every text cell, in the order of the table
+    qsizetype m_nextText = 0;
 };
 
 // Puts the BIFF stream into an OLE2 compound file as its "Workbook" stream.

@@ -2,6 +2,7 @@
 
 #include "LedgerFailure.h"
 #include "LedgerSchema.h"
+#include "common/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +72,20 @@ void formatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_text(context, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
+// Called by the engine every few thousand steps of a statement: a long one lets the
+// screen repaint meanwhile. Never cancels the statement.
+int duringStatement(void *)
+{
+    whileWaiting();
+    return 0;
+}
+
+constexpr int StepsBetweenWaitCalls = 20000;
+// A journal of a million trades takes some 180 MB. A page cache of 32 MB keeps the index
+// pages a valuation reads; the first 64 MB of the file are read through a memory map. Both
+// count in the program's memory, so neither covers the whole file.
+constexpr const char *CacheSettings[] = {"PRAGMA cache_size=-32768", "PRAGMA mmap_size=67108864"};
+
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
@@ -98,6 +113,9 @@ QString connectLedger(const QString &connectionName, const QString &file)
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 1, nullptr);
     sqlite3_create_function(handle, "format", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                             &formatFunction, nullptr, nullptr);
+    for (const char *setting : CacheSettings)
+        sqlite3_exec(handle, setting, nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(handle, StepsBetweenWaitCalls, &duringStatement, nullptr);
 
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
@@ -109,7 +127,7 @@ QString connectLedger(const QString &connectionName, const QString &file)
     if (!missing.isEmpty())
         return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
     q.finish();
-    // tables added since the first layout are created on opening
+    // tables and indexes added since the first layout are created on opening
     const QString upgradeError = upgradeLedgerSchema(db);
     if (!upgradeError.isEmpty())
         return QStringLiteral("cannot bring the ledger up to date: %1").arg(upgradeError);
@@ -241,6 +259,11 @@ QSqlDatabase Ledger::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+sqlite3 *Ledger::handle() const
+{
+    return isOpen() ? sqliteHandle(database()) : nullptr;
+}
+
 void Ledger::setBusyTimeout(int milliseconds)
 {
     if (sqlite3 *handle = isOpen() ? sqliteHandle(database()) : nullptr)
@@ -267,34 +290,28 @@ void Ledger::report(const QString &sql)
 bool Ledger::select(const QString &sql, LedgerRows &rows, QString *error)
 {
     rows = LedgerRows();
-    report(sql);
-    if (!isOpen()) {
+    // stepped on the engine's own statement: a valuation runs hundreds of these
+    LedgerCursor cursor(*this);
+    QString message;
+    if (!cursor.open(sql, &message)) {
         if (error)
-            *error = QStringLiteral("the ledger is not open");
+            *error = message;
         return false;
     }
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        if (error)
-            *error = engineMessage(q.lastError());
-        return false;
-    }
-    const QSqlRecord record = q.record();
+    const int count = cursor.columnCount();
     QStringList columns;
-    columns.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i)
+        columns << cursor.columnName(i);
     rows.setColumns(columns);
-    const int count = record.count();
-    while (q.next()) {
+    while (cursor.next(&message)) {
         for (int i = 0; i < count; ++i)
-            rows.appendCell(q.value(i));
+            rows.appendCell(cursor.value(i));
         rows.endRow();
     }
-    if (q.lastError().isValid()) {
+    if (!message.isEmpty()) {
         if (error)
-            *error = engineMessage(q.lastError());
+            *error = message;
         rows = LedgerRows();
         return false;
     }
@@ -361,6 +378,122 @@ void Ledger::rollbackTransaction()
     if (sqlite3 *handle = sqliteHandle(db); handle && !sqlite3_get_autocommit(handle))
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
+}
+
+// ---- LedgerCursor ----
+
+LedgerCursor::~LedgerCursor()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool LedgerCursor::open(const QString &sql, QString *error)
+{
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_ledger.report(sql);
+    sqlite3 *db = m_ledger.handle();
+    if (!db) {
+        if (error)
+            *error = QStringLiteral("the ledger is not open");
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) !=
+        SQLITE_OK) {
+        if (error)
+            *error = ledgerFailureDetail(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool LedgerCursor::next(QString *error)
+{
+    if (!m_statement)
+        return false;
+    const int status = sqlite3_step(m_statement);
+    if (status == SQLITE_ROW)
+        return true;
+    if (status != SQLITE_DONE && error) {
+        sqlite3 *db = sqlite3_db_handle(m_statement);
+        *error = ledgerFailureDetail(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    return false;
+}
+
+int LedgerCursor::columnCount() const
+{
+    return m_statement ? sqlite3_column_count(m_statement) : 0;
+}
+
+int LedgerCursor::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columnCount(); ++i) {
+        if (QString::fromUtf8(sqlite3_column_name(m_statement, i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString LedgerCursor::columnName(int column) const
+{
+    return column >= 0 && column < columnCount()
+               ? QString::fromUtf8(sqlite3_column_name(m_statement, column))
+               : QString();
+}
+
+QVariant LedgerCursor::value(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_statement, column));
+    case SQLITE_TEXT: return QVariant(text(column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                                   sqlite3_column_bytes(m_statement, column)));
+    default: return {};
+    }
+}
+
+bool LedgerCursor::isNull(int column) const
+{
+    return column < 0 || column >= columnCount() ||
+           sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+qint64 LedgerCursor::integer(int column) const
+{
+    if (isNull(column))
+        return 0;
+    if (sqlite3_column_type(m_statement, column) == SQLITE_FLOAT)
+        return static_cast<qint64>(sqlite3_column_double(m_statement, column));
+    return sqlite3_column_int64(m_statement, column);
+}
+
+double LedgerCursor::number(int column) const
+{
+    return isNull(column) ? 0.0 : sqlite3_column_double(m_statement, column);
+}
+
+QByteArrayView LedgerCursor::utf8(int column) const
+{
+    if (isNull(column))
+        return {};
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
+QString LedgerCursor::text(int column) const
+{
+    const QByteArrayView bytes = utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
 // ---- LedgerTransaction ----

@@ -8,7 +8,12 @@
 
 #include <functional>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace yanlan {
+
+class Ledger;
 
 // The rows of one SELECT. Columns are found without regard to case; a NULL reads
 // as 0 or as an empty text, and so does a column of an empty result.
@@ -82,11 +87,14 @@ public:
     void setStatementObserver(StatementObserver observer) { m_observer = std::move(observer); }
 
     QSqlDatabase database() const;
+    // The engine's handle of the open connection; null when closed.
+    sqlite3 *handle() const;
 
     // Sys.dat in the folder of the running executable.
     static QString defaultPath();
 
 private:
+    friend class LedgerCursor;
     void report(const QString &sql);
 
     QString m_connectionName;
@@ -95,6 +103,40 @@ private:
     QString m_tracePath;
     bool m_inTransaction = false;
     StatementObserver m_observer;
+};
+
+// A SELECT stepped on the engine's own statement, one row at a time, for results too long
+// to copy: nothing is kept but the current row. Columns are found without regard to case;
+// a NULL reads as 0 or as an empty text.
+class LedgerCursor
+{
+public:
+    explicit LedgerCursor(Ledger &ledger) : m_ledger(ledger) {}
+    ~LedgerCursor();
+    LedgerCursor(const LedgerCursor &) = delete;
+    LedgerCursor &operator=(const LedgerCursor &) = delete;
+
+    // Prepares the statement (the ledger reports it as it does every statement); false with
+    // the engine's message in *error.
+    bool open(const QString &sql, QString *error);
+    // The next row; false after the last one or on failure (then *error holds the message).
+    bool next(QString *error);
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(const QString &name) const;
+    // The cell as the engine holds it: a whole number, a double, a text, bytes or null.
+    QVariant value(int column) const;
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    double number(int column) const;
+    QString text(int column) const;
+    // The column's UTF-8 bytes, valid until the next step; empty for NULL.
+    QByteArrayView utf8(int column) const;
+
+private:
+    Ledger &m_ledger;
+    sqlite3_stmt *m_statement = nullptr;
 };
 
 // Begin, commit, roll back; a transaction that was neither committed nor rolled

@@ -25,14 +25,11 @@ const char *const SchemaStatements[] = {
     "CREATE TABLE tAccount (Code INTEGER PRIMARY KEY, Name TEXT COLLATE NOCASE,"
     " YE NUMERIC, Init NUMERIC)",
     "CREATE TABLE tStore (CODE INTEGER, GP TEXT COLLATE NOCASE, SL INTEGER, CBJ NUMERIC)",
-    "CREATE INDEX ix_tStore_account_code ON tStore (CODE, GP)",
     "CREATE TABLE tJXC (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, Code SMALLINT,"
     " GP VARCHAR(50) COLLATE NOCASE, sl INTEGER, dj DECIMAL(19,4), je DECIMAL(19,4),"
     " cbj DECIMAL(19,4), memo VARCHAR(255) COLLATE NOCASE,"
     " dtDate DATETIME DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')),"
     " flag SMALLINT, GPName VARCHAR(255) COLLATE NOCASE)",
-    "CREATE INDEX ix_tJXC_account_flag_code ON tJXC (Code, flag, GP)",
-    "CREATE INDEX ix_tJXC_account_date ON tJXC (Code, dtDate, AutoID)",
 };
 
 // Steps that bring an older ledger up to date, each safe to run on a ledger that
@@ -47,6 +44,18 @@ const char *const TradeRuleStep[] = {
     " StampDuty DECIMAL(19,4), TransferFee DECIMAL(19,4))",
     "CREATE TRIGGER IF NOT EXISTS tJXC_deletes_its_fee AFTER DELETE ON tJXC"
     " BEGIN DELETE FROM tFee WHERE JXCID=OLD.AutoID; END",
+};
+
+// Indexes the reports read through. The valuation's statements are answered from the
+// valuation index alone, without reading the journal's rows, however long it grows (it
+// replaces the first journal index, which it begins with); the history reads the journal
+// in time order.
+const char *const ReportIndexStep[] = {
+    "CREATE INDEX IF NOT EXISTS ix_tStore_account_code ON tStore (CODE, GP)",
+    "CREATE INDEX IF NOT EXISTS ix_tJXC_valuation ON tJXC"
+    " (Code, flag, GP, GPName, sl, je, dj, cbj, dtDate)",
+    "CREATE INDEX IF NOT EXISTS ix_tJXC_account_date ON tJXC (Code, dtDate, AutoID)",
+    "DROP INDEX IF EXISTS ix_tJXC_account_flag_code",
 };
 
 // The value of each account at the end of every day it was valued: one row per account
@@ -68,6 +77,9 @@ struct SchemaStep
 QList<SchemaStep> upgradeSteps()
 {
     return {
+        {ReportIndexStep, int(std::size(ReportIndexStep)),
+         {QStringLiteral("ix_tstore_account_code"), QStringLiteral("ix_tjxc_valuation"),
+          QStringLiteral("ix_tjxc_account_date")}},
         {TradeRuleStep, int(std::size(TradeRuleStep)),
          {QStringLiteral("trule"), QStringLiteral("tfee"), QStringLiteral("tjxc_deletes_its_fee")}},
         {DailyRecordStep, int(std::size(DailyRecordStep)), {QStringLiteral("tdaily")}},

@@ -2,6 +2,7 @@
 
 #include "AccountPage.h"
 #include "AppContext.h"
+#include "BusyIndicator.h"
 #include "common/Messages.h"
 #include "SettingsPage.h"
 #include "TradeTab.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace yanlan {
@@ -201,6 +203,8 @@ void MainWindow::loadAccountTitles()
 
 void MainWindow::openAccount(int digit)
 {
+    if (!m_firstPageOpened)
+        openFirstPage(); // a click that came before the first page filled comes after it
     QPushButton *nav = m_accountButtons.at(digit - 1);
     nav->setEnabled(false);
     loadAccountTitles();
@@ -216,6 +220,8 @@ void MainWindow::openAccount(int digit)
 
 void MainWindow::openSettings()
 {
+    if (!m_firstPageOpened)
+        openFirstPage();
     m_stack->setCurrentWidget(m_settings);
     loadAccountTitles();
     m_caption->setText(PlacePrefix + m_settingsButton->text());
@@ -238,12 +244,43 @@ void MainWindow::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // the page fills once the window has been painted; should no paint come (a window
+    // shown minimised), it fills a moment later all the same
+    QTimer::singleShot(300, this, &MainWindow::openFirstPage);
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_shownOnce && !m_firstPageScheduled) {
+        m_firstPageScheduled = true;
+        QTimer::singleShot(0, this, &MainWindow::openFirstPage);
+    }
+}
+
+void MainWindow::openFirstPage()
+{
+    if (m_firstPageOpened)
+        return;
+    if (BusyIndicator::isWaiting()) { // called back in the middle of other work
+        QTimer::singleShot(20, this, &MainWindow::openFirstPage);
+        return;
+    }
+    m_firstPageOpened = true;
+    m_firstPageScheduled = true;
     loadAccountTitles();
     openAccount(1);
+    emit firstPageFilled();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (BusyIndicator::isWaiting()) {
+        // asked to close in the middle of work: ask once the work is done
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     if (m_exitConfirmed || m_context.prompter->confirm(QStringLiteral("请确认是否退出系统"))) {
         m_exitConfirmed = true;
         event->accept();

@@ -23,6 +23,11 @@ public:
     AccountPage *accountPage(int digit) const { return m_pages.at(digit - 1); }
     SettingsPage *settingsPage() const { return m_settings; }
     QString currentPageName() const;
+    // The first account page has been filled after the window first showed.
+    bool firstPageOpened() const { return m_firstPageOpened; }
+
+signals:
+    void firstPageFilled();
 
 public slots:
     void loadAccountTitles();
@@ -32,6 +37,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -39,6 +45,7 @@ private:
     QPushButton *navigationButton(const QString &objectName, const QString &caption, int top,
                                   QWidget *parent);
     void focusNextField(QWidget *from);
+    void openFirstPage();
 
     AppContext &m_context;
     std::array<QPushButton *, 3> m_accountButtons{};
@@ -49,6 +56,8 @@ private:
     std::array<AccountPage *, 3> m_pages{};
     SettingsPage *m_settings = nullptr;
     bool m_shownOnce = false;
+    bool m_firstPageScheduled = false;
+    bool m_firstPageOpened = false;
     bool m_exitConfirmed = false;
 };
 

@@ -134,9 +134,8 @@ void TestAnalyticsDaily::recordsTheDay()
     QVERIFY(r.completed);
     QCOMPARE(r.summary->total, QStringLiteral("102500.00"));
     QCOMPARE(f.days(), QStringList{row});
-    // fetched in the same round as the holding
-    QCOMPARE(f.server.requestedTargets().size(), 2);
-    QVERIFY(f.server.requestedTargets().contains(QStringLiteral("/list=sh000300")));
+    // asked in the same round trip as the holding
+    QCOMPARE(f.server.requestedTargets().value(0), QStringLiteral("/list=sz000001,sh000300"));
 }
 
 void TestAnalyticsDaily::writesOneStatementPairInATransaction()

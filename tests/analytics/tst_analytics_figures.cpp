@@ -34,7 +34,8 @@ QVector<HistoryRow> tradesOf(const QStringList &spec)
         const QStringList parts = line.split(QLatin1Char(' '));
         HistoryRow row;
         row.flag = parts.at(0) == QLatin1String("B") ? 1 : 2;
-        row.dtDate = QDateTime(QDate::fromString(parts.at(1), Qt::ISODate), QTime(10, 0));
+        row.date = QDate::fromString(parts.at(1), Qt::ISODate);
+        row.time = QTime(10, 0);
         row.je = parts.at(2).toDouble();
         if (row.flag == 2)
             row.sy = parts.at(3).toDouble();

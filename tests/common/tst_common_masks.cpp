@@ -20,6 +20,7 @@ private slots:
     void masksIgnoreTheUserLocale();
     void roundTo2_data();
     void roundTo2();
+    void roundTo2AgreesWithTheMaskText();
     void formatPlain_data();
     void formatPlain();
 };
@@ -116,6 +117,35 @@ void TestCommonMasks::roundTo2_data()
     QTest::newRow("-350.245") << -350.245 << -350.25;
     QTest::newRow("0.004") << 0.004 << 0.0;
     QTest::newRow("12.5") << 12.5 << 12.5;
+    QTest::newRow("0.005") << 0.005 << 0.01;
+    QTest::newRow("-0.004") << -0.004 << 0.0;
+    QTest::newRow("9.995") << 9.995 << 10.0;
+    QTest::newRow("123456789.125") << 123456789.125 << 123456789.13;
+    QTest::newRow("below a hundredth of a cent") << 1e-7 << 0.0;
+}
+
+// The number the "0.00" text denotes, worked out without the text, for every thousandth
+// over a range and for sums of the kind the reports make.
+void TestCommonMasks::roundTo2AgreesWithTheMaskText()
+{
+    int checked = 0;
+    auto agree = [&checked](double v) {
+        ++checked;
+        const double fromText = yanlan::formatFixed2(v).toDouble();
+        if (yanlan::roundTo2(v) != fromText)
+            QFAIL(qPrintable(QStringLiteral("%1: %2, the text says %3")
+                                 .arg(v, 0, 'g', 17)
+                                 .arg(yanlan::roundTo2(v), 0, 'g', 17)
+                                 .arg(fromText, 0, 'g', 17)));
+    };
+    for (int k = -200000; k <= 200000; ++k)
+        agree(k / 1000.0);
+    for (int k = 1; k <= 20000; ++k) {
+        agree((10.045 - 9.5) * k);
+        agree(k * 0.01 * 1.1 * 1000003.0);
+        agree(-k * 7.77e8 / 3.0);
+    }
+    QVERIFY(checked > 400000);
 }
 
 void TestCommonMasks::roundTo2()

@@ -104,6 +104,8 @@ QStringList filesIn(const QTemporaryDir &dir)
     return QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+const QString DateTimeFormat = QStringLiteral("yyyy-mm-dd hh:mm:ss");
+
 // Compares every cell of the sheet with the grid: captions, then the rows and the footer.
 // numberFormats gives the format of each column's numbers in the data rows and the footer.
 void compareWithGrid(const QJsonObject &sheet, const ReportGridModel &model,
@@ -119,6 +121,26 @@ void compareWithGrid(const QJsonObject &sheet, const ReportGridModel &model,
         QCOMPARE(header.at(c).toArray().at(1).toString(), model.captions().at(c));
     }
 
+    // every column as wide as its widest text, counting a Chinese character twice
+    const QJsonObject widths = sheet.value("widths").toObject();
+    for (int c = 0; c < model.columnCount(); ++c) {
+        auto width = [](const QString &text) {
+            int w = 0;
+            for (const QChar ch : text)
+                w += ch.unicode() >= 0x2E80 ? 2 : 1;
+            return w;
+        };
+        int widest = width(model.captions().at(c));
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const bool isTime = !model.isFooterRow(r) && rowFormats.at(c) == DateTimeFormat;
+            widest = std::max(widest, isTime ? int(DateTimeFormat.size())
+                                             : width(model.displayText(r, c)));
+        }
+        const double exported = widths.value(QString::number(c)).toDouble();
+        QVERIFY2(exported >= widest && exported <= widest + 4,
+                 qPrintable(QStringLiteral("column %1: %2 for texts of %3").arg(c).arg(exported).arg(widest)));
+    }
+
     for (int r = 0; r < model.rowCount(); ++r) {
         const QJsonArray cells = rows.at(r + 1).toArray();
         const QStringList &formats = model.isFooterRow(r) ? footerFormats : rowFormats;
@@ -129,6 +151,14 @@ void compareWithGrid(const QJsonObject &sheet, const ReportGridModel &model,
             if (shown.isEmpty()) {
                 QVERIFY2(cell.isEmpty() || cell.at(0).toString() == QStringLiteral("blank"),
                          qPrintable(where));
+            } else if (formats.at(c) == DateTimeFormat) {
+                // a real date-time: days since 1899-12-30, the time of day as the fraction
+                const HistoryRow &row = static_cast<const HistoryModel &>(model).rows().at(r);
+                const double day = QDate(1899, 12, 30).daysTo(row.date) +
+                                   QTime(0, 0).secsTo(row.time) / 86400.0;
+                QVERIFY2(cell.at(0).toString() == QStringLiteral("date"), qPrintable(where));
+                QVERIFY2(qAbs(cell.at(1).toDouble() - day) < 1e-9, qPrintable(where));
+                QVERIFY2(cell.at(2).toString() == formats.at(c), qPrintable(where));
             } else if (formats.at(c).isEmpty()) {
                 QCOMPARE(cell.at(0).toString(), QStringLiteral("text"));
                 QCOMPARE(cell.at(1).toString(), shown);
@@ -462,7 +492,7 @@ void TestExport::historyWorkbook()
     QCOMPARE(sheet.value("name").toString(), QStringLiteral("交易明细"));
 
     // code, name, time, direction, quantity, price, amount, cost, profit
-    compareWithGrid(sheet, model, {"", "", "", "", "0", "General", "General", "General", "General"},
+    compareWithGrid(sheet, model, {"", "", DateTimeFormat, "", "0", "General", "General", "General", "General"},
                     {"", "", "", "", "0", "General", "0.00", "General", "0.00"});
 
     const QJsonArray rows = sheet.value("rows").toArray();
@@ -505,7 +535,7 @@ void TestExport::historyWorkbookWithCosts()
     QCOMPARE(book.value("problems").toArray(), QJsonArray());
     const QJsonObject sheet = book.value("sheets").toArray().at(0).toObject();
     compareWithGrid(sheet, model,
-                    {"", "", "", "", "0", "General", "General", "General", "General", "0.00"},
+                    {"", "", DateTimeFormat, "", "0", "General", "General", "General", "General", "0.00"},
                     {"", "", "", "", "0", "General", "0.00", "General", "0.00", "0.00"});
     const QJsonArray rows = sheet.value("rows").toArray();
     QCOMPARE(rows.at(0).toArray().at(9).toArray().at(1).toString(), QStringLiteral("费用"));

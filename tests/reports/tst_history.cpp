@@ -284,7 +284,7 @@ void TestHistory::rowValues()
     const HistoryRow &buy = result.rows.at(0);
     QCOMPARE(buy.gp, QStringLiteral("sz000001"));
     QCOMPARE(buy.gpName, QStringLiteral("平安银行"));
-    QCOMPARE(buy.dtDate, QDateTime(QDate(2012, 3, 5), QTime(9, 30, 5)));
+    QCOMPARE(buy.dateTime(), QDateTime(QDate(2012, 3, 5), QTime(9, 30, 5)));
     QCOMPARE(buy.flag, 1);
     QCOMPARE(buy.sl, 1000);
     QCOMPARE(buy.dj, 10.5);

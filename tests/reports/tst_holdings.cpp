@@ -4,6 +4,7 @@
 
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
+#include "common/Text.h"
 #include "reports/AccountSummary.h"
 #include "reports/HoldingsModel.h"
 #include "reports/HoldingsValuation.h"
@@ -129,6 +130,8 @@ private slots:
     void summaryTexts();
     void unreadableAccountUpdatesMarketValueOnly();
     void modelTexts();
+    void batchedQuotesGiveTheOneByOneOutcome_data();
+    void batchedQuotesGiveTheOneByOneOutcome();
 };
 
 void TestHoldings::workedExample()
@@ -556,6 +559,108 @@ void TestHoldings::modelTexts()
              int(Qt::AlignRight | Qt::AlignVCenter));
     QCOMPARE(model.data(model.index(0, HoldingsModel::GpName), Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+using CodeReplies = QMap<QString, QPair<int, QByteArray>>; // target → status, body
+
+// Each held code has a price of its own, so a reply matched to the wrong code shows.
+double priceOf(const QString &gp)
+{
+    static const QMap<QString, double> prices{
+        {"sh600000", 13}, {"sz000001", 14}, {"sz000002", 15}, {"sz000004", 16}};
+    return prices.value(gp);
+}
+
+void TestHoldings::batchedQuotesGiveTheOneByOneOutcome_data()
+{
+    QTest::addColumn<int>("perRequest");
+    QTest::addColumn<CodeReplies>("replies"); // over the held codes' own good quotes
+    QTest::addColumn<int>("batchedRequests");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("message"); // "fixed text|detail" or the whole message
+
+    // held, in the order the walk meets them: sh600000, sz000001, sz000002, sz000004
+    auto line = [](const char *gp) {
+        const QString code = QString::fromLatin1(gp);
+        return toGbk(quoteReply(code, {QStringLiteral("股票"), QStringLiteral("11.00"),
+                                       QStringLiteral("11.00"), QString::number(priceOf(code))}));
+    };
+    const QByteArray notFound("var hq_str_sz000002=\"\";\n");
+    const QString all = QStringLiteral("/list=sh600000,sz000001,sz000002,sz000004");
+
+    QTest::newRow("one not found")
+        << 100 << CodeReplies{{"/list=sz000002", {200, notFound}}} << 1
+        << QStringList{"000001", "600000"} << msg::QuoteNotFound;
+    QTest::newRow("a line missing from the reply")
+        << 100
+        << CodeReplies{{all, {200, line("sh600000") + line("sz000001") + line("sz000004")}},
+                       {"/list=sz000002", {200, notFound}}}
+        << 1 << QStringList{"000001", "600000"} << msg::QuoteNotFound;
+    QTest::newRow("lines out of order")
+        << 100
+        << CodeReplies{{all, {200, line("sz000004") + line("sz000002") + line("sz000001") +
+                                       line("sh600000")}}}
+        << 1 << QStringList{"000001", "000002", "000004", "600000"} << QString();
+    QTest::newRow("a failing request of two codes")
+        << 2 << CodeReplies{{"/list=sz000004", {500, "oops"}}}
+        << 2 + 2 // both requests, then the failed one's codes alone
+        << QStringList{"000001", "000002", "600000"}
+        << msg::ReadQuoteFailed + QStringLiteral("|HTTP 500");
+    QTest::newRow("the first code refused")
+        << 100 << CodeReplies{{"/list=sh600000", {503, "busy"}}} << 1 + 4
+        << QStringList{} << msg::ReadQuoteFailed + QStringLiteral("|HTTP 503");
+    const QByteArray page("<html>maintenance</html>\n");
+    QTest::newRow("a reply without the service's line form")
+        << 100
+        << CodeReplies{{all, {200, page}}, {"/list=sh600000", {200, page}},
+                       {"/list=sz000001", {200, page}}, {"/list=sz000002", {200, page}},
+                       {"/list=sz000004", {200, page}}}
+        << 1 << QStringList{} << msg::ReadTableFailed + QStringLiteral("|no double quote");
+}
+
+void TestHoldings::batchedQuotesGiveTheOneByOneOutcome()
+{
+    QFETCH(int, perRequest);
+    QFETCH(CodeReplies, replies);
+    QFETCH(int, batchedRequests);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, message);
+
+    Fixture f;
+    for (const QString gp : {"sz000004", "sz000001", "sh600000", "sz000002"}) {
+        f.buy(gp, QStringLiteral("股票"), 100, 10);
+        f.store(1, gp, 100, 10);
+        f.quote(gp, QStringLiteral("股票"), QString::number(priceOf(gp)));
+    }
+    for (auto it = replies.cbegin(); it != replies.cend(); ++it)
+        f.server.setReply(it.key(), it.value().first, it.value().second);
+
+    auto run = [&f](int codesPerRequest) {
+        QuoteSettings settings = f.settings();
+        settings.codesPerRequest = codesPerRequest;
+        f.prompter.clear();
+        f.server.clearLog();
+        return refreshHoldings(AccountCode(1), f.ledger.ledger(), settings, f.clock, f.prompter);
+    };
+    const HoldingsRefresh oneByOne = run(1);
+    const QStringList oneByOneMessages = f.prompter.informed;
+    const HoldingsRefresh batched = run(perRequest);
+
+    QCOMPARE(f.server.requestCount(), batchedRequests);
+    QCOMPARE(gpCodes(batched), rows);
+    QCOMPARE(gpCodes(oneByOne), rows);
+    QCOMPARE(f.prompter.informed, oneByOneMessages);
+    QCOMPARE(batched.completed, message.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(f.prompter.informed.isEmpty());
+        for (const HoldingRow &row : batched.rows)
+            QCOMPARE(row.curDj, priceOf(row.gp));
+    } else {
+        QCOMPARE(f.prompter.informed.size(), 1);
+        const QString shown = f.prompter.informed.at(0);
+        QVERIFY2(shown.startsWith(message.section(QLatin1Char('|'), 0, 0)), qPrintable(shown));
+        QVERIFY2(shown.contains(message.section(QLatin1Char('|'), 1)), qPrintable(shown));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHoldings)

@@ -1,6 +1,7 @@
 // The ledger file: making a fresh one (in code and with the yanlan-ledger tool),
 // opening it, and refusing what is not a ledger.
 #include "common/AccountCode.h"
+#include "common/Waiting.h"
 #include "storage/Ledger.h"
 #include "storage/LedgerSchema.h"
 #include "storage/PasswordScrambler.h"
@@ -108,6 +109,9 @@ private slots:
     void createFailsInAMissingFolder();
     void toolCommandLine_data();
     void toolCommandLine();
+    void olderLedgerGetsItsIndexesOnce_data();
+    void olderLedgerGetsItsIndexesOnce();
+    void longStatementLetsTheScreenIn();
 
 private:
     QTemporaryDir m_dir;
@@ -429,6 +433,152 @@ void TestStorageLedger::toolCommandLine()
         QCOMPARE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  fileBefore ? QStringList{"Sys.dat"} : QStringList{});
     }
+}
+
+namespace {
+
+// Runs statements on a connection of its own, outside the Ledger.
+bool runRaw(const QString &path, const QStringList &statements, QStringList *firstColumn = nullptr)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString &sql : statements) {
+            if (!ok)
+                break;
+            ok = q.exec(sql);
+            while (ok && firstColumn && q.next())
+                *firstColumn << q.value(0).toString();
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return ok;
+}
+
+// SQLite counts every change of the file in its header (offset 24).
+QByteArray changeCounter(const QString &path)
+{
+    return readAll(path).mid(24, 4);
+}
+
+} // namespace
+
+void TestStorageLedger::olderLedgerGetsItsIndexesOnce_data()
+{
+    QTest::addColumn<QStringList>("olderIndexes");
+    QTest::newRow("no indexes at all") << QStringList{};
+    QTest::newRow("the earlier journal index")
+        << QStringList{QStringLiteral("CREATE INDEX ix_tJXC_account_flag_code ON tJXC (Code, flag, GP)")};
+}
+
+void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
+{
+    QFETCH(QStringList, olderIndexes);
+
+    // the four tables as an older copy of the program left them, with trades in them
+    const QString path = freshPath();
+    QStringList older{
+        QStringLiteral("CREATE TABLE tUser (code TEXT, pwd TEXT)"),
+        QStringLiteral("CREATE TABLE tAccount (Code INTEGER, Name TEXT, YE NUMERIC, Init NUMERIC)"),
+        QStringLiteral("CREATE TABLE tStore (CODE INTEGER, GP TEXT, SL INTEGER, CBJ NUMERIC)"),
+        QStringLiteral("CREATE TABLE tJXC (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, Code SMALLINT,"
+                       " GP VARCHAR(50) COLLATE NOCASE, sl INTEGER, dj DECIMAL(19,4), je DECIMAL(19,4),"
+                       " cbj DECIMAL(19,4), memo VARCHAR(255), dtDate DATETIME, flag SMALLINT,"
+                       " GPName VARCHAR(255))")};
+    older << olderIndexes << QStringLiteral("BEGIN");
+    for (int i = 0; i < 300; ++i)
+        older << QStringLiteral("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
+                                "(%1,'sz%2','股票',100,10,1000,%3,'2026-12-01 10:00:00')")
+                     .arg(1 + i % 3)
+                     .arg(i % 40, 6, 10, QLatin1Char('0'))
+                     .arg(1 + i % 2);
+    older << QStringLiteral("COMMIT");
+    QVERIFY(runRaw(path, older));
+    const QString rowsSql = QStringLiteral("SELECT count(*)||'/'||sum(AutoID)||'/'||sum(je) FROM tJXC");
+    QStringList before;
+    QVERIFY(runRaw(path, {rowsSql}, &before));
+
+    Ledger ledger;
+    QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+    ledger.close();
+
+    QStringList indexes;
+    QVERIFY(runRaw(path, {QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                         "name NOT LIKE 'sqlite%' ORDER BY name")},
+                   &indexes));
+    QCOMPARE(indexes, QStringList({QStringLiteral("ix_tJXC_account_date"),
+                                   QStringLiteral("ix_tJXC_valuation"),
+                                   QStringLiteral("ix_tStore_account_code")}));
+    QStringList after;
+    QVERIFY(runRaw(path, {rowsSql}, &after));
+    QCOMPARE(after, before);
+    // what the valuation reads of the journal comes from the index alone
+    QStringList plan;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &sql :
+             {QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM(IIF(JE IS NULL,0,JE)) FROM tJXC "
+                             "WHERE code=1 AND flag=1 AND GP='sz000001'"),
+              QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM((IIF(DJ IS NULL,0,DJ)-IIF(CBJ IS "
+                             "NULL,0,CBJ))*IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=1 AND flag=2 AND "
+                             "GP='sz000001'"),
+              QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=1 and flag=1")}) {
+            QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
+            QString steps;
+            while (q.next())
+                steps += q.value(3).toString() + QLatin1Char(' ');
+            plan << steps;
+        }
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+    QCOMPARE(plan.size(), 3);
+    for (const QString &steps : plan)
+        QVERIFY2(steps.contains(QStringLiteral("COVERING INDEX ix_tJXC_valuation")), qPrintable(steps));
+
+    // opened again, a ledger that is up to date is not written to
+    const QByteArray counter = changeCounter(path);
+    QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+    ledger.close();
+    QCOMPARE(changeCounter(path), counter);
+}
+
+// A statement that runs long hands the thread to the wait hook now and then, and its
+// result is whole.
+void TestStorageLedger::longStatementLetsTheScreenIn()
+{
+    const QString path = freshPath();
+    QString error;
+    QVERIFY2(createLedgerFile(path, &error), qPrintable(error));
+    Ledger ledger;
+    QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+
+    int calls = 0;
+    setWaitHook([&calls] { ++calls; });
+    LedgerRows rows;
+    const bool ok = ledger.select(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                                 "SELECT x+1 FROM n WHERE x<500000) SELECT count(*) FROM n"),
+                                  rows, &error);
+    setWaitHook({});
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(rows.integer(0, 0), 500000);
+    QVERIFY(calls > 0);
+
+    // a short one does not
+    calls = 0;
+    setWaitHook([&calls] { ++calls; });
+    QVERIFY(ledger.select(QStringLiteral("SELECT count(*) FROM tAccount"), rows, &error));
+    setWaitHook({});
+    QCOMPARE(calls, 0);
 }
 
 QTEST_GUILESS_MAIN(TestStorageLedger)

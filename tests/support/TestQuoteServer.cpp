@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -39,6 +40,30 @@ struct TestQuoteServer::State
     CannedReply fallback;
     int delayMilliseconds = 0;
     QStringList targets;
+
+    // The canned reply of the target. A request for several codes without a reply of its
+    // own is answered as the quote service does: the codes' own replies one after the
+    // other, or the first error status among them for the whole request.
+    CannedReply replyTo(const std::string &target) const
+    {
+        const auto found = replies.find(target);
+        if (found != replies.end())
+            return found->second;
+        const std::string prefix = "/list=";
+        if (target.rfind(prefix, 0) != 0 || target.find(',') == std::string::npos)
+            return fallback;
+        CannedReply joined{200, {}};
+        std::size_t from = prefix.size();
+        while (from <= target.size()) {
+            const std::size_t comma = std::min(target.find(',', from), target.size());
+            const CannedReply one = replyTo(prefix + target.substr(from, comma - from));
+            if (one.status != 200)
+                return one;
+            joined.body += one.body;
+            from = comma + 1;
+        }
+        return joined;
+    }
 };
 
 TestQuoteServer::TestQuoteServer() : m_state(std::make_unique<State>())
@@ -53,8 +78,7 @@ TestQuoteServer::TestQuoteServer() : m_state(std::make_unique<State>())
             {
                 std::lock_guard lock(state->mutex);
                 state->targets << QString::fromStdString(request.target);
-                const auto found = state->replies.find(request.target);
-                reply = found != state->replies.end() ? found->second : state->fallback;
+                reply = state->replyTo(request.target);
                 delay = state->delayMilliseconds;
             }
             if (delay > 0) {

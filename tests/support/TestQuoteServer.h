@@ -23,6 +23,8 @@ public:
     QString host() const; // "127.0.0.1:<port>", as QuoteSettings::host takes it
 
     // The reply to a request target such as "/list=sz000001"; the body is sent as is.
+    // A target of several codes ("/list=sz000001,sh600000") without a reply of its own gets
+    // the codes' replies joined, or the first code's error status.
     void setReply(const QString &target, int status, const QByteArray &body);
     // A 200 reply to /list=<prefixedCode> with the text encoded as GBK.
     void setQuote(const QString &prefixedCode, const QString &text);

@@ -10,6 +10,8 @@
 #include "ui/CommitLineEdit.h"
 #include "ui/MainWindow.h"
 
+#include <QTest>
+
 #include <memory>
 
 namespace yanlan::test {
@@ -58,6 +60,9 @@ struct Fixture {
     MainWindow &show() {
         window = std::make_unique<MainWindow>(context);
         window->show();
+        // the page fills once the window has painted
+        if (!QTest::qWaitFor([this] { return window->firstPageOpened(); }))
+            qFatal("the first account page was not opened");
         return *window;
     }
 

@@ -84,6 +84,9 @@ struct Fixture {
         context.fileChooser = &chooser;
         window = std::make_unique<MainWindow>(context);
         window->show();
+        // the page fills once the window has painted
+        if (!QTest::qWaitFor([this] { return window->firstPageOpened(); }))
+            qFatal("the first account page was not opened");
     }
 
     template<typename T> T *find(const QString &name)

@@ -5,6 +5,7 @@
 #include "storage/LedgerSchema.h"
 #include "ui/AccountPage.h"
 #include "ui/AppContext.h"
+#include "ui/BusyIndicator.h"
 #include "ui/CommitLineEdit.h"
 #include "ui/MainWindow.h"
 
@@ -21,10 +22,28 @@
 #include <QTableView>
 #include <QCheckBox>
 #include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace yanlan;
 using namespace yanlan::test;
 
+namespace {
+
+// Counts the paint events of the widgets it is installed on.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -46,6 +65,8 @@ private slots:
     void holdingsKeepTheirRowsWhenTheListCannotBeRead();
     void enterMovesTheFocus();
     void exitAsksFirst();
+    void windowPaintsBeforeItsPageFills();
+    void quoteWaitRepaintsUnderABusyCursor();
     void tradeByTheRulesAsAUserWould();
 };
 
@@ -399,6 +420,63 @@ void TestMainWindow::exitAsksFirst()
     w.close();
     QVERIFY(!w.isVisible());
     QCOMPARE(f.prompter.asked.size(), 3);
+}
+
+// After the login the window shows at once; its first page fills after it has painted.
+void TestMainWindow::windowPaintsBeforeItsPageFills()
+{
+    Fixture f;
+    BusyIndicator busy;
+    f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("平安银行"), 1, 100, 10, 0,
+                      QStringLiteral("2026-03-02 10:00:00"));
+    f.ledger.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',100,10)"));
+    f.server.setDelay(300);
+
+    f.window = std::make_unique<MainWindow>(f.context);
+    PaintCounter counter;
+    f.window->installEventFilter(&counter);
+    int paintsWhenFilled = -1;
+    connect(f.window.get(), &MainWindow::firstPageFilled, this,
+            [&] { paintsWhenFilled = counter.paints; });
+    f.window->show();
+    QVERIFY(!f.window->firstPageOpened());
+    QVERIFY(QTest::qWaitFor([&] { return f.window->firstPageOpened(); }, 10000));
+    QVERIFY2(paintsWhenFilled > 0, "the page filled before the window was painted");
+    auto *holdings = f.find<QTableView>(QStringLiteral("gd_CG"));
+    QCOMPARE(holdings->model()->index(0, 0).data().toString(), QStringLiteral("000001"));
+}
+
+// While a quote is awaited the window repaints and the cursor says the program is busy;
+// afterwards the cursor is the user's again.
+void TestMainWindow::quoteWaitRepaintsUnderABusyCursor()
+{
+    Fixture f;
+    BusyIndicator busy;
+    f.show();
+    f.server.setDelay(700);
+    auto *caption = f.find<QLabel>(QStringLiteral("lbl_Caption"));
+    PaintCounter counter;
+    caption->installEventFilter(&counter);
+
+    std::optional<Qt::CursorShape> cursorDuring;
+    int paintsDuring = -1;
+    QTimer::singleShot(300, this, [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        cursorDuring = cursor ? cursor->shape() : Qt::ArrowCursor;
+        caption->update();
+    });
+    QTimer::singleShot(500, this, [&] { paintsDuring = counter.paints; });
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
+
+    QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("平安银行"));
+    QVERIFY2(cursorDuring.has_value(), "no event was handled during the wait");
+    QCOMPARE(*cursorDuring, Qt::WaitCursor);
+    QVERIFY2(paintsDuring > 0, "the window did not repaint during the wait");
+    // the event loop goes idle: the work is done
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // The rules switched on for 中线操作 on the settings page: the buy panel shows the board's
