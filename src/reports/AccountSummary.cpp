@@ -29,6 +29,8 @@ AccountSummaryTexts computeSummary(AccountCode account, double marketValue, Ledg
     texts.profit = formatFixed2(total - initial);
     texts.rate = initial != 0 ? formatShort((total - initial) * 100 / initial) : QString();
     texts.accountRead = true;
+    texts.cashAmount = cash;
+    texts.initialCapital = initial;
     return texts;
 }
 

@@ -19,6 +19,9 @@ struct AccountSummaryTexts
     QString rate;        // 盈亏率(%): empty when the initial capital is 0
     // false when the account could not be read: then only marketValue is new
     bool accountRead = false;
+    // the amounts behind the texts, when the account was read
+    double cashAmount = 0;     // YE
+    double initialCapital = 0; // Init
 };
 
 // The account's figures for a market value M of its holdings. A failed read of the

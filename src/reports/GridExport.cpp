@@ -142,13 +142,23 @@ XlsTable tableOf(const QAbstractTableModel &model, const QString &sheetName)
     return table;
 }
 
+// The grid's name: the tab it is on, in the suggested file name and as the sheet's name.
+QString gridName(ExportKind kind)
+{
+    switch (kind) {
+    case ExportKind::Holdings: return QStringLiteral("持股表");
+    case ExportKind::History: return QStringLiteral("交易明细");
+    case ExportKind::MonthlyResults: return QStringLiteral("收益分析");
+    }
+    return {};
+}
+
 } // namespace
 
 QString suggestedExportName(ExportKind kind, const QString &navigationCaption, const Clock &clock)
 {
-    const QString grid =
-        kind == ExportKind::Holdings ? QStringLiteral("_持股表_") : QStringLiteral("_交易明细_");
-    return trimText(navigationCaption) + grid + yyyymmdd(clock.today());
+    return trimText(navigationCaption) + QLatin1Char('_') + gridName(kind) + QLatin1Char('_') +
+           yyyymmdd(clock.today());
 }
 
 QString withXlsExtension(const QString &chosenPath)
@@ -179,8 +189,7 @@ ExportOutcome exportGrid(ExportKind kind, bool dataOpened, int dataRowCount,
     }
     outcome.path = withXlsExtension(chosen);
 
-    const XlsTable table = tableOf(model, kind == ExportKind::Holdings ? QStringLiteral("持股表")
-                                                                     : QStringLiteral("交易明细"));
+    const XlsTable table = tableOf(model, gridName(kind));
     // the chosen name may differ from the file written ("report.txt" writes report.xls),
     // so replacing an existing workbook is confirmed here, for the file really written
     if (QFileInfo::exists(outcome.path) &&

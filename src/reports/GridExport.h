@@ -7,7 +7,7 @@
 
 namespace yanlan {
 
-enum class ExportKind { Holdings, History };
+enum class ExportKind { Holdings, History, MonthlyResults };
 
 struct ExportOutcome
 {
@@ -24,7 +24,7 @@ QString suggestedExportName(ExportKind kind, const QString &navigationCaption, c
 // is none; a dot in a folder name is no extension).
 QString withXlsExtension(const QString &chosenPath);
 
-// Writes a report grid (a HoldingsModel or a HistoryModel, footer row included) to an
+// Writes a report grid (holdings, history or monthly results, footer row included) to an
 // Excel 97-2003 workbook the user picks. dataOpened and dataRowCount describe the data
 // behind the grid; without any there is nothing to export.
 ExportOutcome exportGrid(ExportKind kind, bool dataOpened, int dataRowCount,

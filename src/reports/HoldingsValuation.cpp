@@ -149,6 +149,21 @@ std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
     return std::nullopt;
 }
 
+// The price of an index or stock from its reply: the current price, or the previous close
+// before the first trade; none when the reply has no usable price.
+std::optional<double> priceOf(const FetchResult &reply)
+{
+    StockQuote quote;
+    if (quoteFailure(reply, quote))
+        return std::nullopt;
+    double price = quote.number(StockQuote::PriceField);
+    if (price == 0)
+        price = quote.number(StockQuote::PrevCloseField);
+    if (!(price > 0))
+        return std::nullopt;
+    return price;
+}
+
 HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuote &quote,
                      bool withCosts)
 {
@@ -181,7 +196,8 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
 } // namespace
 
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
-                                const Clock &clock, Prompter &prompter, bool withCosts)
+                                const Clock &clock, Prompter &prompter, bool withCosts,
+                                const QString &benchmarkCode)
 {
     HoldingsRefresh result;
     const QString d = account.digitText();
@@ -219,7 +235,14 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
         if (positions.at(i).held())
             heldCodes << stocks.at(i).gp;
     }
-    const QVector<FetchResult> replies = fetchQuotes(quotes, heldCodes);
+    // the benchmark rides along as the last code of the same round trip; its failure is
+    // never reported
+    QStringList requested = heldCodes;
+    if (!benchmarkCode.isEmpty())
+        requested << benchmarkCode;
+    const QVector<FetchResult> replies = fetchQuotes(quotes, requested);
+    if (!benchmarkCode.isEmpty())
+        result.benchmarkPrice = priceOf(replies.constLast());
 
     // Then the walk itself, in list order, stopping where a one-by-one walk would have.
     double marketValue = 0;
@@ -248,6 +271,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     if (stopped)
         return result;
     result.completed = true;
+    result.marketValue = marketValue;
     result.summary = computeSummary(account, marketValue, ledger, prompter);
     return result;
 }

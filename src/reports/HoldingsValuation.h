@@ -38,6 +38,10 @@ struct HoldingsRefresh
     // Every security was valued; only then is there a summary.
     bool completed = false;
     std::optional<AccountSummaryTexts> summary;
+    double marketValue = 0; // M, the sum of the rows' market values, once completed
+    // The price of the benchmark asked for with the holdings' quotes; none when it was not
+    // asked for or its quote could not be read (which fails nothing).
+    std::optional<double> benchmarkPrice;
 };
 
 // Values every security the account holds at its current quote and works out the
@@ -47,7 +51,9 @@ struct HoldingsRefresh
 // With costs (an account that trades or traded by the rules) the floating profit is
 // net of them: the market value plus what the sells brought in, less what the buys
 // cost, costs included; its rate is measured against that cost.
+// A benchmarkCode ("sh000300") is fetched in the same round as the holdings' quotes.
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
-                                const Clock &clock, Prompter &prompter, bool withCosts = false);
+                                const Clock &clock, Prompter &prompter, bool withCosts = false,
+                                const QString &benchmarkCode = QString());
 
 } // namespace yanlan

@@ -88,6 +88,8 @@ bool reinitialiseAccount(AccountCode account, const QString &balanceText,
             QStringLiteral(" WHERE CODE=") + digit,
         QStringLiteral("DELETE FROM tJXC WHERE CODE=") + digit,
         QStringLiteral("DELETE FROM tStore WHERE CODE=") + digit,
+        // the daily record starts again with the new capital
+        QStringLiteral("DELETE FROM tDaily WHERE CODE=") + digit,
     };
     for (const QString &sql : statements) {
         if (!ledger.execute(sql, &error)) {

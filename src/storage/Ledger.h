@@ -60,7 +60,8 @@ public:
     Ledger &operator=(const Ledger &) = delete;
 
     // Opens an existing ledger; fails for a missing file, a file that is not a
-    // database and a database without the four tables.
+    // database and a database without the four tables. An older ledger is brought up to the
+    // current layout (upgradeLedgerSchema) as it opens.
     bool open(const QString &path);
     void close();
     bool isOpen() const;

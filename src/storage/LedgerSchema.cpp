@@ -1,5 +1,6 @@
 #include "LedgerSchema.h"
 
+
 #include "PasswordScrambler.h"
 #include "common/Text.h"
 
@@ -57,6 +58,14 @@ const char *const ReportIndexStep[] = {
     "DROP INDEX IF EXISTS ix_tJXC_account_flag_code",
 };
 
+// The value of each account at the end of every day it was valued: one row per account
+// and day ('yyyy-MM-dd'), the day's last valuation replacing the earlier ones.
+const char *const DailyRecordStep[] = {
+    "CREATE TABLE IF NOT EXISTS tDaily (Code INTEGER NOT NULL, Day TEXT NOT NULL COLLATE NOCASE,"
+    " Assets NUMERIC, Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, Benchmark NUMERIC,"
+    " PRIMARY KEY (Code, Day))",
+};
+
 struct SchemaStep
 {
     const char *const *statements;
@@ -73,6 +82,7 @@ QList<SchemaStep> upgradeSteps()
           QStringLiteral("ix_tjxc_account_date")}},
         {TradeRuleStep, int(std::size(TradeRuleStep)),
          {QStringLiteral("trule"), QStringLiteral("tfee"), QStringLiteral("tjxc_deletes_its_fee")}},
+        {DailyRecordStep, int(std::size(DailyRecordStep)), {QStringLiteral("tdaily")}},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "AccountPage.h"
 
+#include "AnalyticsTab.h"
 #include "AppContext.h"
 #include "HistoryTab.h"
 #include "HoldingsTab.h"
@@ -48,6 +49,8 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     m_history = new HistoryTab(account, context);
     m_lowerTabs->addTab(m_holdings, QStringLiteral("持股表"));
     m_lowerTabs->addTab(m_history, QStringLiteral("交易明细"));
+    m_analytics = new AnalyticsTab(account, context);
+    m_lowerTabs->addTab(m_analytics, QStringLiteral("收益分析"));
     lowerLayout->addWidget(m_lowerTabs);
     outer->addWidget(lower, 1);
 
@@ -55,6 +58,7 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     connect(m_buy, &TradeTab::orderPlaced, this, &AccountPage::orderPlaced);
     connect(m_sell, &TradeTab::orderPlaced, this, &AccountPage::orderPlaced);
     connect(m_holdings, &HoldingsTab::sellRequested, this, &AccountPage::sellHolding);
+    connect(m_lowerTabs, &QTabWidget::currentChanged, this, &AccountPage::lowerTabChanged);
 }
 
 QString AccountPage::name(const QString &pattern) const
@@ -65,7 +69,8 @@ QString AccountPage::name(const QString &pattern) const
 void AccountPage::setNavigationCaption(std::function<QString()> caption)
 {
     m_holdings->setNavigationCaption(caption);
-    m_history->setNavigationCaption(std::move(caption));
+    m_history->setNavigationCaption(caption);
+    m_analytics->setNavigationCaption(std::move(caption));
 }
 
 void AccountPage::tradeTabChanged()
@@ -79,6 +84,13 @@ void AccountPage::orderPlaced()
     m_lowerTabs->setCurrentIndex(0);
     refreshHoldings();
     queryHistory();
+}
+
+void AccountPage::lowerTabChanged(int index)
+{
+    // the review is read afresh each time it is shown
+    if (m_lowerTabs->widget(index) == m_analytics)
+        m_analytics->load();
 }
 
 void AccountPage::refreshHoldings()

@@ -10,11 +10,12 @@ class QTabWidget;
 namespace yanlan {
 
 struct AppContext;
+class AnalyticsTab;
 class HistoryTab;
 class HoldingsTab;
 class TradeTab;
 
-// One account's page: buying and selling above, holdings and trade list below. The same
+// One account's page: buying and selling above, holdings, trade list and review below. The same
 // class serves the three accounts; object names carry the account's prefix. The page only
 // wires its parts together; each part owns its controls.
 class AccountPage : public QWidget
@@ -31,6 +32,7 @@ public:
     TradeTab *sellTab() const { return m_sell; }
     HoldingsTab *holdingsTab() const { return m_holdings; }
     HistoryTab *historyTab() const { return m_history; }
+    AnalyticsTab *analyticsTab() const { return m_analytics; }
 
     // Opening the page: fields and filters reset, holdings refreshed, trade list queried.
     void prepareForShow();
@@ -43,6 +45,7 @@ public slots:
 
 private:
     void orderPlaced();
+    void lowerTabChanged(int index);
     void sellHolding(const QString &code);
     QString name(const QString &pattern) const; // "%1" → prefix
 
@@ -55,6 +58,7 @@ private:
     TradeTab *m_sell = nullptr;
     HoldingsTab *m_holdings = nullptr;
     HistoryTab *m_history = nullptr;
+    AnalyticsTab *m_analytics = nullptr;
 };
 
 } // namespace yanlan

@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "reports/GridExport.h"
 #include "reports/HoldingsModel.h"
+#include "analytics/DailyRecord.h"
 #include "reports/HoldingsValuation.h"
 
 #include <QEvent>
@@ -93,9 +94,9 @@ void HoldingsTab::refresh()
 {
     m_refreshButton->setEnabled(false);
     m_view->setUpdatesEnabled(false);
-    const HoldingsRefresh result = refreshHoldings(m_account, *m_context.ledger, m_context.quoteSettings,
-                                                   *m_context.clock, *m_context.prompter,
-                                                   m_context.rules.reckonsCosts(m_account));
+    const HoldingsRefresh result = refreshHoldingsAndRecordDay(
+        m_account, *m_context.ledger, m_context.quoteSettings, *m_context.clock, *m_context.prompter,
+        m_context.rules.reckonsCosts(m_account));
     m_listOpened = result.listOpened;
     m_listRows = result.listRowCount;
     // the table is rebuilt only once the list of bought stocks could be read

@@ -213,6 +213,8 @@ void TestExport::nothingToExport_data()
     QTest::newRow("holdings list empty") << int(ExportKind::Holdings) << true << 0;
     QTest::newRow("history not opened") << int(ExportKind::History) << false << 3;
     QTest::newRow("history empty") << int(ExportKind::History) << true << 0;
+    QTest::newRow("monthly results not read") << int(ExportKind::MonthlyResults) << false << 3;
+    QTest::newRow("no month with trades") << int(ExportKind::MonthlyResults) << true << 0;
 }
 
 void TestExport::nothingToExport()
@@ -274,6 +276,8 @@ void TestExport::suggestedName_data()
     QTest::newRow("history, caption trimmed")
         << int(ExportKind::History) << QStringLiteral("  ▲中线操作\t")
         << QStringLiteral("▲中线操作_交易明细_20261211");
+    QTest::newRow("monthly results") << int(ExportKind::MonthlyResults) << QStringLiteral("▲长线投资")
+                                     << QStringLiteral("▲长线投资_收益分析_20261211");
 }
 
 void TestExport::suggestedName()

@@ -19,13 +19,14 @@ using yanlan::test::engineInTransaction;
 
 namespace {
 
-// Every column of one account's rows in the three tables it owns.
+// Every column of one account's rows in the tables it owns.
 QStringList accountState(TestLedger &t, int account)
 {
     const QStringList queries{
         QStringLiteral("SELECT * FROM tAccount WHERE Code=%1"),
         QStringLiteral("SELECT * FROM tJXC WHERE Code=%1 ORDER BY AutoID"),
         QStringLiteral("SELECT * FROM tStore WHERE CODE=%1 ORDER BY GP"),
+        QStringLiteral("SELECT * FROM tDaily WHERE Code=%1 ORDER BY Day"),
     };
     QStringList out;
     for (const QString &query : queries) {
@@ -50,7 +51,7 @@ std::array<QStringList, 3> allAccounts(TestLedger &t)
     return out;
 }
 
-// Each account gets its own balance, two journal rows and a holding.
+// Each account gets its own balance, two journal rows, a holding and two recorded days.
 void seedAccounts(TestLedger &t)
 {
     LedgerTransaction seeding(t.ledger());
@@ -67,6 +68,13 @@ void seedAccounts(TestLedger &t)
         t.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (%1,'sz00000%1',%2,10.5)")
                    .arg(account)
                    .arg(100 * account - 50));
+        for (const char *day : {"2024-03-01", "2024-03-04"})
+            t.exec(QStringLiteral("INSERT INTO tDaily (Code,Day,Assets,Cash,MarketValue,Capital,"
+                                  "Benchmark) VALUES (%1,'%2',%3,90000,%4,%3,3900.5)")
+                       .arg(account)
+                       .arg(QLatin1String(day))
+                       .arg(100000 + account)
+                       .arg(10000 + account));
     }
     QVERIFY(seeding.commit(nullptr));
     t.takeStatements();
@@ -244,7 +252,8 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
     QCOMPARE(
         t.takeStatements(),
         (QStringList{"UPDATE tAccount SET YE=" + amount + ",Init=" + amount + " WHERE CODE=" + d,
-                     "DELETE FROM tJXC WHERE CODE=" + d, "DELETE FROM tStore WHERE CODE=" + d}));
+                     "DELETE FROM tJXC WHERE CODE=" + d, "DELETE FROM tStore WHERE CODE=" + d,
+                     "DELETE FROM tDaily WHERE CODE=" + d}));
     QCOMPARE(prompter.asked, QStringList{question});
     QCOMPARE(prompter.informed, QStringList{QStringLiteral("初始化成功!")});
 
@@ -281,6 +290,7 @@ void TestStorageAccounts::reinitialiseFailureRollsBackAll_data()
     QTest::newRow("balance update fails") << failTrigger("BEFORE UPDATE ON tAccount") << 1;
     QTest::newRow("journal delete fails") << failTrigger("BEFORE DELETE ON tJXC") << 2;
     QTest::newRow("holdings delete fails") << failTrigger("BEFORE DELETE ON tStore") << 3;
+    QTest::newRow("daily record delete fails") << failTrigger("BEFORE DELETE ON tDaily") << 4;
 }
 
 void TestStorageAccounts::reinitialiseFailureRollsBackAll()

@@ -60,6 +60,35 @@ bool makeLedger(const QString &path, const QStringList &statements)
     return true;
 }
 
+// Each table of the file with its columns ("tAccount: Code INTEGER, Name TEXT, ..."), read
+// on a connection of its own so that nothing of the Ledger's opening runs.
+QStringList layoutOf(const QString &path)
+{
+    QStringList out;
+    const QString connection = QStringLiteral("layout-reader");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery tables(db);
+            tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                       "name NOT LIKE 'sqlite%' ORDER BY name"));
+            while (tables.next()) {
+                const QString table = tables.value(0).toString();
+                QStringList columns;
+                QSqlQuery info(db);
+                info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+                while (info.next())
+                    columns << info.value(1).toString() + QLatin1Char(' ') + info.value(2).toString();
+                out << table + QStringLiteral(": ") + columns.join(QStringLiteral(", "));
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return out;
+}
+
 } // namespace
 
 class TestStorageLedger : public QObject
@@ -73,6 +102,8 @@ private slots:
     void refusesWhatIsNotALedger();
     void defaultPathIsBesideTheProgram();
     void freshLedgerContents();
+    void olderLedgerGainsTheDailyRecord();
+    void olderLedgerThatCannotBeChangedIsRefused();
     void createRefusesAnExistingFile_data();
     void createRefusesAnExistingFile();
     void createFailsInAMissingFolder();
@@ -207,6 +238,94 @@ void TestStorageLedger::freshLedgerContents()
                            empty, &error),
              qPrintable(error));
     QCOMPARE(empty.integer(0, "n"), 0);
+}
+
+void TestStorageLedger::olderLedgerGainsTheDailyRecord()
+{
+    // a ledger as the first version of the program made it: the four tables only
+    const QString path = freshPath();
+    QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
+                              QStringLiteral("DROP TABLE tRule"),
+                              QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
+    const QStringList older = layoutOf(path);
+    QCOMPARE(older.size(), 4);
+    QVERIFY(!older.join(QLatin1Char('\n')).contains(QStringLiteral("tDaily")));
+
+    QStringList current;
+    for (int opening = 1; opening <= 2; ++opening) {
+        Ledger ledger;
+        QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+        QString error;
+        LedgerRows rows;
+        if (opening == 1) {
+            QVERIFY2(ledger.execute(QStringLiteral("INSERT INTO tDaily (Code,Day,Assets,Cash,"
+                                                   "MarketValue,Capital,Benchmark) VALUES "
+                                                   "(1,'2026-01-05',100000,100000,0,100000,4000)"),
+                                    &error),
+                     qPrintable(error));
+        } else {
+            // opening again keeps what the table holds
+            QVERIFY2(ledger.select(QStringLiteral("SELECT COUNT(*) FROM tDaily"), rows, &error),
+                     qPrintable(error));
+            QCOMPARE(rows.integer(0, 0), 1);
+        }
+        QVERIFY2(ledger.select(QStringLiteral("SELECT YE FROM tAccount WHERE Code=2"), rows, &error),
+                 qPrintable(error));
+        QCOMPARE(rows.number(0, 0), 5.0);
+        ledger.close();
+        current = layoutOf(path);
+    }
+
+    // the original tables keep their columns; the new ones sit beside them, once each
+    QStringList originals = current;
+    originals.removeIf([](const QString &t) {
+        return t.startsWith(QStringLiteral("tDaily:")) || t.startsWith(QStringLiteral("tFee:")) ||
+               t.startsWith(QStringLiteral("tRule:"));
+    });
+    QCOMPARE(originals, older);
+    QCOMPARE(current.size(), 7);
+    QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
+                                            "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
+                                            "Benchmark NUMERIC")));
+    // a fresh ledger has the same layout as an upgraded one
+    const QString fresh = freshPath();
+    QString error;
+    QVERIFY2(createLedgerFile(fresh, &error), qPrintable(error));
+    QCOMPARE(layoutOf(fresh), current);
+}
+
+void TestStorageLedger::olderLedgerThatCannotBeChangedIsRefused()
+{
+    const QString path = freshPath();
+    QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily")}));
+    const QStringList older = layoutOf(path);
+
+    // another program is writing to the file: it may be read, not changed
+    const QString connection = QStringLiteral("other-writer");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        other.setDatabaseName(path);
+        QVERIFY(other.open());
+        QSqlQuery writing(other);
+        QVERIFY(writing.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        Ledger ledger;
+        QVERIFY(!ledger.open(path));
+        QVERIFY2(ledger.openError().contains(QStringLiteral("up to date")),
+                 qPrintable(ledger.openError()));
+
+        QVERIFY(writing.exec(QStringLiteral("ROLLBACK")));
+        writing.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    QCOMPARE(layoutOf(path), older);
+
+    // once it can be changed, the next opening brings it up to date
+    Ledger ledger;
+    QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+    ledger.close();
+    QCOMPARE(layoutOf(path).size(), older.size() + 1);
 }
 
 void TestStorageLedger::createRefusesAnExistingFile_data()

@@ -200,7 +200,8 @@ QString violations(const QString &code, const QStringList &f)
     if (volume <= 0)
         return QStringLiteral("no volume");
 
-    const bool isIndex = code == QLatin1String("sh000001") || code == QLatin1String("sz399001");
+    const bool isIndex = code == QLatin1String("sh000001") || code == QLatin1String("sz399001")
+                         || code == QLatin1String("sh000300");
     if (isIndex)
         return bids.prices.isEmpty() && asks.prices.isEmpty() && bid == 0 && ask == 0
                    ? QString()
@@ -379,6 +380,8 @@ void TestMarketService::served_data()
     QTest::newRow("shanghai index") << "sh000001" << "上证指数";
     QTest::newRow("shenzhen index") << "sz399001" << "深证成指";
     QTest::newRow("shenzhen index asked on shanghai") << "sh399001" << "";
+    QTest::newRow("CSI 300 index") << "sh000300" << "沪深300";
+    QTest::newRow("CSI 300 asked on shenzhen") << "sz000300" << "";
     QTest::newRow("beijing") << "bj920000" << "";
     QTest::newRow("beijing code on shenzhen") << "sz920000" << "";
     QTest::newRow("unknown") << "sh999999" << "";
@@ -453,7 +456,8 @@ void TestMarketService::fixedSecurities()
 void TestMarketService::invariantsOverSample()
 {
     QStringList codes = m_sample;
-    codes << QStringLiteral("sh000001") << QStringLiteral("sz399001") << QStringLiteral("sz000002");
+    codes << QStringLiteral("sh000001") << QStringLiteral("sz399001") << QStringLiteral("sh000300")
+          << QStringLiteral("sz000002");
     QVERIFY(codes.size() >= 200);
     qsizetype oddLots = 0, bookLevels = 0;
     for (const QString &code : std::as_const(codes)) {
@@ -487,7 +491,7 @@ void TestMarketService::listPage()
     const QList<ListRow> rows = parseListPage(html);
     const QHash<QString, QString> expected = stockList();
     QVERIFY(!expected.isEmpty());
-    QCOMPARE(rows.size(), expected.size() + 2);  // every listed stock plus the two indices
+    QCOMPARE(rows.size(), expected.size() + 3);  // every listed stock plus the three indices
 
     QSet<QString> seen;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -500,6 +504,8 @@ void TestMarketService::listPage()
             QCOMPARE(r.name, QStringLiteral("上证指数"));
         else if (r.code == QLatin1String("sz399001"))
             QCOMPARE(r.name, QStringLiteral("深证成指"));
+        else if (r.code == QLatin1String("sh000300"))
+            QCOMPARE(r.name, QStringLiteral("沪深300"));
         else
             QVERIFY2(expected.value(r.code) == r.name, qPrintable(r.code));
     }
@@ -604,7 +610,9 @@ void TestMarketService::seededFiguresRepeat()
     QVERIFY2(same.start({"--seed", "7"}, &error), qPrintable(error));
     QVERIFY2(other.start({"--seed", "8"}, &error), qPrintable(error));
     int differing = 0;
-    for (const QString &code : m_sample.mid(0, 40)) {
+    // the benchmark index repeats too, within its band
+    const QStringList codes = m_sample.mid(0, 40) << QStringLiteral("sh000300");
+    for (const QString &code : codes) {
         const QByteArray path = "/list=" + code.toLatin1();
         const QStringList a = quoteFields(code, get(m_market->port(), path).body, &error);
         const QStringList b = quoteFields(code, get(same.port(), path).body, &error);
@@ -612,6 +620,10 @@ void TestMarketService::seededFiguresRepeat()
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(b.mid(0, 30), a.mid(0, 30));  // everything but date, time and status
         differing += c.mid(1, 29) != a.mid(1, 29);
+        if (code == QLatin1String("sh000300")) {
+            for (const QStringList &f : {a, c})
+                QVERIFY2(fen(f[2]) >= 360000 && fen(f[2]) <= 420000, qPrintable(f[2]));
+        }
     }
     QVERIFY(differing > 30);
 }

@@ -82,6 +82,8 @@ Quote QuoteEngine::quote(const Security &s, const QDateTime &now) const
         prev = 280000 + draw(base, PrevClose, 0, 40001);      // 2800.00 .. 3200.00
     else if (s.code == QLatin1String("sz399001"))
         prev = 950000 + draw(base, PrevClose, 0, 100001);     // 9500.00 .. 10500.00
+    else if (s.code == QLatin1String("sh000300"))
+        prev = 360000 + draw(base, PrevClose, 0, 60001);      // 3600.00 .. 4200.00
     else
         prev = 200 + draw(base, PrevClose, 0, 7801);          // 2.00 .. 80.00
     q.prevClose = prev;

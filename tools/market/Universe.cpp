@@ -50,9 +50,10 @@ bool Universe::loadCsv(const QByteArray &csv, QString *error)
     m_securities.clear();
     m_byCode.clear();
 
-    // the two headline indices are not in the stock list
+    // the indices are not in the stock list
     add({QStringLiteral("sh000001"), QStringLiteral("上证指数"), QString(), true, Fixture::None});
     add({QStringLiteral("sz399001"), QStringLiteral("深证成指"), QString(), true, Fixture::None});
+    add({QStringLiteral("sh000300"), QStringLiteral("沪深300"), QString(), true, Fixture::None});
 
     const QList<QByteArray> lines = csv.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {  // line 0 is the header
