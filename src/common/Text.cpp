@@ -28,6 +28,17 @@ QByteArray trimBytes(const QByteArray &bytes)
     return bytes.mid(begin, end - begin);
 }
 
+QString withoutControlCharacters(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            out += c;
+    }
+    return out;
+}
+
 QString asciiUpper(const QString &text)
 {
     QString out = text;
@@ -69,6 +80,16 @@ QString fromGbk(const QByteArray &bytes)
     if (!decoder.isValid())
         return QString::fromLocal8Bit(bytes);
     return decoder.decode(bytes);
+}
+
+bool isGbkEncodable(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    if (!encoder.isValid())
+        return false;
+    const QByteArray bytes = encoder.encode(text);
+    // the encoder puts "?" for what it cannot encode; the way back shows it
+    return !encoder.hasError() && fromGbk(bytes) == text;
 }
 
 int textCells(const QString &text)

@@ -9,6 +9,10 @@ namespace yanlan {
 QString trimText(const QString &text);
 QByteArray trimBytes(const QByteArray &bytes);
 
+// The text without control characters (C0, DEL and C1) anywhere in it: a NUL would cut a
+// statement short, and the others only garble a screen.
+QString withoutControlCharacters(const QString &text);
+
 // Upper-cases only the ASCII letters a to z; every other character stays.
 QString asciiUpper(const QString &text);
 QByteArray asciiUpper(const QByteArray &bytes);
@@ -23,5 +27,7 @@ int textCells(const QString &text);
 // The program's 8-bit text (GBK) and back.
 QByteArray toGbk(const QString &text);
 QString fromGbk(const QByteArray &bytes);
+// True when every character of the text has a GBK form that reads back as itself.
+bool isGbkEncodable(const QString &text);
 
 } // namespace yanlan

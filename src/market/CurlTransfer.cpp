@@ -23,6 +23,11 @@ QByteArray quoteUrl(const QuoteSettings &settings, const QString &prefixedCode)
     return "http://" + settings.host.toUtf8() + "/list=" + QUrl::toPercentEncoding(prefixedCode);
 }
 
+QString replyTooLargeText()
+{
+    return QStringLiteral("行情数据过大");
+}
+
 QByteArray quoteUrl(const QuoteSettings &settings, const QStringList &prefixedCodes)
 {
     QByteArray url = "http://" + settings.host.toUtf8() + "/list=";
@@ -44,6 +49,8 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings,
 {
     m_body.clear();
     m_statusLine.clear();
+    m_headerBytes = 0;
+    m_capReached = Cap::None;
     m_errorBuffer[0] = '\0';
 
     const long timeout = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5;
@@ -54,6 +61,8 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings,
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeout);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeout);
+    // a reply that announces more than the cap is refused before its body is read
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxReplyBodyBytes));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::collectBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
@@ -64,6 +73,19 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings,
 FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
 {
     FetchResult result;
+    // curl reports a refusing callback as a write error, a reply announced past the cap
+    // as too large a file, and a single header line past its own limit (100 KiB) as out
+    // of memory: the only way it runs out of memory on a reply held to 1 MiB
+    if (m_capReached != Cap::None || code == CURLE_FILESIZE_EXCEEDED || code == CURLE_OUT_OF_MEMORY) {
+        result.cause = replyTooLargeText();
+        if (m_capReached == Cap::Headers)
+            result.error = QStringLiteral("reply headers past %1 bytes").arg(MaxReplyHeaderBytes);
+        else if (code == CURLE_OUT_OF_MEMORY)
+            result.error = QStringLiteral("a reply header line past curl's limit");
+        else
+            result.error = QStringLiteral("reply past %1 bytes").arg(MaxReplyBodyBytes);
+        return result;
+    }
     if (code != CURLE_OK) {
         result.error = QString::fromUtf8(curl_easy_strerror(code));
         const QString detail = trimText(QString::fromUtf8(m_errorBuffer));
@@ -92,17 +114,28 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
 size_t CurlTransfer::collectBody(char *data, size_t size, size_t count, void *self)
 {
     const size_t bytes = size * count;
-    static_cast<CurlTransfer *>(self)->m_body.append(data, static_cast<qsizetype>(bytes));
+    CurlTransfer *transfer = static_cast<CurlTransfer *>(self);
+    if (bytes > static_cast<size_t>(MaxReplyBodyBytes - transfer->m_body.size())) {
+        transfer->m_capReached = Cap::Body;
+        return 0; // anything but `bytes` ends the transfer with a write error
+    }
+    transfer->m_body.append(data, static_cast<qsizetype>(bytes));
     return bytes;
 }
 
 size_t CurlTransfer::collectHeader(char *data, size_t size, size_t count, void *self)
 {
     const size_t bytes = size * count;
+    CurlTransfer *transfer = static_cast<CurlTransfer *>(self);
+    if (bytes > static_cast<size_t>(MaxReplyHeaderBytes - transfer->m_headerBytes)) {
+        transfer->m_capReached = Cap::Headers;
+        return 0;
+    }
+    transfer->m_headerBytes += static_cast<qsizetype>(bytes);
     const QByteArray line(data, static_cast<qsizetype>(bytes));
     // the last status line wins (a "100 Continue" may come first)
     if (line.startsWith("HTTP/"))
-        static_cast<CurlTransfer *>(self)->m_statusLine = line;
+        transfer->m_statusLine = line;
     return bytes;
 }
 

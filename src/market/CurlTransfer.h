@@ -16,6 +16,15 @@ QByteArray quoteUrl(const QuoteSettings &settings, const QString &prefixedCode);
 // http://HOST/list=<code>,<code>,...: several codes in one request
 QByteArray quoteUrl(const QuoteSettings &settings, const QStringList &prefixedCodes);
 
+// The most a quote reply may hold. One code's reply is about 250 bytes and a batch of a
+// large holding a few tens of kilobytes; a server that sends more is broken or hostile,
+// and without a cap a reply that never ends would be kept in memory until none is left.
+inline constexpr qsizetype MaxReplyBodyBytes = 1024 * 1024;
+// The same for the header lines of a reply (all of them together).
+inline constexpr qsizetype MaxReplyHeaderBytes = 64 * 1024;
+// The cause a failure past either cap shows, in the user's words.
+QString replyTooLargeText();
+
 // What one transfer collects. Stays at one address while its handle is in use,
 // because the handle keeps pointers to it.
 class CurlTransfer
@@ -37,6 +46,9 @@ private:
 
     QByteArray m_body;
     QByteArray m_statusLine;
+    qsizetype m_headerBytes = 0;
+    enum class Cap { None, Body, Headers };
+    Cap m_capReached = Cap::None; // the cap that stopped the transfer, if one did
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     int m_timeoutSeconds = 0;
 };

@@ -96,6 +96,16 @@ bool isNotFoundBody(const QString &body)
     return body.contains(QLatin1String("=\"\""));
 }
 
+QString quoteBodyProblem(const QString &body)
+{
+    if (!body.contains(QLatin1Char('"')))
+        return QStringLiteral("malformed quote reply: no double quote");
+    const int fieldCount = parseQuote(body).fieldCount();
+    if (fieldCount < MinimumQuoteFields)
+        return QStringLiteral("malformed quote reply: %1 fields").arg(fieldCount);
+    return {};
+}
+
 LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
 {
     const QString trimmed = trimText(code);
@@ -122,16 +132,10 @@ LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
         return result;
     }
 
-    if (!reply.body.contains(QLatin1Char('"'))) {
+    const QString problem = quoteBodyProblem(reply.body);
+    if (!problem.isEmpty()) {
         result.status = LookupResult::Status::ReadFailed;
-        result.error = QStringLiteral("malformed quote reply: no double quote");
-        result.cause = malformedReplyCause();
-        return result;
-    }
-    const int fieldCount = parseQuote(reply.body).fieldCount();
-    if (fieldCount < MinimumQuoteFields) {
-        result.status = LookupResult::Status::ReadFailed;
-        result.error = QStringLiteral("malformed quote reply: %1 fields").arg(fieldCount);
+        result.error = problem;
         result.cause = malformedReplyCause();
         return result;
     }

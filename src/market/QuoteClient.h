@@ -46,6 +46,10 @@ private:
 // A reply that names no security: the service answers `var hq_str_sz123456="";`.
 bool isNotFoundBody(const QString &body);
 
+// Why a reply that names a security is no quote (no double quote, fewer than 30
+// fields); empty for a full quote.
+QString quoteBodyProblem(const QString &body);
+
 struct LookupResult
 {
     enum class Status { Found, NotFound, ReadFailed };

@@ -63,6 +63,14 @@ QStringList quoteFieldTexts(const StockQuote &quote)
     return texts;
 }
 
+QString buyableQuantityText(double cash, const QString &priceText)
+{
+    const double shownPrice = textToNumber(priceText);
+    if (shownPrice == 0)
+        return {};
+    return formatWhole(std::trunc(cash / shownPrice)); // fraction cut off
+}
+
 PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &codeText,
                          CurrentQuote &current, Ledger &ledger, const QuoteSettings &settings,
                          const Clock &clock)
@@ -121,9 +129,7 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
     view.priceText = formatShort(quote.price());
 
     if (side == PanelSide::Buy) {
-        const double shownPrice = textToNumber(view.priceText);
-        if (shownPrice != 0)
-            view.buyableText = formatWhole(std::trunc(current.cash / shownPrice)); // fraction cut off
+        view.buyableText = buyableQuantityText(current.cash, view.priceText);
     }
 
     view.quoteFields = quoteFieldTexts(quote);

@@ -57,6 +57,9 @@ QStringList quoteFieldCaptions();
 // The 20 quote-field texts of a quote.
 QStringList quoteFieldTexts(const StockQuote &quote);
 
+// The largest quantity the cash buys at the price as shown ("0.##"); empty for a price of 0.
+QString buyableQuantityText(double cash, const QString &priceText);
+
 // Looks the code up and fills the panel of one account's buy or sell page.
 // An empty code clears the panel without a request. The fields of `current` are
 // updated as the lookup goes; those set before a failure keep their new values.

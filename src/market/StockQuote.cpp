@@ -77,6 +77,11 @@ QString StockQuote::text(int index) const
     return trimText(fields.at(index));
 }
 
+QString StockQuote::name() const
+{
+    return trimText(withoutControlCharacters(text(NameField)));
+}
+
 double StockQuote::number(int index) const
 {
     return textToNumber(text(index));

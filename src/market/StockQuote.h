@@ -37,7 +37,8 @@ struct StockQuote
     // The field read as a decimal number; 0 when missing or unreadable.
     double number(int index) const;
 
-    QString name() const { return text(NameField); }
+    // The name as it is shown and written: no control characters anywhere in it.
+    QString name() const;
     double open() const { return number(OpenField); }
     double prevClose() const { return number(PrevCloseField); }
     double price() const { return number(PriceField); }

@@ -114,6 +114,10 @@ bool changePassword(const QString &userCode, const QString &oldText, const QStri
         prompter.inform(QStringLiteral("对不起,新密码不一致!"));
         return false;
     }
+    if (!isStorablePassword(newPassword)) {
+        prompter.inform(QStringLiteral("对不起,密码只能包含中文、字母、数字和常用符号!"));
+        return false;
+    }
     LedgerRows rows;
     QString error;
     if (!ledger.select(QStringLiteral("SELECT PWD FROM TUSER WHERE CODE=%1").arg(sqlLiteral(userCode)),
@@ -125,7 +129,7 @@ bool changePassword(const QString &userCode, const QString &oldText, const QStri
         prompter.inform(QStringLiteral("对不起,该用户不存在!"));
         return false;
     }
-    if (scrambleTypedPassword(oldText) != trimText(rows.text(0, QStringLiteral("PWD")))) {
+    if (!typedPasswordMatches(oldText, rows.text(0, QStringLiteral("PWD")))) {
         prompter.inform(QStringLiteral("对不起,旧密码错误!"));
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 
 namespace yanlan {
@@ -12,6 +13,13 @@ namespace yanlan {
 namespace {
 const QString FlagKey = QStringLiteral("SysSet/PWDFlag");
 const QString PasswordKey = QStringLiteral("SysSet/UserPWD");
+
+// The file's contents; empty when it is missing or cannot be read.
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 } // namespace
 
 QString defaultConfigPath()
@@ -34,12 +42,21 @@ RememberedLogin loadRememberedLogin(const QString &configPath)
 bool storeRememberedLogin(const QString &configPath, bool remember, const QString &typedPassword,
                           QString *error)
 {
+    const QByteArray before = fileBytes(configPath);
     QSettings ini(configPath, QSettings::IniFormat);
     ini.setValue(FlagKey, remember ? QStringLiteral("1") : QStringLiteral("0"));
     if (remember)
         ini.setValue(PasswordKey, scrambleTypedPassword(typedPassword));
     ini.sync();
-    if (ini.status() != QSettings::NoError) {
+
+    bool written = ini.status() == QSettings::NoError;
+    if (ini.status() == QSettings::FormatError) {
+        // The old file held text that is not INI: what could be read was kept, the rest
+        // is gone and the file was written anew. The format error stays the status even
+        // when that write fails, so the file itself tells whether it was written.
+        written = fileBytes(configPath) != before;
+    }
+    if (!written) {
         if (error)
             *error = QStringLiteral("%1 cannot be written").arg(configPath);
         return false;
@@ -56,7 +73,7 @@ LoginCheck checkLogin(Ledger &ledger, const QString &userCode, const QString &ty
         return LoginCheck::ReadFailed;
     if (rows.isEmpty())
         return LoginCheck::NoSuchUser;
-    if (trimText(rows.text(0, QStringLiteral("pwd"))) != scrambleTypedPassword(typedPassword))
+    if (!typedPasswordMatches(typedPassword, rows.text(0, QStringLiteral("pwd"))))
         return LoginCheck::WrongPassword;
     return LoginCheck::Accepted;
 }

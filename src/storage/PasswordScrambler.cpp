@@ -48,6 +48,16 @@ QString scrambleTypedPassword(const QString &typed)
     return trimText(scramblePassword(toGbk(asciiUpper(trimText(typed)))));
 }
 
+bool isStorablePassword(const QString &typed)
+{
+    return isGbkEncodable(asciiUpper(trimText(typed)));
+}
+
+bool typedPasswordMatches(const QString &typed, const QString &storedScrambled)
+{
+    return isStorablePassword(typed) && scrambleTypedPassword(typed) == trimText(storedScrambled);
+}
+
 QString unscrambleToText(const QString &scrambled)
 {
     return fromGbk(unscramblePassword(scrambled));

@@ -131,7 +131,8 @@ bool inTradingSession(const QDateTime &when) {
 }
 
 int largestBuyableQuantity(const TradeRuleSettings &rules, Board board, double price, double cash) {
-    if (price <= 0 || cash <= 0 || !kindRefusal(board).isEmpty())
+    if (!(price > 0) || !(cash > 0) || !std::isfinite(price) || !std::isfinite(cash) ||
+        !kindRefusal(board).isEmpty())
         return 0;
     auto fits = [&](qint64 quantity) {
         const double amount = roundTo2(static_cast<double>(quantity) * price);
@@ -141,11 +142,23 @@ int largestBuyableQuantity(const TradeRuleSettings &rules, Board board, double p
     const qint64 step = board == Board::Star ? 1 : 100;
     const qint64 smallest = board == Board::Star ? 200 : 100;
     // costs only lower what the cash buys, so start from the cash alone and step down
-    qint64 quantity = static_cast<qint64>(std::floor(cash / price));
-    quantity = std::min<qint64>(quantity, std::numeric_limits<int>::max());
-    quantity -= quantity % step;
-    while (quantity >= smallest && !fits(quantity))
-        quantity -= step;
+    // capped before the conversion: a quotient past the integers has no integer value
+    const double most = std::floor(cash / price);
+    qint64 quantity = most < std::numeric_limits<int>::max() ? static_cast<qint64>(most)
+                                                             : std::numeric_limits<int>::max();
+    // The amount with its costs grows with the quantity, so the largest quantity that fits
+    // is found by halving, in steps: stepping down one lot at a time from the cash alone
+    // takes the costs' worth of steps, half a million of them for a large STAR account.
+    qint64 low = 0; // in steps; no shares always fit
+    qint64 high = quantity / step;
+    while (low < high) {
+        const qint64 middle = low + (high - low + 1) / 2;
+        if (fits(middle * step))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    quantity = low * step;
     return quantity >= smallest ? static_cast<int>(quantity) : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
+#include <cmath>
 #include <limits>
 
 namespace yanlan {
@@ -28,6 +29,10 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
     }
     const int quantity = check.quantity;
     const double amount = static_cast<double>(quantity) * current.price; // kept unrounded
+    if (!std::isfinite(amount)) {
+        prompter.inform(msg::trade::AmountTooLarge);
+        return OrderOutcome::Refused;
+    }
     // the costs are reckoned on the amount as the journal keeps it
     const TradeCosts costs = rules.enabled ? tradeCosts(rules, boardOf(current.code), TradeSide::Buy,
                                                         roundTo2(amount))

@@ -7,6 +7,8 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
+#include <cmath>
+
 namespace yanlan {
 
 OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current, Ledger &ledger,
@@ -27,6 +29,10 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
     const int quantity = check.quantity;
     if (quantity > current.sellableQuantity) {
         prompter.inform(msg::trade::sellableExceeded(current.sellableQuantity));
+        return OrderOutcome::Refused;
+    }
+    if (!std::isfinite(static_cast<double>(quantity) * current.price)) {
+        prompter.inform(msg::trade::AmountTooLarge);
         return OrderOutcome::Refused;
     }
     const QString ruleRefusal = checkTradeRules(rules, clock, TradeSide::Sell, current, quantity);

@@ -11,6 +11,8 @@ inline const QString QuantityNotWhole = QStringLiteral("对不起,数量只能�
 inline const QString QuantityNegative = QStringLiteral("对不起,数量不能为负数!");
 inline const QString QuantityTooLarge = QStringLiteral("对不起,数量超出范围!");
 inline const QString PositionTooLarge = QStringLiteral("对不起,持仓数量超出范围!");
+// a price no security has (1e308 from a broken service) makes the amount overflow
+inline const QString AmountTooLarge = QStringLiteral("对不起,成交金额超出范围!");
 inline const QString CashShort = QStringLiteral("对不起,帐户余额不足!");
 
 // the A-share rules

@@ -25,6 +25,10 @@ private slots:
     void textToNumberIgnoresTheUserLocale();
     void gbkRoundTrip_data();
     void gbkRoundTrip();
+    void gbkEncodable_data();
+    void gbkEncodable();
+    void controlCharactersRemoved_data();
+    void controlCharactersRemoved();
     void accountNames_data();
     void accountNames();
 };
@@ -161,6 +165,47 @@ void TestCommonText::gbkRoundTrip()
     QFETCH(QByteArray, gbk);
     QCOMPARE(toGbk(text), gbk);
     QCOMPARE(fromGbk(gbk), text);
+}
+
+void TestCommonText::gbkEncodable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("encodable");
+
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("ASCII symbols") << QStringLiteral("aZ09!@#$%^&*()_+-=[]{};:'\",.<>/?`~|") << true;
+    QTest::newRow("Chinese and full-width") << QStringLiteral("密码，！（）｜·") << true;
+    QTest::newRow("question mark") << QStringLiteral("?") << true;
+    QTest::newRow("emoji") << QStringLiteral("😀") << false;
+    QTest::newRow("emoji after letters") << QStringLiteral("abc😀") << false;
+    QTest::newRow("Thai") << QStringLiteral("ก") << false;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) << false;
+}
+
+void TestCommonText::gbkEncodable()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, encodable);
+    QCOMPARE(isGbkEncodable(text), encodable);
+}
+
+void TestCommonText::controlCharactersRemoved_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+
+    QTest::newRow("NUL inside") << QString::fromUtf16(u"平\0安银行", 5) << QStringLiteral("平安银行");
+    QTest::newRow("C0, DEL and C1") << QStringLiteral("a\x01" "b\x1f\x7f\u0085\u009f" "c")
+                                   << QStringLiteral("abc");
+    QTest::newRow("blanks stay") << QStringLiteral(" a b ") << QStringLiteral(" a b ");
+    QTest::newRow("full-width and symbols stay") << QStringLiteral("Ｇ＊ＳＴ·Ａ") << QStringLiteral("Ｇ＊ＳＴ·Ａ");
+}
+
+void TestCommonText::controlCharactersRemoved()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cleaned);
+    QCOMPARE(withoutControlCharacters(text), cleaned);
 }
 
 void TestCommonText::accountNames_data()

@@ -27,6 +27,8 @@ private slots:
     void timeOutEndsTheLookup();
     void concurrentFetchKeepsInputOrder_data();
     void concurrentFetchKeepsInputOrder();
+    void replySizeIsCapped_data();
+    void replySizeIsCapped();
     void resolveSettings_data();
     void resolveSettings();
 
@@ -269,6 +271,49 @@ void QuoteClientTest::concurrentFetchKeepsInputOrder()
         expected << QStringLiteral("/list=") + QString::fromLatin1(QUrl::toPercentEncoding(code));
     expected.sort();
     QCOMPARE(targets, expected);
+}
+
+void QuoteClientTest::replySizeIsCapped_data()
+{
+    QTest::addColumn<bool>("concurrent"); // through fetchQuotesConcurrently, beside a sound reply
+    QTest::addColumn<qsizetype>("bodyBytes");
+    QTest::addColumn<bool>("ok");
+
+    const qsizetype cap = 1024 * 1024;
+    for (const bool concurrent : {false, true}) {
+        const char *way = concurrent ? "concurrent" : "one client";
+        QTest::addRow("%s, a real reply", way) << concurrent << qsizetype(250) << true;
+        QTest::addRow("%s, exactly the cap", way) << concurrent << cap << true;
+        QTest::addRow("%s, one byte past the cap", way) << concurrent << cap + 1 << false;
+        QTest::addRow("%s, 20 MB", way) << concurrent << 20 * cap << false;
+    }
+}
+
+// A reply above 1 MiB is a read failure of its own, whichever way it is fetched.
+void QuoteClientTest::replySizeIsCapped()
+{
+    QFETCH(bool, concurrent);
+    QFETCH(qsizetype, bodyBytes);
+    QFETCH(bool, ok);
+
+    TestQuoteServer server;
+    server.setReply(QStringLiteral("/list=sz000001"), 200, QByteArray(bodyBytes, 'x'));
+    server.setQuote(QStringLiteral("sh600000"), quoteReply(QStringLiteral("sh600000"), {}));
+
+    FetchResult result;
+    if (concurrent) {
+        const QVector<FetchResult> results = fetchQuotesConcurrently(
+            settingsFor(server), {QStringLiteral("sh600000"), QStringLiteral("sz000001")});
+        QVERIFY(results.at(0).ok); // the other transfer is not disturbed
+        result = results.at(1);
+    } else {
+        QuoteClient client(settingsFor(server));
+        result = client.fetch(QStringLiteral("sz000001"));
+    }
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.body.size(), ok ? bodyBytes : 0);
+    QCOMPARE(result.cause, ok ? QString() : QStringLiteral("行情数据过大"));
+    QCOMPARE(result.error, ok ? QString() : QStringLiteral("reply past 1048576 bytes"));
 }
 
 void QuoteClientTest::resolveSettings_data()

@@ -352,6 +352,23 @@ void TestStorageAccounts::changePassword_data()
         << QString() << "123456"
         << "abc"
         << "" << QList<bool>{} << QStringList{"对不起,新密码不一致!"} << "123456";
+    const QStringList notGbk{QStringLiteral("对不起,密码只能包含中文、字母、数字和常用符号!")};
+    QTest::newRow("new password outside GBK")
+        << QString() << "123456"
+        << "😀"
+        << "😀" << QList<bool>{} << notGbk << "123456";
+    QTest::newRow("new password partly outside GBK")
+        << QString() << "123456"
+        << "abก"
+        << "abก" << QList<bool>{} << notGbk << "123456";
+    QTest::newRow("Chinese and symbols") << QString() << "123456"
+                                         << "密码·€#"
+                                         << "密码·€#" << QList<bool>{true} << done << "密码·€#";
+    QTest::newRow("old password outside GBK, stored \"?\"")
+        << "UPDATE tUser SET pwd='" + scramblePassword("?") + "'"
+        << "😀"
+        << "abc"
+        << "abc" << QList<bool>{} << QStringList{"对不起,旧密码错误!"} << "?";
     QTest::newRow("wrong old") << QString() << "12345"
                                << "abc"
                                << "abc" << QList<bool>{} << QStringList{"对不起,旧密码错误!"}
@@ -398,7 +415,10 @@ void TestStorageAccounts::changePassword()
     QCOMPARE(prompter.informed, informed);
     QCOMPARE(changed, informed == QStringList{QStringLiteral("修改密码成功!")});
     const QStringList statements = t.takeStatements();
-    if (informed != QStringList{QStringLiteral("对不起,新密码不一致!")})
+    const bool refusedBeforeReading =
+        informed == QStringList{QStringLiteral("对不起,新密码不一致!")} ||
+        informed == QStringList{QStringLiteral("对不起,密码只能包含中文、字母、数字和常用符号!")};
+    if (!refusedBeforeReading)
         QCOMPARE(statements.value(0), QStringLiteral("SELECT PWD FROM TUSER WHERE CODE='Admin'"));
     else
         QCOMPARE(statements, QStringList{});

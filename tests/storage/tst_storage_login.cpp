@@ -59,6 +59,12 @@ void TestStorageLogin::typedAgainstStored_data()
                                                << "  " << accepted;
     QTest::newRow("empty stored, something typed") << ""
                                                    << "1" << wrong;
+    // GBK has no form for these characters; an earlier version stored them as "?"
+    const QString question = scramblePassword("?");
+    QTest::newRow("emoji against a stored \"?\"") << question << "😀" << wrong;
+    QTest::newRow("other non-GBK against a stored \"?\"") << question << "ก" << wrong;
+    QTest::newRow("\"?\" itself") << question << "?" << accepted;
+    QTest::newRow("emoji beside GBK text") << scramblePassword("A?") << "a😀" << wrong;
 }
 
 void TestStorageLogin::typedAgainstStored()

@@ -31,6 +31,7 @@ private slots:
     void declinedConfirmationWritesNothing();
     void accountsKeepSeparatePositions();
     void positionPast32BitsIsRefused();
+    void overflowingAmountIsRefused();
 };
 
 void TestTradingBuy::workedExample_data()
@@ -316,6 +317,22 @@ void TestTradingBuy::positionPast32BitsIsRefused()
                            sampleQuote(0.01, 1e12), t.ledger(), prompter),
              OrderOutcome::Done);
     QCOMPARE(t.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")), QStringLiteral("2147483647"));
+}
+
+// A broken quote service may send 1e308 as the price: 200 shares of it overflow to an
+// infinite amount, whose "0.00" text is 0 and would pass the cash test.
+void TestTradingBuy::overflowingAmountIsRefused()
+{
+    TestLedger t;
+    const QStringList before = committedRows(t.path());
+    WatchingPrompter prompter(t.ledger());
+    QCOMPARE(placeBuyOrder(orderInput(1, QStringLiteral("200"), QStringLiteral("1e308")),
+                           sampleQuote(1e308, 1e6), t.ledger(), prompter),
+             OrderOutcome::Refused);
+    QCOMPARE(prompter.informed, QStringList{msg::trade::AmountTooLarge});
+    QVERIFY(prompter.asked.isEmpty());
+    QVERIFY(t.takeStatements().isEmpty());
+    QCOMPARE(committedRows(t.path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestTradingBuy)

@@ -3,7 +3,10 @@
 // at all. The child is yanlan_trading_crash_child (see its source).
 //
 // The kill moments come from a seeded generator; set YANLAN_CRASH_SEED to replay
-// a run, YANLAN_CRASH_ROUNDS to change the number of kills.
+// a run, YANLAN_CRASH_ROUNDS to change the number of kills. A kill counts as inside
+// a transaction when it leaves a hot rollback journal (Sys.dat-journal) behind: the
+// order had begun writing and SQLite has to undo it when the ledger is next opened.
+// A run in which no kill fell inside a transaction proves nothing and fails.
 
 #include "LedgerQuote.h"
 #include "RecordingPrompter.h"
@@ -258,6 +261,10 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
     }
     qInfo("seed %u: %d rounds, %d orders reported, %d kills inside a transaction", seed, rounds,
           ordersReported, killedInTransaction);
+    QVERIFY2(killedInTransaction > 0,
+             qPrintable(QStringLiteral("seed %1: none of %2 kills fell inside a transaction")
+                            .arg(seed)
+                            .arg(rounds)));
 }
 
 QTEST_GUILESS_MAIN(TestTradingCrash)

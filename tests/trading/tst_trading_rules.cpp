@@ -266,6 +266,15 @@ void TestTradingRules::largestBuyable_data()
     QTest::newRow("fund: commission only") << Board::Fund << 8.0 << 8005.0 << 1000;
     QTest::newRow("an index buys nothing") << Board::Index << 10.0 << 100000.0 << 0;
     QTest::newRow("a price of 0 buys nothing") << Board::Main << 0.0 << 100000.0 << 0;
+    // the quotient is past every integer type: the quantity stops at the largest int in lots
+    QTest::newRow("cash past every quantity") << Board::Main << 0.01 << 1e300 << 2147483600;
+    QTest::newRow("STAR: cash past every quantity") << Board::Star << 0.01 << 1e300 << 2147483647;
+    // 1999480135 at 10.00 costs 19999999998.35, one share more 20000000008.35
+    QTest::newRow("STAR: a fortune, one share at a time") << Board::Star << 10.0 << 2e10 << 1999480135;
+    QTest::newRow("STAR: a fortune and a cent short")
+        << Board::Star << 10.0 << 19999999998.34 << 1999480134;
+    QTest::newRow("infinite cash buys nothing") << Board::Main << 10.0 << qInf() << 0;
+    QTest::newRow("a price that is no number buys nothing") << Board::Main << qQNaN() << 1000.0 << 0;
 }
 
 void TestTradingRules::largestBuyable()

@@ -62,6 +62,7 @@ private slots:
     void checksRunInOrder_data();
     void checksRunInOrder();
     void declinedConfirmationWritesNothing();
+    void overflowingAmountIsRefused();
 };
 
 void TestTradingSell::workedExample_data()
@@ -242,6 +243,26 @@ void TestTradingSell::declinedConfirmationWritesNothing()
     QCOMPARE(prompter.asked.size(), 1);
     QVERIFY(prompter.asked.at(0).startsWith(msg::trade::ConfirmSell + QChar(13)));
     QVERIFY(prompter.informed.isEmpty());
+    QVERIFY(t.takeStatements().isEmpty());
+    QCOMPARE(committedRows(t.path()), before);
+}
+
+// 800 shares at a price of 1e308 (a broken quote service) overflow to an infinite amount,
+// whose "0.##" text would credit nothing while the journal records the sale.
+void TestTradingSell::overflowingAmountIsRefused()
+{
+    TestLedger t;
+    buy(t, 1, 800, 5);
+    moveBuysToEarlierDay(t);
+    const CurrentQuote current = sellTabQuote(t, 1, 1e308);
+    const QStringList before = committedRows(t.path());
+
+    WatchingPrompter prompter(t.ledger());
+    QCOMPARE(placeSellOrder(orderInput(1, QStringLiteral("800"), QStringLiteral("1e308")), current,
+                            t.ledger(), prompter),
+             OrderOutcome::Refused);
+    QCOMPARE(prompter.informed, QStringList{msg::trade::AmountTooLarge});
+    QVERIFY(prompter.asked.isEmpty());
     QVERIFY(t.takeStatements().isEmpty());
     QCOMPARE(committedRows(t.path()), before);
 }

@@ -106,6 +106,8 @@ private slots:
     void enterLogsInWithRememberedPassword();
     void loginStoresTheChoice_data();
     void loginStoresTheChoice();
+    void unreadableConfigLogsInAtOnce_data();
+    void unreadableConfigLogsInAtOnce();
     void failedLoginStaysOpen_data();
     void failedLoginStaysOpen();
     void readFailureKeepsTheDialogModal();
@@ -154,6 +156,9 @@ void TestUiLogin::rememberedAtOpen_data()
     QTest::newRow("flag without a password") << configText("1", QString()) << true << "";
     QTest::newRow("other section")
         << QByteArray("[Other]\r\nPWDFlag=1\r\nUserPWD=" + abc.toLatin1()) << false << "";
+    QTest::newRow("not INI text") << QByteArray("hello world\n") << false << "";
+    QTest::newRow("readable lines among broken ones")
+        << QByteArray("hello world\n") + configText("1", abc) + "=\n\x01\xff\n" << true << "ABC";
 }
 
 void TestUiLogin::rememberedAtOpen()
@@ -233,6 +238,68 @@ void TestUiLogin::loginStoresTheChoice()
     QSettings ini(f.config, QSettings::IniFormat);
     QCOMPARE(ini.contains("SysSet/UserPWD"), !userPwd.isNull());
     QCOMPARE(f.setting("UserPWD"), userPwd);
+}
+
+// Random bytes, fixed so that a failure can be replayed.
+static QByteArray randomBytes(int count, quint32 seed)
+{
+    QByteArray bytes(count, '\0');
+    quint32 x = seed;
+    for (char &b : bytes) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+void TestUiLogin::unreadableConfigLogsInAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("userPwd"); // null: no such key
+    QTest::addColumn<QString>("otherKey"); // "Section/Key=value" the file must keep, if any
+
+    const QString initial = scrambleTypedPassword(InitialPassword);
+    const QString old = scrambleTypedPassword("OLD");
+
+    QTest::newRow("one line of prose") << QByteArray("hello world") << true << initial << QString();
+    QTest::newRow("prose, unchecked") << QByteArray("hello world\n") << false << QString() << QString();
+    QTest::newRow("random bytes") << randomBytes(512, 7) << true << initial << QString();
+    QTest::newRow("random bytes with NULs and CRs")
+        << randomBytes(4096, 20240611).replace('A', '\0').replace('B', '\r') << true << initial
+        << QString();
+    QTest::newRow("broken line among readable ones, unchecked")
+        << QByteArray("[SysSet]\r\nUserPWD=") + old.toLatin1() + "\r\nhello world\r\n[Other]\r\nKeep=me\r\n"
+        << false << old << QStringLiteral("Other/Keep=me");
+}
+
+// A Config.ini that is not INI text is read as far as it can be and rewritten at the
+// first login; it does not pass for a file that cannot be written.
+void TestUiLogin::unreadableConfigLogsInAtOnce()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(bool, checked);
+    QFETCH(QString, userPwd);
+    QFETCH(QString, otherKey);
+
+    LoginFixture f;
+    f.writeConfig(config);
+    f.open();
+    QSignalSpy finished(f.dialog.get(), &QDialog::finished);
+    f.password()->setText(InitialPassword);
+    f.remember()->setChecked(checked);
+
+    f.clickLogin();
+
+    QCOMPARE(f.prompter.all, QStringList{});
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    QCOMPARE(f.setting("PWDFlag"), checked ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(f.setting("UserPWD"), userPwd.isNull() ? QString() : userPwd);
+    if (!otherKey.isEmpty())
+        QCOMPARE(QSettings(f.config, QSettings::IniFormat).value(otherKey.section('=', 0, 0)).toString(),
+                 otherKey.section('=', 1));
+    QCOMPARE(loadRememberedLogin(f.config).remember, checked);
 }
 
 void TestUiLogin::failedLoginStaysOpen_data()
