@@ -272,6 +272,8 @@ void AnalyticsTab::showCurve()
         last = last.addDays(1);
     }
     m_dayAxis->setRange(QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(0, 0)));
+    // no more labels than days, so that a short series does not show a day twice
+    m_dayAxis->setTickCount(static_cast<int>(std::min<qint64>(5, first.daysTo(last) + 1)));
     m_dayAxis->setFormat(first.year() == last.year() ? QStringLiteral("MM-dd")
                                                     : QStringLiteral("yyyy-MM-dd"));
     // a round step that needs at most four intervals: the chart is too short for more labels

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QDateTimeAxis>
 #include <QTest>
 
 using namespace yanlan;
@@ -146,6 +147,8 @@ private slots:
     void dayUnderTheMouse();
     void monthlyResultsAndTheirExport();
     void filledAgainWhenShown();
+    void dayLabelsNeverRepeat_data();
+    void dayLabelsNeverRepeat();
 };
 
 void TestAnalyticsTab::figuresOfTheWorkedExample()
@@ -274,6 +277,35 @@ void TestAnalyticsTab::filledAgainWhenShown()
     tabs->setCurrentIndex(2);
     QCOMPARE(f.figures(tab).value("累计收益率"), QStringLiteral("10.00"));
     QCOMPARE(tab->review().curve.size(), 5);
+}
+
+void TestAnalyticsTab::dayLabelsNeverRepeat_data()
+{
+    QTest::addColumn<QString>("keepFrom");
+    QTest::newRow("one day") << QStringLiteral("2026-02-09");
+    QTest::newRow("whole record") << QStringLiteral("2026-01-01");
+}
+
+// The day axis's labels, as the chart spaces them evenly over its range, name each day once.
+void TestAnalyticsTab::dayLabelsNeverRepeat()
+{
+    QFETCH(QString, keepFrom);
+    Fixture f;
+    f.ledger.exec(QStringLiteral("DELETE FROM tDaily WHERE Day<'%1'").arg(keepFrom));
+    auto *tab = f.openReview();
+    const QList<QAbstractAxis *> axes = tab->chart()->axes(Qt::Horizontal);
+    QCOMPARE(axes.size(), 1);
+    const auto *axis = qobject_cast<QDateTimeAxis *>(axes.constFirst());
+    QVERIFY(axis);
+    const int ticks = axis->tickCount();
+    QVERIFY(ticks >= 2);
+    const qint64 from = axis->min().toMSecsSinceEpoch();
+    const qint64 to = axis->max().toMSecsSinceEpoch();
+    QStringList labels;
+    for (int i = 0; i < ticks; ++i)
+        labels << QDateTime::fromMSecsSinceEpoch(from + (to - from) * i / (ticks - 1))
+                      .toString(axis->format());
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
 }
 
 QTEST_MAIN(TestAnalyticsTab)
