@@ -48,8 +48,9 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
         prompter.inform(ruleRefusal);
         return OrderOutcome::Refused;
     }
-    if (!prompter.confirm(msg::trade::orderQuestion(msg::trade::ConfirmBuy, current.code, current.name, quantity,
-                                                   current.price)))
+    if (!prompter.confirm(msg::trade::orderQuestion(
+            msg::trade::ConfirmBuy, current.code, current.name, quantity, current.price,
+            rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))
         return OrderOutcome::Cancelled;
 
     const QString account = input.account.digitText();

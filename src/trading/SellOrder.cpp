@@ -40,19 +40,20 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
         prompter.inform(ruleRefusal);
         return OrderOutcome::Refused;
     }
-    if (!prompter.confirm(msg::trade::orderQuestion(msg::trade::ConfirmSell, current.code, current.name, quantity,
-                                                   current.price)))
+    const double amount = static_cast<double>(quantity) * current.price;
+    // the costs are reckoned on the amount as the journal keeps it and come off the proceeds
+    const TradeCosts costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
+                                                        TradeSide::Sell, roundTo2(amount))
+                                           : TradeCosts{};
+    if (!prompter.confirm(msg::trade::orderQuestion(
+            msg::trade::ConfirmSell, current.code, current.name, quantity, current.price,
+            rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))
         return OrderOutcome::Cancelled;
 
     const QString account = input.account.digitText();
     const QString code = sqlLiteral(current.code);
     const QString quantityText = QString::number(quantity);
-    const double amount = static_cast<double>(quantity) * current.price;
     const QString amountText = formatShort(amount);
-    // the costs are reckoned on the amount as the journal keeps it and come off the proceeds
-    const TradeCosts costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
-                                                        TradeSide::Sell, roundTo2(amount))
-                                           : TradeCosts{};
     const QString creditText =
         rules.enabled ? formatShort(roundTo2(amount) - costs.total()) : amountText;
     const QString costPriceText = rules.enabled ? formatShort(current.heldCost, CostPriceDecimals)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace yanlan::msg::trade {
 
 inline const QString CodeEmpty = QStringLiteral("对不起,证券代码不能为空!");
@@ -38,9 +40,10 @@ inline const QString ConfirmBuy = QStringLiteral("请确认是否买入");
 inline const QString ConfirmSell = QStringLiteral("请确认是否卖出");
 
 // The question and, on a second line, what is about to happen:
-// "sz000001 平安银行 200 股 × 14.90 = 2980.00 元".
+// "sz000001 平安银行 200 股 × 14.90 = 2980.00 元"; an account that trades by the A-share rules
+// also sees the order's costs: "... = 2980.00 元,费用 5.03 元".
 QString orderQuestion(const QString &question, const QString &prefixedCode, const QString &name,
-                      int quantity, double price);
+                      int quantity, double price, std::optional<double> costs = std::nullopt);
 
 inline const QString BuyFailed = QStringLiteral("对不起,买入失败!");
 inline const QString SellFailed = QStringLiteral("对不起,卖出失败!");

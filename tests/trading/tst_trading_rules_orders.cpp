@@ -116,6 +116,10 @@ void TestTradingRulesOrders::buyThenSellNextDay()
                  "UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+10989.39 WHERE CODE=2",
              }));
     QCOMPARE(t.scalar("SELECT YE FROM tAccount WHERE Code=2"), QString("100984.29"));
+    // each question names the order's costs before anything is written
+    QCOMPARE(prompter.asked,
+             QStringList({"请确认是否买入\rsh600000 浦发银行 1000 股 × 10.00 = 10000.00 元,费用 5.10 元",
+                          "请确认是否卖出\rsh600000 浦发银行 1000 股 × 11.00 = 11000.00 元,费用 10.61 元"}));
 
     // the sale's profit net of costs equals the cash gained, in the history ...
     const HistoryResult history = queryHistory(AccountCode(2), HistoryFilter{}, t.ledger(), prompter, true);
