@@ -157,16 +157,16 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     m_view->setObjectName(name(QStringLiteral("gd_%1Month")));
     m_view->setAccessibleName(QStringLiteral("月度收益"));
     m_model = new MonthlyModel(this);
-    const QSet<int> profitColumns{MonthlyModel::Realised};
-    m_view->setModel(new GridRows(m_model, profitColumns, this));
-    setupGrid(m_view);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFixedWidth(400);
-    months->addWidget(m_view, 1);
-    m_footer = new GridFooter(m_view, m_model, profitColumns, this);
+    // a month, three-digit counts, amounts up to a hundred million, a loss of ten million
+    const QString amount = QStringLiteral("99999999.99");
+    m_footer = showReportGrid(m_view, m_model, {MonthlyModel::Realised},
+                              {{QStringLiteral("2026-12")}, {QStringLiteral("999")},
+                               {QStringLiteral("999")}, {amount}, {amount},
+                               {QStringLiteral("-9999999.99")}},
+                              months);
     m_footer->setFixedWidth(400);
-    months->addWidget(m_footer);
-    fitColumns();
     lower->addLayout(months);
     layout->addLayout(lower, 1);
 
@@ -204,17 +204,7 @@ void AnalyticsTab::load()
     showFigures();
     showCurve();
     m_model->setRows(m_review.months);
-    fitColumns(); // a reset of the model gives every column the default width again
     m_footer->refresh();
-}
-
-void AnalyticsTab::fitColumns()
-{
-    // a month, three-digit counts, amounts up to a hundred million, a loss of ten million
-    const QString amount = QStringLiteral("99999999.99");
-    fitGridColumns(m_view, {{QStringLiteral("2026-12")}, {QStringLiteral("999")},
-                            {QStringLiteral("999")}, {amount}, {amount},
-                            {QStringLiteral("-9999999.99")}});
 }
 
 void AnalyticsTab::showFigures()

@@ -57,7 +57,6 @@ private:
                          int row, int column, QGridLayout *grid);
     void showFigures();
     void showCurve();
-    void fitColumns();
 
     AccountCode m_account;
     AppContext &m_context;

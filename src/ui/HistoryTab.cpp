@@ -68,35 +68,19 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     m_view->setObjectName(QString::fromLatin1(gridNames[m_account.digit() - 1]));
     m_view->setAccessibleName(QStringLiteral("交易明细"));
     m_model = new HistoryModel(this);
-    const QSet<int> profitColumns{HistoryModel::Sy};
-    m_view->setModel(new GridRows(m_model, profitColumns, this));
-    setupGrid(m_view);
-    layout->addWidget(m_view, 1);
-    m_footer = new GridFooter(m_view, m_model, profitColumns, this);
-    layout->addWidget(m_footer);
-    fitColumns();
-
-    connect(queryButton, &QPushButton::clicked, this, &HistoryTab::query);
-    connect(exportButton, &QPushButton::clicked, this, &HistoryTab::exportGrid);
-}
-
-void HistoryTab::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitColumns();
-}
-
-void HistoryTab::fitColumns()
-{
     // a name with a suffix, a trade time, nine-digit quantities, prices of an index with
     // three decimals, twelve-digit amounts with a sign
     const QString price = QStringLiteral("15000.000");
     const QString amount = QStringLiteral("-999999999999.99");
-    fitGridColumns(m_view, {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")},
-                            {QStringLiteral("2026-12-31 23:59:59")}, {QStringLiteral("买入")},
-                            {QStringLiteral("999999999")}, {price}, {amount}, {price}, {amount},
-                            {QStringLiteral("9999999.99")}});
+    m_footer = showReportGrid(m_view, m_model, {HistoryModel::Sy},
+                              {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")},
+                               {QStringLiteral("2026-12-31 23:59:59")}, {QStringLiteral("买入")},
+                               {QStringLiteral("999999999")}, {price}, {amount}, {price}, {amount},
+                               {QStringLiteral("9999999.99")}},
+                              layout);
+
+    connect(queryButton, &QPushButton::clicked, this, &HistoryTab::query);
+    connect(exportButton, &QPushButton::clicked, this, &HistoryTab::exportGrid);
 }
 
 QString HistoryTab::name(const QString &pattern) const
@@ -125,11 +109,8 @@ void HistoryTab::query()
     const HistoryResult result =
         queryHistory(m_account, filter, *m_context.ledger, *m_context.prompter, withCosts);
     m_opened = result.opened;
-    if (withCosts != m_model->showsCosts()) {
-        m_model->setShowCosts(withCosts);
-        // 收益 stops (or starts) being the last column, which the grid stretches
-        fitColumns();
-    }
+    // 费用 comes or goes; the grid fits its columns again on the reset this makes
+    m_model->setShowCosts(withCosts);
     m_model->setRows(result.rows, filter.direction != 0);
 }
 

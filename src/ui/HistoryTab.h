@@ -33,12 +33,8 @@ public slots:
     void query();
     void exportGrid();
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QString name(const QString &pattern) const; // "%1" → prefix
-    void fitColumns();
     QString navigationCaption() const;
 
     AccountCode m_account;

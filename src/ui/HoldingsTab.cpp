@@ -54,35 +54,19 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     m_view->setObjectName(QString::fromLatin1(gridNames[m_account.digit() - 1]));
     m_view->setAccessibleName(QStringLiteral("持股表"));
     m_model = new HoldingsModel(this);
-    const QSet<int> profitColumns{HoldingsModel::Fdyk, HoldingsModel::Ykl};
-    m_view->setModel(new GridRows(m_model, profitColumns, this));
-    setupGrid(m_view);
-    layout->addWidget(m_view, 1);
-    m_footer = new GridFooter(m_view, m_model, profitColumns, this);
-    layout->addWidget(m_footer);
-    fitColumns();
-
-    connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
-    connect(exportButton, &QPushButton::clicked, this, &HoldingsTab::exportGrid);
-    connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
-}
-
-void HoldingsTab::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitColumns();
-}
-
-void HoldingsTab::fitColumns()
-{
     // a name with a suffix, prices of an index with three decimals, nine-digit quantities,
     // twelve-digit values with a sign
     const QString price = QStringLiteral("15000.000");
     const QString quantity = QStringLiteral("999999999");
     const QString value = QStringLiteral("-999999999999.99");
-    fitGridColumns(m_view, {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")}, {price}, {price},
-                            {quantity}, {quantity}, {value}, {value}});
+    m_footer = showReportGrid(m_view, m_model, {HoldingsModel::Fdyk, HoldingsModel::Ykl},
+                              {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")}, {price},
+                               {price}, {quantity}, {quantity}, {value}, {value}},
+                              layout);
+
+    connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
+    connect(exportButton, &QPushButton::clicked, this, &HoldingsTab::exportGrid);
+    connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
 }
 
 QString HoldingsTab::name(const QString &pattern) const

@@ -36,12 +36,8 @@ signals:
     // The user asked to sell the holding with this code (double-click).
     void sellRequested(const QString &code);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QString name(const QString &pattern) const; // "%1" → prefix
-    void fitColumns();
     QString navigationCaption() const;
 
     AccountCode m_account;

@@ -1,9 +1,13 @@
 #include "ReportGridView.h"
 
+#include "PageWidgets.h"
+
 #include "common/NumberFormat.h"
 #include "reports/ReportGridModel.h"
 
+#include <QBoxLayout>
 #include <QColor>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -146,6 +150,45 @@ void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts) {
             width = qMax(width, cells.horizontalAdvance(text));
         view->setColumnWidth(column, width + CellPadding);
     }
+}
+
+namespace {
+
+// Fits a view's columns again when its font changes; the view owns it.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTableView *view, QVector<QStringList> widestTexts)
+        : QObject(view), m_view(view), m_widestTexts(std::move(widestTexts)) {
+        view->installEventFilter(this);
+    }
+    void fit() { fitGridColumns(m_view, m_widestTexts); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_view && event->type() == QEvent::FontChange)
+            fit();
+        return false;
+    }
+
+private:
+    QTableView *m_view;
+    QVector<QStringList> m_widestTexts;
+};
+
+} // namespace
+
+GridFooter *showReportGrid(QTableView *view, ReportGridModel *model, const QSet<int> &profitColumns,
+                           const QVector<QStringList> &widestTexts, QBoxLayout *into) {
+    view->setModel(new GridRows(model, profitColumns, view));
+    pagewidgets::setupGrid(view);
+    into->addWidget(view, 1);
+    auto *footer = new GridFooter(view, model, profitColumns, view->parentWidget());
+    into->addWidget(footer);
+    auto *fitter = new ColumnFitter(view, widestTexts);
+    fitter->fit();
+    // a reset gives every column the default width again; the view has handled it by now
+    QObject::connect(view->model(), &QAbstractItemModel::modelReset, fitter, &ColumnFitter::fit);
+    return footer;
 }
 
 } // namespace yanlan

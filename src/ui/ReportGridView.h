@@ -5,6 +5,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QBoxLayout;
 class QColor;
 class QLabel;
 class QTableView;
@@ -61,5 +62,11 @@ private:
 // Column widths that hold the caption and the widest realistic text of each column whole in
 // the grid's font; the last column takes what is left.
 void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts);
+
+// Shows a report model in a grid view with its footer under it, both added to a layout: the
+// rows through GridRows, the footer through GridFooter, and the columns fitted to the widest
+// texts now, whenever the model is reset and whenever the view's font changes.
+GridFooter *showReportGrid(QTableView *view, ReportGridModel *model, const QSet<int> &profitColumns,
+                           const QVector<QStringList> &widestTexts, QBoxLayout *into);
 
 } // namespace yanlan
