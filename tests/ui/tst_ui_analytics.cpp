@@ -4,6 +4,7 @@
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
 #include "TestQuoteServer.h"
+#include "UiFixture.h"
 
 #include "ui/AccountPage.h"
 #include "ui/AnalyticsTab.h"
@@ -34,21 +35,9 @@ using namespace yanlan::test;
 
 namespace {
 
-class ScriptedChooser : public SaveFileChooser
-{
-public:
-    QString chooseSaveFile(const QString &suggested, const QString &) override
-    {
-        suggestions << suggested;
-        return answer;
-    }
-    QStringList suggestions;
-    QString answer;
-};
-
 // Account 1 after the worked example: capital 100000, four recorded days, one buy and two
 // sales, nothing held, 106000 in cash; today is the last recorded day.
-struct Fixture {
+struct ReviewFixture {
     TestLedger ledger;
     TestQuoteServer server;
     RecordingPrompter prompter;
@@ -57,7 +46,7 @@ struct Fixture {
     AppContext context;
     std::unique_ptr<MainWindow> window;
 
-    Fixture()
+    ReviewFixture()
     {
         const char *const days[] = {"'2026-01-05',100000,4000", "'2026-01-06',104000,4040",
                                     "'2026-01-07',97500,3960", "'2026-02-09',1,1"};
@@ -153,7 +142,7 @@ private slots:
 
 void TestAnalyticsTab::figuresOfTheWorkedExample()
 {
-    Fixture f;
+    ReviewFixture f;
     auto *tab = f.openReview();
     QVERIFY(tab);
     QCOMPARE(f.prompter.informed, QStringList());
@@ -175,7 +164,7 @@ void TestAnalyticsTab::figuresOfTheWorkedExample()
 
 void TestAnalyticsTab::curveAgainstTheBenchmark()
 {
-    Fixture f;
+    ReviewFixture f;
     auto *tab = f.openReview();
     const QList<QAbstractSeries *> series = tab->chart()->series();
     QCOMPARE(series.size(), 2);
@@ -191,7 +180,7 @@ void TestAnalyticsTab::curveAgainstTheBenchmark()
 
 void TestAnalyticsTab::dayUnderTheMouse()
 {
-    Fixture f;
+    ReviewFixture f;
     auto *tab = f.openReview();
     QApplication::processEvents();
     QChartView *view = tab->chartView();
@@ -211,7 +200,7 @@ void TestAnalyticsTab::dayUnderTheMouse()
 
 void TestAnalyticsTab::monthlyResultsAndTheirExport()
 {
-    Fixture f;
+    ReviewFixture f;
     auto *tab = f.openReview();
     auto *grid = f.find<QTableView>(QStringLiteral("gd_DXMonth"));
     QStringList shown;
@@ -265,7 +254,7 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
 
 void TestAnalyticsTab::filledAgainWhenShown()
 {
-    Fixture f;
+    ReviewFixture f;
     auto *tab = f.openReview();
     QCOMPARE(f.figures(tab).value("累计收益率"), QStringLiteral("6.00"));
 
@@ -290,7 +279,7 @@ void TestAnalyticsTab::dayLabelsNeverRepeat_data()
 void TestAnalyticsTab::dayLabelsNeverRepeat()
 {
     QFETCH(QString, keepFrom);
-    Fixture f;
+    ReviewFixture f;
     f.ledger.exec(QStringLiteral("DELETE FROM tDaily WHERE Day<'%1'").arg(keepFrom));
     auto *tab = f.openReview();
     const QList<QAbstractAxis *> axes = tab->chart()->axes(Qt::Horizontal);
