@@ -36,6 +36,10 @@ QString malformedReplyCause() {
     return QStringLiteral("行情数据格式不正确");
 }
 
+QString absurdFigureCause() {
+    return QStringLiteral("行情数据超出合理范围");
+}
+
 QString quoteFailureDetail(const QString &cause, const QString &error) {
     return cause + QChar(13) + error;
 }

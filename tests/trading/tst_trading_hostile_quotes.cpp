@@ -179,21 +179,23 @@ void TestHostileQuotes::lookupEndsWithItsMessage_data()
         // 81 7F is no GBK character: U+FFFD, and the DEL is dropped with the controls
         << whole(withName(QByteArray("\xc6\xbd\x81\x7f\xb0\xb2\xd2\xf8\xd0\xd0"))) << QByteArray() << 0
         << QString() << QStringLiteral("平\uFFFD安银行") << true;
+    // numbers that are not numbers, or that cannot be true, are a failed read: never shown
+    const QString absurd = QStringLiteral("行情数据超出合理范围\rabsurd quote figure");
     QTest::newRow("NUL bytes in every number")
         << whole(quoteBytes({}).replace(".", QByteArray(".\0", 2))) << QByteArray() << 0
-        << QString() << fine << false;
+        << absurd << QString() << false;
     QTest::newRow("1e308 as the price")
-        << whole(quoteBytes({fine, "1e308", "1e308", "1e308"})) << QByteArray() << 0 << QString()
-        << fine << false;
+        << whole(quoteBytes({fine, "1e308", "1e308", "1e308"})) << QByteArray() << 0 << absurd
+        << QString() << false;
     QTest::newRow("nan as the price")
-        << whole(quoteBytes({fine, "nan", "nan", "nan"})) << QByteArray() << 0 << QString() << fine
+        << whole(quoteBytes({fine, "nan", "nan", "nan"})) << QByteArray() << 0 << absurd << QString()
         << false;
     QTest::newRow("inf as the price")
-        << whole(quoteBytes({fine, "inf", "-inf", "inf"})) << QByteArray() << 0 << QString() << fine
+        << whole(quoteBytes({fine, "inf", "-inf", "inf"})) << QByteArray() << 0 << absurd << QString()
         << false;
     QTest::newRow("1e308 as volume and turnover")
         << whole(quoteBytes({fine, "10", "10", "10.5", "11", "9", "10.4", "10.5", "1e308", "-1e308"}))
-        << QByteArray() << 0 << QString() << fine << true;
+        << QByteArray() << 0 << absurd << QString() << false;
 }
 
 void TestHostileQuotes::lookupEndsWithItsMessage()
