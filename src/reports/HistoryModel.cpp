@@ -95,7 +95,7 @@ QString HistoryModel::rowText(int row, int column) const
     const HistoryRow &r = m_rows.at(row);
     switch (column) {
     case Gp: return trimText(r.gp).mid(2);
-    case GpName: return trimText(r.gpName);
+    case GpName: return readableName(r.gpName);
     case DtDate: return r.date.isValid() ? timeText(r.date, r.time) : QString();
     case Flag:
         return r.flag == 1 ? QStringLiteral("买入")

@@ -29,6 +29,8 @@ private slots:
     void gbkEncodable();
     void controlCharactersRemoved_data();
     void controlCharactersRemoved();
+    void readableName_data();
+    void readableName();
     void accountNames_data();
     void accountNames();
 };
@@ -232,6 +234,31 @@ void TestCommonText::accountNames()
     QCOMPARE(account.defaultTitle(), title);
     // all() lists the accounts in their digit order
     QCOMPARE(AccountCode::all().at(digit - 1), account);
+}
+
+void TestCommonText::readableName_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("padding blank and a full-width letter")
+        << QStringLiteral("万 科Ａ") << QStringLiteral("万科A");
+    QTest::newRow("padding after the first character") << QStringLiteral("比 亚迪") << QStringLiteral("比亚迪");
+    QTest::newRow("ideographic blank") << QStringLiteral("五\u3000粮液") << QStringLiteral("五粮液");
+    QTest::newRow("full-width digits, letters and sign")
+        << QStringLiteral("＊ＳＴ中１") << QStringLiteral("*ST中1");
+    QTest::newRow("blanks at the ends and a tab") << QStringLiteral(" 平安\t银行 ") << QStringLiteral("平安银行");
+    QTest::newRow("already readable") << QStringLiteral("精进电动-UW") << QStringLiteral("精进电动-UW");
+    // the ideographic full stop and the yen sign are not in the full-width ASCII block
+    QTest::newRow("other full-width forms stay") << QStringLiteral("甲。￥") << QStringLiteral("甲。￥");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestCommonText::readableName()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    QCOMPARE(yanlan::readableName(given), shown);
 }
 
 QTEST_GUILESS_MAIN(TestCommonText)
