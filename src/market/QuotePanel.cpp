@@ -121,19 +121,27 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
         view.sellableText = QString::number(current.sellableQuantity);
     }
 
-    current.price = quote.price();
+    // a suspended security trades at no price, whatever figure came with it
+    const bool suspended = isSuspended(quote);
+    current.price = suspended ? 0 : quote.price();
     current.prevClose = quote.prevClose();
     current.bestAskVolume = quote.askVolume(1);
     current.bestBidVolume = quote.bidVolume(1);
-    view.name = quote.name();
-    view.priceText = formatShort(quote.price());
+    view.name = readableName(quote.name()); // the journal keeps the name as given
+    view.priceText = suspended ? QString() : formatShort(quote.price());
 
     if (side == PanelSide::Buy) {
         view.buyableText = buyableQuantityText(current.cash, view.priceText);
     }
 
     view.quoteFields = quoteFieldTexts(quote);
-    if (quote.price() != 0 && quote.prevClose() != 0) {
+    if (suspended) {
+        // no change against the previous close: it did not trade, it did not fall 100 %
+        view.suspended = true;
+        view.notice = SuspendedNotice;
+        view.quoteFields[2].clear();
+        view.quoteFields[5].clear();
+    } else if (quote.price() != 0 && quote.prevClose() != 0) {
         const double change = textToNumber(view.quoteFields.value(2)); // as shown, "0.00"
         view.trend = change > 0 ? 1 : (change < 0 ? -1 : 0);
     }

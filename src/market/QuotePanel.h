@@ -41,7 +41,15 @@ struct PanelView
     // +1 when the price is above the previous close, -1 below, 0 level or not trading:
     // the screen shows rises in red and falls in green
     int trend = 0;
+    // suspended from trading: no price or change is shown, and the notice says 停牌
+    bool suspended = false;
+    // why the looked-up security cannot be traded, shown beside the order button; empty
+    // when it can
+    QString notice;
 };
+
+// The notice of a suspended security.
+inline const QString SuspendedNotice = QStringLiteral("停牌");
 
 struct PanelOutcome
 {

@@ -87,6 +87,11 @@ double StockQuote::number(int index) const
     return textToNumber(text(index));
 }
 
+bool isSuspended(const StockQuote &quote)
+{
+    return quote.text(StockQuote::StatusField) == QLatin1String("03") || !(quote.price() > 0);
+}
+
 StockQuote parseQuote(const QString &body)
 {
     QString protectedBody = body;

@@ -1,5 +1,7 @@
 #include "HoldingsModel.h"
 
+#include "common/Text.h"
+
 #include "common/NumberFormat.h"
 
 namespace yanlan {
@@ -33,7 +35,8 @@ QString HoldingsModel::rowText(int row, int column) const
     const HoldingRow &r = m_rows.at(row);
     switch (column) {
     case GpCode: return r.gpCode;
-    case GpName: return r.gpName;
+    case GpName:
+        return r.suspended ? readableName(r.gpName) + QStringLiteral("(停牌)") : readableName(r.gpName);
     case Cbj: return formatPlain(r.cbj);
     case CurDj: return formatPlain(r.curDj);
     case Zqsl: return formatWhole(r.zqsl);

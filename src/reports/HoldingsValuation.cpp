@@ -134,18 +134,17 @@ bool readPosition(const QString &account, const ListedStock &stock, const QStrin
 }
 
 // The message a reply earns when it cannot value a security; none for a usable quote.
+// A garbled or absurd reply is a failed quote, like one that did not come.
 std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
 {
     if (!reply.ok)
         return failureText(msg::ReadQuoteFailed, reply.detail());
     if (isNotFoundBody(reply.body))
         return msg::QuoteNotFound;
-    if (!reply.body.contains(QLatin1Char('"')))
-        return readFailure(quoteFailureDetail(malformedReplyCause(), QStringLiteral("malformed quote reply: no double quote")));
+    const QuoteProblem problem = checkQuoteBody(reply.body, MinimumValuationFields);
+    if (!problem.isNone())
+        return failureText(msg::ReadQuoteFailed, quoteFailureDetail(problem.cause, problem.error));
     quote = parseQuote(reply.body);
-    if (quote.fieldCount() < MinimumValuationFields)
-        return readFailure(quoteFailureDetail(malformedReplyCause(),
-                                          QStringLiteral("malformed quote reply: %1 fields").arg(quote.fieldCount())));
     return std::nullopt;
 }
 
@@ -173,8 +172,10 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.gpName = position.name;
     row.zqsl = static_cast<int>(position.bought - position.sold);
     row.kmsl = static_cast<int>(position.bought - position.boughtToday - position.sold);
+    row.suspended = isSuspended(quote);
+    row.prevClose = quote.prevClose();
     double price = quote.number(StockQuote::PriceField);
-    if (price == 0) // no trade yet today: the previous close
+    if (price == 0 || row.suspended) // no trade today: the previous close
         price = quote.number(StockQuote::PrevCloseField);
     row.cbj = roundTo2(position.cost);
     row.curDj = price;

@@ -26,6 +26,8 @@ struct HoldingRow
     double cgje = 0;  // CGJE: market value, ZQSL × CurDJ
     double fdyk = 0;  // FDYK: floating profit including what the sells realised
     std::optional<double> ykl; // YKL: profit in percent of the amount bought; none when nothing was paid
+    double prevClose = 0;   // the quote's previous close
+    bool suspended = false; // not trading today: valued at the previous close, the name says 停牌
 };
 
 struct HoldingsRefresh

@@ -7,6 +7,7 @@
 #include "common/Text.h"
 #include "reports/AccountSummary.h"
 #include "reports/HoldingsModel.h"
+#include "market/StockQuote.h"
 #include "reports/HoldingsValuation.h"
 
 #include <QTest>
@@ -115,6 +116,7 @@ private slots:
     void workedExample();
     void floatingProfitNetOfCosts();
     void todaysBuysAreNotSellable();
+    void zeroPriceIsValuedAtPreviousClose_data();
     void zeroPriceIsValuedAtPreviousClose();
     void soldOutStockHasNoRow();
     void renamedStockIsOneRow();
@@ -249,20 +251,45 @@ void TestHoldings::todaysBuysAreNotSellable()
     QCOMPARE(r.rows.at(0).kmsl, 1000);
 }
 
+void TestHoldings::zeroPriceIsValuedAtPreviousClose_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("quoted at 0") << "0.00" << "00";
+    QTest::newRow("marked suspended, quoted at a stale price") << "13.00" << "03";
+}
+
+// A suspended security is valued at its previous close and says so; its name reads as
+// people read it, while the journal keeps the service's padded name.
 void TestHoldings::zeroPriceIsValuedAtPreviousClose()
 {
+    QFETCH(QString, price);
+    QFETCH(QString, status);
+
     Fixture f;
-    f.buy(QStringLiteral("sz000002"), QStringLiteral("万科A"), 200, 10);
+    const QString padded = QStringLiteral("万 科Ａ");
+    f.buy(QStringLiteral("sz000002"), padded, 200, 10);
     f.store(1, QStringLiteral("sz000002"), 200, 10);
-    f.quote(QStringLiteral("sz000002"), QStringLiteral("万科A"), QStringLiteral("0.00"),
-            QStringLiteral("11.55"));
+    QStringList fields = parseQuote(quoteReply(QStringLiteral("sz000002"),
+                                               {padded, QStringLiteral("0"), QStringLiteral("11.55"), price}))
+                             .fields;
+    fields[StockQuote::StatusField] = status;
+    f.server.setQuote(QStringLiteral("sz000002"),
+                      QStringLiteral("var hq_str_sz000002=\"%1\";\n").arg(fields.join(',')));
 
     const HoldingsRefresh r = f.refresh();
     QCOMPARE(r.rows.size(), 1);
+    QVERIFY(r.rows.at(0).suspended);
     QCOMPARE(r.rows.at(0).curDj, 11.55);
     QCOMPARE(r.rows.at(0).cgje, 200 * 11.55);
     QCOMPARE(r.rows.at(0).fdyk, 310.0);
     QCOMPARE(r.summary->marketValue, QStringLiteral("2310.00"));
+
+    HoldingsModel model;
+    model.setRows(r.rows);
+    QCOMPARE(model.displayText(0, HoldingsModel::GpName), QStringLiteral("万科A(停牌)"));
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT GPName FROM tJXC")), padded);
 }
 
 void TestHoldings::soldOutStockHasNoRow()
@@ -356,11 +383,21 @@ void TestHoldings::quoteFailureKeepsEarlierRows_data()
                                << msg::QuoteNotFound;
     QTest::newRow("server error") << 500 << QByteArray("oops")
                                    << msg::ReadQuoteFailed + QStringLiteral("\r行情服务器回复了错误状态 HTTP 500\rHTTP 500");
+    // a garbled reply is a failed quote, not a failed statement
     QTest::newRow("three fields") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00\";\n")
-                                  << msg::ReadTableFailed +
+                                  << msg::ReadQuoteFailed +
                                          QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 3 fields");
     QTest::newRow("no double quote") << 200 << QByteArray("var hq_str_sz000004=a,1,2,3,4,5;\n")
-                                     << msg::ReadTableFailed + QStringLiteral("\r行情数据格式不正确\rmalformed quote reply");
+                                     << msg::ReadQuoteFailed + QStringLiteral("\r行情数据格式不正确\rmalformed quote reply");
+    // a figure that cannot be true is never valued (it overflowed the market value)
+    const QString absurd = msg::ReadQuoteFailed + QStringLiteral("\r行情数据超出合理范围\rabsurd quote figure: field ");
+    QTest::newRow("price 1e308") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00,1e308\";\n")
+                                 << absurd + QStringLiteral("3 is 1e308");
+    QTest::newRow("price nan") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00,nan\";\n")
+                               << absurd + QStringLiteral("3 is nan");
+    QTest::newRow("previous close beyond a million")
+        << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,1000000.01,0.00\";\n")
+        << absurd + QStringLiteral("2 is 1000000.01");
 }
 
 void TestHoldings::quoteFailureKeepsEarlierRows()
@@ -615,7 +652,7 @@ void TestHoldings::batchedQuotesGiveTheOneByOneOutcome_data()
         << CodeReplies{{all, {200, page}}, {"/list=sh600000", {200, page}},
                        {"/list=sz000001", {200, page}}, {"/list=sz000002", {200, page}},
                        {"/list=sz000004", {200, page}}}
-        << 1 << QStringList{} << msg::ReadTableFailed + QStringLiteral("|no double quote");
+        << 1 << QStringList{} << msg::ReadQuoteFailed + QStringLiteral("|no double quote");
 }
 
 void TestHoldings::batchedQuotesGiveTheOneByOneOutcome()
