@@ -1,5 +1,6 @@
 #include "RulesPanel.h"
 
+#include "OrderChecks.h"
 #include "OrderQuantity.h"
 #include "common/NumberFormat.h"
 
@@ -11,6 +12,8 @@ void applyTradeRules(PanelOutcome &outcome, PanelSide side, const CurrentQuote &
         return;
     const Board board = boardOf(current.code);
     PanelView &view = outcome.view;
+    if (!view.suspended)
+        view.notice = tradabilityNotice(rules, current.code);
     if (view.quoteFields.size() >= 2 && kindRefusal(board).isEmpty()) {
         const PriceLimits limits = priceLimits(board, current.prevClose);
         view.quoteFields[0] = formatFixed(limits.up, limits.decimals);

@@ -1,6 +1,7 @@
 #include "TradeTab.h"
 
 #include "AppContext.h"
+#include "BrowserLauncher.h"
 #include "CommitLineEdit.h"
 #include "FigureLabel.h"
 #include "PageWidgets.h"
@@ -9,13 +10,14 @@
 #include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
 
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QUrl>
@@ -75,7 +77,17 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     form->addWidget(m_quantity, 3, 1);
     // the estimated costs take the caption's room too
     form->addWidget(m_costs, 4, 0, 1, 2);
-    form->addWidget(m_button, 5, 1);
+    // why the security cannot be traded, beside the button that stays
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
+    m_notice->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
+    m_notice->setAccessibleName(QStringLiteral("交易提示"));
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(6);
+    buttonRow->addWidget(m_button);
+    buttonRow->addWidget(m_notice);
+    buttonRow->addStretch();
+    form->addLayout(buttonRow, 5, 1);
     row->addLayout(form);
 
     // the buy tab has the stock-list link right of its code field, above the figures
@@ -169,6 +181,11 @@ void TradeTab::fitFieldsToFont()
     for (QLineEdit *field : {static_cast<QLineEdit *>(m_code), m_name, m_price, m_quantity})
         field->setFixedWidth(formWidth);
     m_button->setFixedWidth(formWidth);
+    // room for the longest notice, so that one showing up moves nothing
+    QFont noticeFont = font();
+    noticeFont.setBold(true);
+    m_notice->setFont(noticeFont);
+    m_notice->setFixedWidth(QFontMetrics(noticeFont).horizontalAdvance(QStringLiteral("该品种不支持交易")) + 4);
     QFont figureFont = font();
     figureFont.setBold(true);
     figureFont.setPixelSize(FigurePixels);
@@ -189,9 +206,12 @@ QWidget *TradeTab::buildStockListLink()
     link->setCursor(Qt::PointingHandCursor);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link, &QLabel::linkActivated, this, [this](const QString &url) {
-        if (!QDesktopServices::openUrl(QUrl(url)))
-            m_context.prompter->inform(
-                failureText(QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!"), url));
+        QPointer<TradeTab> tab(this);
+        openInBrowser(url, [tab, url] {
+            if (tab)
+                tab->m_context.prompter->inform(failureText(
+                    QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!"), url));
+        });
     });
     return link;
 }
@@ -218,7 +238,16 @@ void TradeTab::clearPanel()
     for (FigureLabel *figure : std::as_const(m_figures))
         figure->setFigure(QString());
     m_costs->clear();
+    showNotice(PanelView{});
     showTrend(0);
+}
+
+void TradeTab::showNotice(const PanelView &view)
+{
+    m_notice->setText(view.notice);
+    m_notice->setAccessibleDescription(view.notice);
+    // an empty price field says why it is empty
+    m_price->setPlaceholderText(view.suspended ? SuspendedNotice : QString());
 }
 
 void TradeTab::lookup()
@@ -253,6 +282,7 @@ void TradeTab::lookup()
     for (int i = 0; i < m_quote.size(); ++i)
         m_quote.at(i)->setText(view.quoteFields.value(i));
     showTrend(view.trend);
+    showNotice(view);
     showEstimatedCosts();
 }
 

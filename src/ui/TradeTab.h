@@ -56,6 +56,7 @@ private:
     QString name(const QString &pattern) const; // "%1" → prefix
     void clearPanel();
     void showTrend(int trend);
+    void showNotice(const PanelView &view);
     void showEstimatedCosts();
 
     AccountCode m_account;
@@ -67,6 +68,7 @@ private:
     QLineEdit *m_price = nullptr;
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
+    QLabel *m_notice = nullptr; // "停牌", "指数不能交易": why this security cannot be traded
     QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules
     QVector<FigureLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
     QVector<QLabel *> m_quoteCaptions;

@@ -403,6 +403,19 @@ void TestMainWindow::enterMovesTheFocus()
     QVERIFY(!code->hasFocus());
     // leaving the field committed the code
     QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("平安银行"));
+
+    // quantity, Enter: on to 买入; Enter there places the order, as on any button
+    auto *quantity = f.find<QLineEdit>("edt_DXSL");
+    QVERIFY(quantity->hasFocus());
+    quantity->setText(QStringLiteral("100"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    auto *buy = f.find<QPushButton>("btn_DXGR");
+    QVERIFY(buy->hasFocus());
+    QTest::keyClick(buy, Qt::Key_Return);
+    QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("买入成功!")});
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT sl FROM tJXC WHERE GP='sz000001'")),
+             QStringLiteral("100"));
+    QVERIFY(code->hasFocus()); // ready for the next order
 }
 
 void TestMainWindow::exitAsksFirst()
@@ -529,6 +542,11 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
     f.find<QLineEdit>("edt_ZXSL")->setText("1");
     QTest::mouseClick(f.find<QPushButton>("btn_ZXGR"), Qt::LeftButton);
     QCOMPARE(f.prompter.informed, QStringList({"对不起,买入数量必须是100股的整数倍!", "对不起,指数不能交易!"}));
+    // the panel said so at lookup, beside the button that stays
+    QCOMPARE(f.find<QLabel>("lbl_ZXNotice")->text(), QStringLiteral("指数不能交易"));
+    QVERIFY(f.find<QPushButton>("btn_ZXGR")->isVisible());
+    f.enterCode("edt_ZXCode", "600000");
+    QCOMPARE(f.find<QLabel>("lbl_ZXNotice")->text(), QString());
     QCOMPARE(f.ledger.scalar("SELECT COUNT(*) FROM tJXC"), QStringLiteral("1"));
 
     // the next day, at 11.00
