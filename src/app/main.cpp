@@ -2,6 +2,7 @@
 #include "app/BundledMarket.h"
 #include "app/CommandLine.h"
 #include "app/FileLocations.h"
+#include "app/LedgerInstanceLock.h"
 #include "app/StartupLedger.h"
 #include "storage/Ledger.h"
 #include "ui/AppContext.h"
@@ -80,6 +81,12 @@ int main(int argc, char *argv[])
     yanlan::Ledger ledger;
     if (!yanlan::openLedgerForRun(ledger, files, prompter))
         return 1;
+    // two programs writing one ledger would each book against cash the other changed
+    yanlan::LedgerInstanceLock instanceLock;
+    if (!instanceLock.acquire(files.ledgerPath)) {
+        prompter.inform(yanlan::LedgerInstanceLock::inUseMessage(files.ledgerPath));
+        return 1;
+    }
     QDir().mkpath(QFileInfo(files.configPath).absolutePath());
 
     yanlan::LoginDialog login(ledger, prompter, files.configPath);
@@ -101,6 +108,7 @@ int main(int argc, char *argv[])
     context.clock = &clock;
     context.fileChooser = &chooser;
     context.userCode = login.userCode();
+    context.configPath = files.configPath;
 
     yanlan::MainWindow window(context);
     prompter.setParent(&window);

@@ -3,6 +3,7 @@
 #include "TestLedger.h"
 #include "app/BundledMarket.h"
 #include "app/FileLocations.h"
+#include "app/LedgerInstanceLock.h"
 #include "app/StartupLedger.h"
 #include "common/Messages.h"
 #include "market/QuoteClient.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTest>
@@ -27,6 +29,7 @@ private slots:
     void openLedger_data();
     void openLedger();
     void bundledMarketServesQuotes();
+    void secondProgramOnOneLedgerIsRefused();
 };
 
 void TestAppStartup::locations_data()
@@ -209,6 +212,55 @@ void TestAppStartup::bundledMarketServesQuotes()
     QTemporaryDir empty;
     QVERIFY(!none.start(empty.path()));
     QVERIFY(none.host().isEmpty());
+}
+
+// A second program on the same ledger is refused with the ledger's name, whether the first
+// one is this process or another; once the first lets go, the ledger is free again. Another
+// ledger is never held up.
+void TestAppStartup::secondProgramOnOneLedgerIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Sys.dat"));
+    const QString other = dir.filePath(QStringLiteral("Other.dat"));
+    for (const QString &p : {path, other}) {
+        QString error;
+        QVERIFY2(createLedgerFile(p, &error), qPrintable(error));
+    }
+
+    {
+        LedgerInstanceLock first;
+        QVERIFY(first.acquire(path));
+        LedgerInstanceLock second;
+        QVERIFY(!second.acquire(path));
+        LedgerInstanceLock elsewhere;
+        QVERIFY(elsewhere.acquire(other));
+        // the ledger still opens and writes for the program that holds it
+        Ledger ledger;
+        QVERIFY(ledger.open(path));
+        QString error;
+        QVERIFY2(ledger.execute(QStringLiteral("UPDATE tAccount SET YE=YE+1 WHERE Code=1"), &error),
+                 qPrintable(error));
+    }
+    {
+        LedgerInstanceLock again;
+        QVERIFY(again.acquire(path)); // the first let go
+    }
+
+    // another process holds the ledger
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), path, QStringLiteral("sleep"),
+                                           QStringLiteral("30")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY(!LedgerInstanceLock().acquire(path)); // once it has taken the lock
+    LedgerInstanceLock mine;
+    QVERIFY(!mine.acquire(path));
+    holder.kill();
+    holder.waitForFinished();
+    QTRY_VERIFY(mine.acquire(path));
+
+    const QString message = LedgerInstanceLock::inUseMessage(path);
+    QVERIFY(message.startsWith(QStringLiteral("对不起,")));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestAppStartup)
