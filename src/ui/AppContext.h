@@ -22,6 +22,8 @@ struct AppContext {
     // how each account trades, as the ledger's tRule last read said
     AccountRules rules;
     QString userCode = QStringLiteral("Admin");
+    // Config.ini of the run, where the window's place is kept; empty: nothing is kept
+    QString configPath;
 };
 
 } // namespace yanlan

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "SettingsPage.h"
 #include "TradeTab.h"
+#include "WindowPlacement.h"
 #include "CommitLineEdit.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
@@ -41,12 +42,15 @@ QWidget *strip(const QString &objectName, const QString &style, QWidget *parent)
 
 MainWindow::MainWindow(AppContext &context, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
       m_context(context)
 {
     setObjectName(QStringLiteral("fm_Main"));
     setWindowTitle(QStringLiteral("砚澜模拟炒股软件"));
-    setFixedSize(986, 628);
+    // grows from its minimum: the grids, the chart and the pages take the room
+    setMinimumSize(MinimumSize);
+    resize(MinimumSize);
     QFont windowFont(QStringLiteral("AR PL UMing CN"));
     windowFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
                             QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -125,7 +129,13 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     for (AccountCode account : AccountCode::all()) {
         auto *page = new AccountPage(account, m_context, m_stack);
         QPushButton *nav = m_accountButtons[account.digit() - 1];
-        page->setNavigationCaption([nav] { return nav->text(); });
+        // the account's name as a file name takes it: without the mark of the open page
+        page->setNavigationCaption([nav] {
+            QString caption = nav->text();
+            if (caption.startsWith(Mark))
+                caption.remove(0, Mark.size());
+            return caption;
+        });
         m_pages[account.digit() - 1] = page;
         m_stack->addWidget(page);
     }
@@ -157,8 +167,27 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);
     qApp->installEventFilter(this);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // where it was when it last closed, else centred at its minimum size
+    const std::optional<WindowPlacement> remembered = loadWindowPlacement(m_context.configPath);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect opening = openingGeometry(remembered, MinimumSize, available);
+    resize(opening.size());
+    if (remembered)
+        move(opening.topLeft());
+    else if (screen)
+        move(available.center() - rect().center());
+    if (remembered && remembered->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::rememberPlacement()
+{
+    WindowPlacement placement;
+    placement.maximized = isMaximized();
+    placement.geometry = placement.maximized || isMinimized() ? normalGeometry() : geometry();
+    if (placement.geometry.isValid())
+        storeWindowPlacement(m_context.configPath, placement);
 }
 
 QPushButton *MainWindow::navigationButton(const QString &objectName, const QString &caption,
@@ -283,6 +312,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     if (m_exitConfirmed || m_context.prompter->confirm(QStringLiteral("请确认是否退出系统"))) {
         m_exitConfirmed = true;
+        rememberPlacement();
         event->accept();
     } else {
         event->ignore();
@@ -304,14 +334,20 @@ void MainWindow::focusNextField(QWidget *from)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter moves the focus on to the next field; the key still reaches the field it was
-    // pressed in.
+    // Enter on a button presses it; on a field it moves the focus on to the next one, and
+    // the key still reaches the field it was pressed in.
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
         auto *widget = qobject_cast<QWidget *>(watched);
         const auto *key = static_cast<QKeyEvent *>(event);
         if (widget && widget->window() == this &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (auto *button = qobject_cast<QPushButton *>(widget)) {
+                if (!key->isAutoRepeat() && button->isEnabled())
+                    button->click();
+                return true;
+            }
             focusNextField(widget);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

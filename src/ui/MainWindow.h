@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 #include <array>
 
@@ -18,6 +19,9 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The window starts at this size, centred, and never gets smaller.
+    static constexpr QSize MinimumSize{986, 628};
+
     explicit MainWindow(AppContext &context, QWidget *parent = nullptr);
 
     AccountPage *accountPage(int digit) const { return m_pages.at(digit - 1); }
@@ -46,6 +50,8 @@ private:
                                   QWidget *parent);
     void focusNextField(QWidget *from);
     void openFirstPage();
+    // Keeps the size, the place and whether it is maximised in Config.ini.
+    void rememberPlacement();
 
     AppContext &m_context;
     std::array<QPushButton *, 3> m_accountButtons{};

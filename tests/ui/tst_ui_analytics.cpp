@@ -227,7 +227,8 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
     QTemporaryDir dir;
     f.chooser.answer = dir.filePath(QStringLiteral("review"));
     f.find<QPushButton>(QStringLiteral("btn_DXSY_DC"))->click();
-    QCOMPARE(f.chooser.suggestions, QStringList{QStringLiteral("▲短线试验_收益分析_20260209")});
+    // the name of the account, without the mark the navigation shows on its button
+    QCOMPARE(f.chooser.suggestions, QStringList{QStringLiteral("短线试验_收益分析_20260209")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("导出完成!")});
 
     const QJsonObject workbook = dumpWorkbook(dir.filePath(QStringLiteral("review.xls")));

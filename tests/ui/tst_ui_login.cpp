@@ -103,6 +103,7 @@ private slots:
     void freshDialog();
     void rememberedAtOpen_data();
     void rememberedAtOpen();
+    void enterLogsInWithRememberedPassword_data();
     void enterLogsInWithRememberedPassword();
     void loginStoresTheChoice_data();
     void loginStoresTheChoice();
@@ -176,19 +177,34 @@ void TestUiLogin::rememberedAtOpen()
     QCOMPARE(f.password()->text(), shown);
 }
 
+void TestUiLogin::enterLogsInWithRememberedPassword_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("result");
+    QTest::newRow("in the password") << "edt_PWD" << int(QDialog::Accepted);
+    QTest::newRow("on 保存密码") << "chk_PWD" << int(QDialog::Accepted);
+    QTest::newRow("on 登 录") << "sbtnLogin" << int(QDialog::Accepted);
+    QTest::newRow("on 退 出") << "sbtnCancel" << int(QDialog::Rejected);
+}
+
 void TestUiLogin::enterLogsInWithRememberedPassword()
 {
+    QFETCH(QString, focused);
+    QFETCH(int, result);
     LoginFixture f;
     const QString scrambled = scrambleTypedPassword(InitialPassword);
     f.writeConfig(configText("1", scrambled));
     f.open();
     QSignalSpy finished(f.dialog.get(), &QDialog::finished);
+    QWidget *widget = f.child<QWidget>(focused);
+    widget->setFocus();
 
-    QTest::keyClick(f.password(), Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Return);
 
     QCOMPARE(f.prompter.all, QStringList{});
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    QCOMPARE(finished.at(0).at(0).toInt(), result);
+    QCOMPARE(f.remember()->isChecked(), true); // Enter does not toggle the box
     QCOMPARE(f.setting("PWDFlag"), QStringLiteral("1"));
     QCOMPARE(f.setting("UserPWD"), scrambled);
 }

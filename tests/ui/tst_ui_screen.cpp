@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -108,6 +109,7 @@ private slots:
     void qtTextsAreChinese();
     void defaultAnswers_data();
     void defaultAnswers();
+    void shortMessageKeepsItsCaption();
     void profitRedLossGreen();
     void footersStayInView();
     void figuresAreReadable();
@@ -115,6 +117,8 @@ private slots:
     void fieldsTakeOnlyWhatTheyHold();
     void widestTitleFitsItsButton();
     void stockListFollowsTheQuoteHost();
+    void stockListWithoutABrowserSaysSo_data();
+    void stockListWithoutABrowserSaysSo();
     void saveDialogStartsAtHomeThenTheLastFolder();
 };
 
@@ -304,6 +308,20 @@ void TestNewUserScreens::defaultAnswers() {
     QCOMPARE(answer, enterAnswers);
 }
 
+// "买入成功!" in a box so narrow that the title bar cut "提示" to "…".
+void TestNewUserScreens::shortMessageKeepsItsCaption() {
+    MessagePrompter prompter;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        width = box->width();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    prompter.inform(QStringLiteral("买入成功!"));
+    QVERIFY2(width >= MessagePrompter::MinimumBoxWidth, qPrintable(QString::number(width)));
+}
+
 // A holding in profit and one at a loss: the rows, the footer and the summary say so in
 // red and green; a sale's realised profit in the trade list too.
 void TestNewUserScreens::profitRedLossGreen() {
@@ -398,7 +416,7 @@ void TestNewUserScreens::figuresAreReadable() {
     for (const auto &[name, title] : figures) {
         QAccessibleInterface *figure = QAccessible::queryAccessibleInterface(f.find<QLabel>(name));
         QVERIFY(figure);
-        QCOMPARE(figure->text(QAccessible::Name), title);
+        QCOMPARE(figure->text(QAccessible::Name), title + QLatin1Char(' ') + f.find<QLabel>(name)->text());
         QCOMPARE(figure->text(QAccessible::Value), f.find<QLabel>(name)->text());
     }
     QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLabel>(QStringLiteral("lbl_DXKME")))
@@ -498,6 +516,45 @@ void TestNewUserScreens::stockListFollowsTheQuoteHost() {
             ->text()
             .contains(QStringLiteral("href=\"http://quotes.example:8081/finance/stockscreener?")),
         qPrintable(f.find<QLabel>(QStringLiteral("RzURLLabel2"))->text()));
+}
+
+void TestNewUserScreens::stockListWithoutABrowserSaysSo_data() {
+    QTest::addColumn<QByteArray>("opener"); // the xdg-open on the PATH; empty for none
+    QTest::addColumn<bool>("told");
+    // xdg-open ends with 3 when no browser is set up
+    QTest::newRow("no browser set up") << QByteArray("#!/bin/sh\nexit 3\n") << true;
+    QTest::newRow("no xdg-open at all") << QByteArray() << true;
+    QTest::newRow("a browser opens it") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+}
+
+// 【所有股票】 with no browser to open it tells the user, with the address to open by hand.
+void TestNewUserScreens::stockListWithoutABrowserSaysSo() {
+    QFETCH(QByteArray, opener);
+    QFETCH(bool, told);
+    QTemporaryDir bin;
+    if (!opener.isEmpty()) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(opener);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    Fixture f;
+    f.show();
+    auto *link = f.find<QLabel>(QStringLiteral("RzURLLabel2"));
+    const QString url = f.context.quoteSettings.stockListUrl;
+    emit link->linkActivated(url);
+    const QString message =
+        QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!") + QChar(13) + url;
+    if (told) {
+        QTRY_COMPARE(f.prompter.informed, QStringList{message});
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(f.prompter.informed, QStringList());
+    }
+    qputenv("PATH", path);
 }
 
 // The first export starts in the home folder, the next one where the last file went.
