@@ -15,8 +15,13 @@ public:
     QString text(QAccessible::Text t) const override {
         const auto *label = static_cast<const QLabel *>(widget());
         switch (t) {
-        case QAccessible::Name:
-            return label->accessibleName();
+        case QAccessible::Name: {
+            // the Linux bridge publishes the name, not a static text's value: the name
+            // carries both, "可用余额 100000.00", so that a screen reader says the amount
+            const QString value = label->text();
+            return value.isEmpty() ? label->accessibleName()
+                                   : label->accessibleName() + QLatin1Char(' ') + value;
+        }
         case QAccessible::Value:
             return label->text();
         default:
@@ -49,8 +54,10 @@ void FigureLabel::setFigure(const QString &text) {
         return;
     setText(text);
     if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, text);
-        QAccessible::updateAccessibility(&event);
+        QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChanged);
+        QAccessibleValueChangeEvent valueChanged(this, text);
+        QAccessible::updateAccessibility(&valueChanged);
     }
 }
 
