@@ -66,6 +66,28 @@ const char *const DailyRecordStep[] = {
     " PRIMARY KEY (Code, Day))",
 };
 
+// What each position of an account trading by the rules cost, to the cent (the buys'
+// amounts and costs, less what its sales took), and what each sale took of it: a position
+// sold whole then realises exactly what the cash shows, which a cost price cannot promise.
+// Deleting a position (reinitialisation) or a journal row takes its row with it.
+const char *const PositionCostStep[] = {
+    "CREATE TABLE IF NOT EXISTS tPositionCost (Code INTEGER NOT NULL, GP TEXT NOT NULL"
+    " COLLATE NOCASE, Amount NUMERIC, PRIMARY KEY (Code, GP))",
+    "CREATE TABLE IF NOT EXISTS tSaleCost (JXCID INTEGER PRIMARY KEY, Amount NUMERIC)",
+    "CREATE TRIGGER IF NOT EXISTS tJXC_deletes_its_sale_cost AFTER DELETE ON tJXC"
+    " BEGIN DELETE FROM tSaleCost WHERE JXCID=OLD.AutoID; END",
+    "CREATE TRIGGER IF NOT EXISTS tStore_deletes_its_cost AFTER DELETE ON tStore"
+    " BEGIN DELETE FROM tPositionCost WHERE Code=OLD.CODE AND GP=OLD.GP; END",
+};
+
+// What each account was worth at the previous trading day's close, as seen on a day it was
+// valued: the positions then held at their previous close and the cash before the day's
+// trades. 当日盈亏 is measured against it, whenever the last valuation took place.
+const char *const DayStartStep[] = {
+    "CREATE TABLE IF NOT EXISTS tDayStart (Code INTEGER NOT NULL, Day TEXT NOT NULL COLLATE NOCASE,"
+    " Value NUMERIC, PRIMARY KEY (Code, Day))",
+};
+
 struct SchemaStep
 {
     const char *const *statements;
@@ -83,6 +105,10 @@ QList<SchemaStep> upgradeSteps()
         {TradeRuleStep, int(std::size(TradeRuleStep)),
          {QStringLiteral("trule"), QStringLiteral("tfee"), QStringLiteral("tjxc_deletes_its_fee")}},
         {DailyRecordStep, int(std::size(DailyRecordStep)), {QStringLiteral("tdaily")}},
+        {PositionCostStep, int(std::size(PositionCostStep)),
+         {QStringLiteral("tpositioncost"), QStringLiteral("tsalecost"),
+          QStringLiteral("tjxc_deletes_its_sale_cost"), QStringLiteral("tstore_deletes_its_cost")}},
+        {DayStartStep, int(std::size(DayStartStep)), {QStringLiteral("tdaystart")}},
     };
 }
 

@@ -22,7 +22,7 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
                            const TradeRuleSettings &rules, const Clock &clock, Ledger &ledger,
                            Prompter &prompter)
 {
-    const FieldCheck check = checkOrderFields(input);
+    const FieldCheck check = checkOrderFields(input, rules, current);
     if (!check.passed()) {
         prompter.inform(check.refusal);
         return OrderOutcome::Refused;
@@ -92,6 +92,19 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
                                       "FROM tStore") + position,
                        held, &error))
         return fail(msg::ReadTableFailed);
+    // what the position cost to the cent, as kept beside the cost price when costs are charged;
+    // a position from before that was kept is taken at its cost price
+    double positionCost = 0;
+    if (rules.enabled) {
+        LedgerRows kept;
+        if (!ledger.select(QStringLiteral("SELECT Amount FROM tPositionCost WHERE Code=") + account +
+                               QStringLiteral(" AND GP=") + code,
+                           kept, &error))
+            return fail(msg::ReadTableFailed);
+        positionCost = !kept.isEmpty() && !kept.value(0, 0).isNull()
+                           ? kept.number(0, 0)
+                           : (held.isEmpty() ? 0 : roundTo2(held.number(0, QStringLiteral("CBJE"))));
+    }
 
     QString positionWrite;
     if (held.isEmpty()) {
@@ -120,6 +133,10 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
         }
     }
     if (!ledger.execute(positionWrite, &error))
+        return fail(msg::trade::BuyFailed);
+
+    if (rules.enabled &&
+        !ledger.execute(positionCostStatement(account, current.code, positionCost + debit), &error))
         return fail(msg::trade::BuyFailed);
 
     if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)-") +

@@ -21,7 +21,7 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
                             const TradeRuleSettings &rules, const Clock &clock, Ledger &ledger,
                             Prompter &prompter)
 {
-    const FieldCheck check = checkOrderFields(input);
+    const FieldCheck check = checkOrderFields(input, rules, current);
     if (!check.passed()) {
         prompter.inform(check.refusal);
         return OrderOutcome::Refused;
@@ -79,8 +79,27 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
                         &error))
         return fail();
 
-    if (rules.enabled && !ledger.execute(feeInsertStatement(costs), &error))
-        return fail();
+    if (rules.enabled) {
+        // the part of the position's cost the sale takes: all of it when it empties the
+        // position, so that its profit is what the cash shows to the cent
+        LedgerRows position;
+        if (!ledger.select(QStringLiteral("SELECT tStore.SL,tStore.CBJ,tPositionCost.Amount FROM tStore "
+                                          "LEFT JOIN tPositionCost ON tPositionCost.Code=tStore.CODE AND "
+                                          "tPositionCost.GP=tStore.GP WHERE tStore.CODE=") +
+                               account + QStringLiteral(" AND tStore.GP=") + code,
+                           position, &error))
+            return fail();
+        const qint64 held = position.isEmpty() ? 0 : position.integer(0, 0);
+        const double positionCost =
+            !position.isEmpty() && !position.value(0, 2).isNull()
+                ? position.number(0, 2)
+                : roundTo2(static_cast<double>(held) * (position.isEmpty() ? 0 : position.number(0, 1)));
+        const double taken = saleCostTaken(positionCost, quantity, held);
+        if (!ledger.execute(feeInsertStatement(costs), &error) ||
+            !ledger.execute(saleCostInsertStatement(taken), &error) ||
+            !ledger.execute(positionCostStatement(account, current.code, positionCost - taken), &error))
+            return fail();
+    }
 
     // the row stays, also at 0 shares, and keeps its cost price for the next buy to replace
     if (!ledger.execute(QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-") + quantityText +

@@ -377,8 +377,9 @@ void TestHistory::costsOfAnAccountByTheRules()
     t.takeStatements();
     const HistoryResult result = queryHistory(AccountCode(1), f, t.ledger(), prompter, true);
     QCOMPARE(t.takeStatements(),
-             QStringList{"SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY FROM "
-                         "tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE CODE=1" +
+             QStringList{"SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY,"
+                         "tSaleCost.Amount AS CB FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID "
+                         "LEFT JOIN tSaleCost ON tSaleCost.JXCID=tJXC.AutoID WHERE CODE=1" +
                          QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(f.direction) : QString()) +
                          " ORDER BY dtDate,AutoID"});
     QVERIFY(result.opened);

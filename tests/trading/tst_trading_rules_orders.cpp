@@ -36,6 +36,9 @@ FixedClock sessionClock()
     return clock;
 }
 
+// (quantity, price) of each order
+using Orders = QList<QPair<int, double>>;
+
 CurrentQuote lookedUp(TestLedger &t, int account, const QString &code, const QString &name,
                       double price)
 {
@@ -69,6 +72,10 @@ private slots:
     void sessions();
     void cashCountsTheCosts();
     void rulesOffBooksPlainly();
+    void profitToTheCent_data();
+    void profitToTheCent();
+    void noticeBesideTheButton_data();
+    void noticeBesideTheButton();
     void estimatedCosts_data();
     void estimatedCosts();
     void failedFeeRowLeavesNothing();
@@ -91,7 +98,9 @@ void TestTradingRulesOrders::buyThenSellNextDay()
                  "INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,flag) VALUES (2,'sh600000','浦发银行',1000,10,10000,1)",
                  "INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,0,0.1)",
                  "SELECT SL,IIF(SL IS NULL,0,SL)*IIF(CBJ IS NULL,0,CBJ) AS CBJE FROM tStore WHERE CODE=2 AND GP='sh600000'",
+                 "SELECT Amount FROM tPositionCost WHERE Code=2 AND GP='sh600000'",
                  "INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (2,'sh600000',1000,10.0051)",
+                 "INSERT OR REPLACE INTO tPositionCost (Code,GP,Amount) VALUES (2,'sh600000',10005.1)",
                  "UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)-10005.1 WHERE CODE=2",
              }));
     QCOMPARE(t.scalar("SELECT YE FROM tAccount WHERE Code=2"), QString("89994.9"));
@@ -111,7 +120,11 @@ void TestTradingRulesOrders::buyThenSellNextDay()
     QCOMPARE(t.takeStatements(),
              QStringList({
                  "INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES (2,'sh600000','浦发银行',1000,11,11000,10.0051,2)",
+                 "SELECT tStore.SL,tStore.CBJ,tPositionCost.Amount FROM tStore LEFT JOIN tPositionCost ON "
+                 "tPositionCost.Code=tStore.CODE AND tPositionCost.GP=tStore.GP WHERE tStore.CODE=2 AND tStore.GP='sh600000'",
                  "INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,5.5,0.11)",
+                 "INSERT INTO tSaleCost (JXCID,Amount) VALUES (last_insert_rowid(),10005.1)",
+                 "INSERT OR REPLACE INTO tPositionCost (Code,GP,Amount) VALUES (2,'sh600000',0)",
                  "UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-1000 WHERE CODE=2 AND GP='sh600000'",
                  "UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+10989.39 WHERE CODE=2",
              }));
@@ -201,6 +214,11 @@ void TestTradingRulesOrders::refusals_data()
     QTest::newRow("sealed limit-up") << true << "sh600000" << "100" << 11.0 << 10.0 << 0.0 << 500.0 << msg::trade::LimitUpSealed;
     QTest::newRow("sealed ChiNext limit-up") << true << "sz300750" << "100" << 120.0 << 100.0 << 0.0 << 500.0 << msg::trade::LimitUpSealed;
     QTest::newRow("sealed limit-down") << false << "sh600000" << "100" << 9.0 << 10.0 << 500.0 << 0.0 << msg::trade::LimitDownSealed;
+    // what can be traded is decided before the quantity, the lots and the cash
+    QTest::newRow("an index beyond the cash") << true << "sh000300" << "100" << 4000.0 << 4000.0 << 100.0 << 100.0 << msg::trade::IndexNotTraded;
+    QTest::newRow("an index, a quantity not whole") << true << "sz399001" << "1.5" << 9931.34 << 9900.0 << 100.0 << 100.0 << msg::trade::IndexNotTraded;
+    QTest::newRow("an index sold beyond the sellable") << false << "sh000001" << "5000" << 3000.0 << 3000.0 << 100.0 << 100.0 << msg::trade::IndexNotTraded;
+    QTest::newRow("a bond beyond the cash") << true << "sz127050" << "100000" << 110.0 << 110.0 << 10.0 << 10.0 << msg::trade::KindNotTraded;
     // the plain checks come first
     QTest::newRow("lots after the field checks") << true << "sh600000" << "150.5" << 10.0 << 10.0 << 100.0 << 100.0 << msg::trade::QuantityNotWhole;
     QTest::newRow("lots after the sellable test") << false << "sh600000" << "1050" << 10.0 << 10.0 << 100.0 << 100.0 << msg::trade::sellableExceeded(1000);
@@ -357,6 +375,93 @@ void TestTradingRulesOrders::rulesOffBooksPlainly()
                  "UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+9931.34 WHERE CODE=1",
              }));
     QCOMPARE(t.scalar("SELECT COUNT(*) FROM tFee"), QString("0"));
+}
+
+void TestTradingRulesOrders::profitToTheCent_data()
+{
+    // buys (quantity, price) on an earlier day, then sales (quantity, price); the last
+    // sale empties the position
+    QTest::addColumn<Orders>("buys");
+    QTest::addColumn<Orders>("sales");
+    // 66967.41 spent and 49052.69 received: a cost price of four decimals made it -17914.71
+    QTest::newRow("500 at 133.90, sold at 98.18") << Orders{{500, 133.90}} << Orders{{500, 98.18}};
+    QTest::newRow("1000 at 66.95, sold at 49.09") << Orders{{1000, 66.95}} << Orders{{1000, 49.09}};
+    QTest::newRow("300 at 10.01, sold at 9.64") << Orders{{300, 10.01}} << Orders{{300, 9.64}};
+    QTest::newRow("two buys, a part sold, then the rest")
+        << Orders{{300, 10.01}, {700, 10.37}} << Orders{{300, 10.54}, {700, 9.71}};
+    QTest::newRow("three parts sold") << Orders{{900, 13.33}} << Orders{{100, 13.01}, {300, 12.97}, {500, 14.11}};
+}
+
+// However the cost price rounds, the profits of a position's sales add up to what the cash
+// got back less what the buys cost, to the cent.
+void TestTradingRulesOrders::profitToTheCent()
+{
+    QFETCH(Orders, buys);
+    QFETCH(Orders, sales);
+    TestLedger t;
+    t.exec("UPDATE tAccount SET YE=1000000,Init=1000000 WHERE Code=2");
+    RecordingPrompter prompter;
+    const FixedClock clock = sessionClock();
+    const QString code = QStringLiteral("sh600000");
+    for (const auto &[quantity, price] : buys)
+        QCOMPARE(placeBuyOrder(orderInput(2, QString::number(quantity), formatShort(price)),
+                               lookedUp(t, 2, code, "浦发银行", price), defaultRules(), clock,
+                               t.ledger(), prompter),
+                 OrderOutcome::Done);
+    t.exec("UPDATE tJXC SET dtDate='" + EarlierDay + "'");
+    const double afterBuys = t.scalar("SELECT YE FROM tAccount WHERE Code=2").toDouble();
+    for (const auto &[quantity, price] : sales)
+        QCOMPARE(placeSellOrder(orderInput(2, QString::number(quantity), formatShort(price)),
+                                lookedUp(t, 2, code, "浦发银行", price), defaultRules(), clock,
+                                t.ledger(), prompter),
+                 OrderOutcome::Done);
+    QCOMPARE(t.scalar("SELECT SL FROM tStore WHERE CODE=2"), QString("0"));
+
+    const double cashGain = roundTo2(t.scalar("SELECT YE FROM tAccount WHERE Code=2").toDouble() - 1000000);
+    const double received = roundTo2(t.scalar("SELECT YE FROM tAccount WHERE Code=2").toDouble() - afterBuys);
+    const HistoryResult history = queryHistory(AccountCode(2), HistoryFilter{}, t.ledger(), prompter, true);
+    double profits = 0;
+    for (const HistoryRow &row : history.rows)
+        profits += row.sy.value_or(0);
+    QCOMPARE(formatFixed2(profits), formatFixed2(cashGain));
+    if (buys.size() == 1 && sales.size() == 1) // one round trip: received − spent
+        QCOMPARE(formatFixed2(history.rows.last().sy.value_or(0)),
+                 formatFixed2(received - (1000000 - afterBuys)));
+    QCOMPARE(t.scalar("SELECT Amount FROM tPositionCost WHERE Code=2"), QString("0"));
+}
+
+void TestTradingRulesOrders::noticeBesideTheButton_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("an index") << true << "sh000300" << "指数不能交易";
+    QTest::newRow("a bond") << true << "sz127050" << "该品种不支持交易";
+    QTest::newRow("a stock") << true << "sh600000" << "";
+    QTest::newRow("a fund") << true << "sh510500" << "";
+    QTest::newRow("an index, rules off") << false << "sh000300" << "";
+}
+
+// At lookup, the panel of an account trading by the rules says why the security cannot be
+// traded, so that nobody types a quantity in vain.
+void TestTradingRulesOrders::noticeBesideTheButton()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, code);
+    QFETCH(QString, notice);
+    TradeRuleSettings rules = defaultRules();
+    rules.enabled = enabled;
+    CurrentQuote current;
+    current.code = code;
+    current.price = 3000;
+    current.cash = 100000;
+    PanelOutcome outcome;
+    outcome.kind = PanelOutcome::Kind::Filled;
+    outcome.view.priceText = QStringLiteral("3000");
+    outcome.view.buyableText = QStringLiteral("33");
+    outcome.view.quoteFields = QStringList(20, QString());
+    applyTradeRules(outcome, PanelSide::Buy, current, rules);
+    QCOMPARE(outcome.view.notice, notice);
 }
 
 void TestTradingRulesOrders::estimatedCosts_data()
