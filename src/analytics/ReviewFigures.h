@@ -18,6 +18,9 @@ struct DailyValue
     double marketValue = 0;
     double capital = 0;     // the initial capital (Init) at that moment
     std::optional<double> benchmark; // the CSI 300 index, none when its quote failed
+    // the value at the previous trading day's close as seen that day: the positions held
+    // then at the quotes' previous close, and the cash before the day's trades
+    std::optional<double> dayStart;
 };
 
 // The figures a trader reviews. Rates are in percent; a figure that is undefined for the
@@ -31,8 +34,8 @@ struct ReviewFigures
     std::optional<double> maxDrawdown;      // 最大回撤: largest (peak − later trough) / peak
     QDate drawdownPeak;                     // null when the series never fell
     QDate drawdownTrough;
-    std::optional<double> dayProfit;        // 当日盈亏: today's Assets − the latest earlier day's
-    std::optional<double> dayProfitRate;    //           and that over the earlier Assets
+    std::optional<double> dayProfit;        // 当日盈亏: today's Assets − its value at the previous
+    std::optional<double> dayProfitRate;    //   trading day's close, and that over the latter
     std::optional<double> winRate;          // 胜率: sales with 收益 > 0 over all sales
     std::optional<double> profitLossRatio;  // 盈亏比: mean win / |mean loss|
     int buyCount = 0;                       // 买入次数

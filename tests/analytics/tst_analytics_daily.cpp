@@ -99,6 +99,8 @@ private slots:
     void failedValuationWritesNothing();
     void failedWriteIsReportedAndKeepsTheDay();
     void reviewReadsTheLedger();
+    void dayProfitAgainstThePreviousClose_data();
+    void dayProfitAgainstThePreviousClose();
 };
 
 void TestAnalyticsDaily::recordsTheDay_data()
@@ -267,7 +269,8 @@ void TestAnalyticsDaily::reviewReadsTheLedger()
     QCOMPARE(figureText(review.figures.cumulativeReturn), QStringLiteral("6.00"));
     QCOMPARE(figureText(review.figures.annualisedReturn), QStringLiteral("83.61"));
     QCOMPARE(figureText(review.figures.maxDrawdown), QStringLiteral("6.25"));
-    QCOMPARE(figureText(review.figures.dayProfit), QStringLiteral("8500.00"));
+    // 02-09 has no start of its own and the record before it is weeks old: no 当日盈亏
+    QCOMPARE(figureText(review.figures.dayProfit), QString());
     // 收益 400 and -150 as the history computes them
     QCOMPARE(figureText(review.figures.winRate), QStringLiteral("50.00"));
     QCOMPARE(figureText(review.figures.profitLossRatio), QStringLiteral("2.67"));
@@ -298,6 +301,61 @@ void TestAnalyticsDaily::reviewReadsTheLedger()
     QVERIFY(!failed.read);
     QCOMPARE(prompter.informed.size(), 1);
     QVERIFY(prompter.informed.at(0).startsWith(msg::ReadTableFailed + QChar(13)));
+}
+
+void TestAnalyticsDaily::dayProfitAgainstThePreviousClose_data()
+{
+    // account 1 holds 1000 sz000001 from 01-02; its quote on 01-15: previous close 11.00,
+    // price 12.50; its last record is from 01-05, ten days before
+    QTest::addColumn<QStringList>("todaysTrades"); // "flag,quantity,price"
+    QTest::addColumn<QString>("dayProfit");
+    QTest::addColumn<QString>("rate");
+
+    // 1000 × (12.50 − 11.00)
+    // the value at 01-14's close: 90400 cash and 1000 × 11.00, 101400
+    QTest::newRow("no trade today") << QStringList{} << "1500.00" << "1.48";
+    // and 100 bought today at 12.00 gain 50 more
+    QTest::newRow("a buy today") << QStringList{"1,100,12"} << "1550.00" << "1.53";
+    // 400 sold today at 12.00 gained 400 × 1 over the previous close, the other 600 × 1.5
+    QTest::newRow("a part sold today") << QStringList{"2,400,12"} << "1300.00" << "1.28";
+    // all sold today at 11.50: valued at the previous close of a quote asked for it
+    QTest::newRow("sold out today") << QStringList{"2,1000,11.5"} << "500.00" << "0.49";
+}
+
+// 当日盈亏 on 01-15 is measured against 01-14's close, not against the last recorded day.
+void TestAnalyticsDaily::dayProfitAgainstThePreviousClose()
+{
+    QFETCH(QStringList, todaysTrades);
+    QFETCH(QString, dayProfit);
+    QFETCH(QString, rate);
+
+    Fixture f;
+    RecordingPrompter prompter;
+    QVERIFY(f.refresh(prompter).completed); // 01-05: 102500
+    f.clock.date = QDate(2026, 1, 15);
+    // the cash at 01-14's close, before today's trades
+    f.ledger.exec(QStringLiteral("UPDATE tAccount SET YE=90400 WHERE Code=1"));
+    qint64 held = 1000;
+    double cash = 90400;
+    for (const QString &trade : todaysTrades) {
+        const QStringList parts = trade.split(QLatin1Char(','));
+        const int flag = parts.at(0).toInt();
+        const int quantity = parts.at(1).toInt();
+        const double price = parts.at(2).toDouble();
+        f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("平安银行"), flag, quantity,
+                          price, flag == 2 ? 10 : 0, QStringLiteral("2026-01-15 10:00:00"));
+        held += flag == 1 ? quantity : -quantity;
+        cash += flag == 1 ? -quantity * price : quantity * price;
+    }
+    f.ledger.exec(QStringLiteral("UPDATE tStore SET SL=%1 WHERE CODE=1").arg(held));
+    f.ledger.exec(QStringLiteral("UPDATE tAccount SET YE=%1 WHERE Code=1").arg(cash, 0, 'f', 2));
+    QVERIFY(f.refresh(prompter).completed);
+    QCOMPARE(prompter.informed, QStringList());
+
+    const AccountReview review = loadAccountReview(AccountCode(1), f.ledger.ledger(), f.clock, prompter);
+    QVERIFY(review.read);
+    QCOMPARE(figureText(review.figures.dayProfit), dayProfit);
+    QCOMPARE(figureText(review.figures.dayProfitRate), rate);
 }
 
 QTEST_MAIN(TestAnalyticsDaily)
