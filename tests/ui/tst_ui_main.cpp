@@ -249,7 +249,7 @@ void TestMainWindow::risesRedFallsGreen()
     QCOMPARE(trends(), QList<int>({1, 1, 1}));
     QVERIFY(f.find<QLineEdit>("edt_DX_3")->styleSheet().contains(QStringLiteral("#d00000")));
     f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000002")); // 10.00 -> 9.50
-    QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("万 科Ａ"));
+    QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("万科A")); // as people read it
     QCOMPARE(trends(), QList<int>({-1, -1, -1}));
     QVERIFY(f.find<QLineEdit>("edt_DX_6")->styleSheet().contains(QStringLiteral("#008000")));
     f.enterCode(QStringLiteral("edt_DXCode"), QString());
