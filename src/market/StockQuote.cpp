@@ -89,7 +89,9 @@ double StockQuote::number(int index) const
 
 bool isSuspended(const StockQuote &quote)
 {
-    return quote.text(StockQuote::StatusField) == QLatin1String("03") || !(quote.price() > 0);
+    // the last field keeps the reply's closing `";` after it
+    return quote.text(StockQuote::StatusField).startsWith(QLatin1String("03")) ||
+           !(quote.price() > 0);
 }
 
 StockQuote parseQuote(const QString &body)
