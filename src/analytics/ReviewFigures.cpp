@@ -90,9 +90,9 @@ void dayProfit(const QVector<DailyValue> &days, const QDate &today, ReviewFigure
     if (!current)
         return;
     std::optional<double> start = current->dayStart;
-    // without the day's own start, only a record of the previous trading day will do: one
-    // from weeks ago would count weeks as a day
-    if (!start && earlier && earlier->day == previousWeekday(today))
+    // without the day's own start, only a record made since the previous trading day's
+    // close will do (a weekend's counts): one from weeks ago would count weeks as a day
+    if (!start && earlier && earlier->day >= previousWeekday(today))
         start = earlier->assets;
     if (!start)
         return;

@@ -172,11 +172,13 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     const QRect opening = openingGeometry(remembered, MinimumSize, available);
-    resize(opening.size());
-    if (remembered)
-        move(opening.topLeft());
-    else if (screen)
-        move(available.center() - rect().center());
+    if (remembered) {
+        setGeometry(opening); // the area without the frame, as it was kept
+    } else {
+        resize(opening.size());
+        if (screen)
+            move(available.center() - rect().center());
+    }
     if (remembered && remembered->maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -12,7 +12,6 @@
 
 #include <QEvent>
 #include <QFont>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,12 +81,10 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_notice->setObjectName(name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
     m_notice->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
     m_notice->setAccessibleName(QStringLiteral("交易提示"));
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->setSpacing(6);
-    buttonRow->addWidget(m_button);
-    buttonRow->addWidget(m_notice);
-    buttonRow->addStretch();
-    form->addLayout(buttonRow, 5, 1);
+    // it sits right of the button, at the foot of the figures' column, and never widens it
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_notice->setFixedHeight(22);
+    form->addWidget(m_button, 5, 1);
     row->addLayout(form);
 
     // the buy tab has the stock-list link right of its code field, above the figures
@@ -101,6 +98,7 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
         m_figures = {figureBox(name(QStringLiteral("lbl_%1KMSL")), QStringLiteral("可卖数量"), this, figures)};
     }
     figures->addStretch();
+    figures->addWidget(m_notice);
     row->addLayout(figures);
     row->addWidget(buildQuoteGrid(buySide ? QString() : QStringLiteral("_1")));
     row->addStretch();
@@ -181,11 +179,7 @@ void TradeTab::fitFieldsToFont()
     for (QLineEdit *field : {static_cast<QLineEdit *>(m_code), m_name, m_price, m_quantity})
         field->setFixedWidth(formWidth);
     m_button->setFixedWidth(formWidth);
-    // room for the longest notice, so that one showing up moves nothing
-    QFont noticeFont = font();
-    noticeFont.setBold(true);
-    m_notice->setFont(noticeFont);
-    m_notice->setFixedWidth(QFontMetrics(noticeFont).horizontalAdvance(QStringLiteral("该品种不支持交易")) + 4);
+
     QFont figureFont = font();
     figureFont.setBold(true);
     figureFont.setPixelSize(FigurePixels);

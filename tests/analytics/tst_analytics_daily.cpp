@@ -93,7 +93,7 @@ class TestAnalyticsDaily : public QObject
 private slots:
     void recordsTheDay_data();
     void recordsTheDay();
-    void writesOneStatementPairInATransaction();
+    void writesTheDayInOneTransaction();
     void replacedWithinADayKeptAcrossDays();
     void failedValuationWritesNothing_data();
     void failedValuationWritesNothing();
@@ -140,18 +140,21 @@ void TestAnalyticsDaily::recordsTheDay()
     QCOMPARE(f.server.requestedTargets().value(0), QStringLiteral("/list=sz000001,sh000300"));
 }
 
-void TestAnalyticsDaily::writesOneStatementPairInATransaction()
+void TestAnalyticsDaily::writesTheDayInOneTransaction()
 {
     Fixture f;
     RecordingPrompter prompter;
     f.ledger.takeStatements();
     f.refresh(prompter);
     const QStringList statements = f.ledger.takeStatements();
-    QCOMPARE(statements.mid(statements.size() - 2),
+    // with the value at the previous close: 90000 cash and 1000 shares at 11.00
+    QCOMPARE(statements.mid(statements.size() - 3),
              (QStringList{QStringLiteral("DELETE FROM tDaily WHERE CODE=1 AND Day='2026-01-05'"),
                           QStringLiteral("INSERT INTO tDaily (Code,Day,Assets,Cash,MarketValue,"
                                          "Capital,Benchmark) VALUES (1,'2026-01-05',102500,90000,"
-                                         "12500,100000,4000.13)")}));
+                                         "12500,100000,4000.13)"),
+                          QStringLiteral("INSERT OR REPLACE INTO tDayStart (Code,Day,Value) VALUES "
+                                         "(1,'2026-01-05',101000)")}));
 }
 
 void TestAnalyticsDaily::replacedWithinADayKeptAcrossDays()

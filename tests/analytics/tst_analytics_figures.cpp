@@ -21,6 +21,8 @@ QVector<DailyValue> daysOf(const QStringList &spec, double capital)
         day.capital = capital;
         if (parts.at(2) != QLatin1String("-"))
             day.benchmark = parts.at(2).toDouble();
+        if (parts.size() > 3) // the value at the previous trading day's close
+            day.dayStart = parts.at(3).toDouble();
         days.append(day);
     }
     return days;
@@ -91,7 +93,23 @@ void TestAnalyticsFigures::figures_data()
     QTest::newRow("worked example")
         << 100000.0 << WorkedExample << QStringList() << "2026-02-09"
         << QStringList{"6.00", "83.61", "2.50", "3.50", "6.25", "2026-01-06", "2026-01-07",
-                       "8500.00", "8.72", "", "", "0", "0"};
+                       "", "", "", "", "0", "0"};
+    // 02-09 against 02-06's close, whenever the last record before it was made
+    QTest::newRow("worked example with the day's start")
+        << 100000.0
+        << QStringList{"2026-01-05 100000 4000", "2026-01-06 104000 4040", "2026-01-07 97500 3960",
+                       "2026-02-09 106000 4100 105200"}
+        << QStringList() << "2026-02-09"
+        << QStringList{"6.00", "83.61", "2.50", "3.50", "6.25", "2026-01-06", "2026-01-07",
+                       "800.00", "0.76", "", "", "0", "0"};
+    QTest::newRow("a Monday against the weekend's record")
+        << 100000.0 << QStringList{"2026-03-07 100000 -", "2026-03-09 101000 -"} << QStringList()
+        << "2026-03-09"
+        << QStringList{"1.00", "", "", "", "0.00", "", "", "1000.00", "1.00", "", "", "0", "0"};
+    QTest::newRow("a Monday against Thursday's record: no day's profit")
+        << 100000.0 << QStringList{"2026-03-05 100000 -", "2026-03-09 101000 -"} << QStringList()
+        << "2026-03-09"
+        << QStringList{"1.00", "", "", "", "0.00", "", "", "", "", "", "", "0", "0"};
     QTest::newRow("one day")
         << 100000.0 << QStringList{"2026-03-02 102000 3900"} << QStringList() << "2026-03-02"
         << QStringList{"2.00", "", "0.00", "2.00", "0.00", "", "", "", "", "", "", "0", "0"};
@@ -99,7 +117,7 @@ void TestAnalyticsFigures::figures_data()
         << 100000.0
         << QStringList{"2026-03-02 100000 3900", "2026-03-20 100000 3900", "2026-04-11 100000 3900"}
         << QStringList() << "2026-04-11"
-        << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "", "", "0.00", "0.00", "", "",
+        << QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "", "", "", "", "", "",
                        "0", "0"};
     QTest::newRow("no benchmark on any day")
         << 100000.0 << QStringList{"2026-03-02 100000 -", "2026-03-03 101000 -"} << QStringList()
@@ -117,7 +135,7 @@ void TestAnalyticsFigures::figures_data()
         << QStringList{"B 2026-01-02 20000", "S 2026-01-20 5000 -100", "S 2026-02-10 4000 -300"}
         << "2026-02-11"
         << QStringList{"-10.00", "-61.76", "0.00", "-10.00", "10.00", "2026-01-02", "2026-02-11",
-                       "-10000.00", "-10.00", "0.00", "", "1", "2"};
+                       "", "", "0.00", "", "1", "2"};
     QTest::newRow("wins, losses and an even sale")
         << 100000.0 << QStringList{"2026-01-02 100000 4000"}
         << QStringList{"B 2026-01-02 1", "B 2026-01-02 1", "B 2026-01-02 1", "S 2026-01-03 1 300",
@@ -140,12 +158,12 @@ void TestAnalyticsFigures::figures_data()
     QTest::newRow("29 days is too short to annualise")
         << 100000.0 << QStringList{"2026-01-01 100000 4000", "2026-01-30 101000 4000"}
         << QStringList() << "2026-01-30"
-        << QStringList{"1.00", "", "0.00", "1.00", "0.00", "", "", "1000.00", "1.00", "", "", "0",
+        << QStringList{"1.00", "", "0.00", "1.00", "0.00", "", "", "", "", "", "", "0",
                        "0"};
     QTest::newRow("30 days annualise")
         << 100000.0 << QStringList{"2026-01-01 100000 4000", "2026-01-31 101000 4000"}
         << QStringList() << "2026-01-31"
-        << QStringList{"1.00", "12.87", "0.00", "1.00", "0.00", "", "", "1000.00", "1.00", "", "",
+        << QStringList{"1.00", "12.87", "0.00", "1.00", "0.00", "", "", "", "", "", "",
                        "0", "0"};
     QTest::newRow("a later, deeper fall from a later peak")
         << 1000.0
@@ -157,12 +175,12 @@ void TestAnalyticsFigures::figures_data()
     QTest::newRow("no capital: no returns")
         << 0.0 << QStringList{"2026-01-01 500 4000", "2026-03-01 600 4100"} << QStringList()
         << "2026-03-01"
-        << QStringList{"", "", "2.50", "", "0.00", "", "", "100.00", "20.00", "", "", "0", "0"};
+        << QStringList{"", "", "2.50", "", "0.00", "", "", "", "", "", "", "0", "0"};
     QTest::newRow("half a hundredth of a percent rounds away from zero")
         << 100000.0 << QStringList{"2026-11-02 100000 4015.3", "2026-12-08 99275 3940.44"}
         << QStringList() << "2026-12-08"
         << QStringList{"-0.73", "-7.11", "-1.86", "1.14", "0.73", "2026-11-02", "2026-12-08",
-                       "-725.00", "-0.73", "", "", "0", "0"};
+                       "", "", "", "", "0", "0"};
     QTest::newRow("nothing recorded")
         << 100000.0 << QStringList() << QStringList() << "2026-01-01"
         << QStringList{"", "", "", "", "", "", "", "", "", "", "", "0", "0"};

@@ -248,8 +248,9 @@ void TestAppStartup::secondProgramOnOneLedgerIsRefused()
 
     // another process holds the ledger
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), path, QStringLiteral("sleep"),
-                                           QStringLiteral("30")});
+    // --no-fork: the lock goes with the process the test kills
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path,
+                                           QStringLiteral("sleep"), QStringLiteral("30")});
     QVERIFY(holder.waitForStarted());
     QTRY_VERIFY(!LedgerInstanceLock().acquire(path)); // once it has taken the lock
     LedgerInstanceLock mine;

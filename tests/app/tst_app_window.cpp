@@ -91,7 +91,10 @@ void TestAppWindow::growsAndRemembersItsPlace()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(986, 628));
         QCOMPARE(window.minimumSize(), QSize(986, 628));
-        QCOMPARE(window.geometry().center(), available.center());
+        // centred, give or take the frame the window system puts around it
+        QVERIFY2((window.frameGeometry().center() - available.center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(window.frameGeometry().center().x())
+                                .arg(window.frameGeometry().center().y())));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(window.maximumWidth() > 5000 && window.maximumHeight() > 5000);

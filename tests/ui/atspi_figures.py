@@ -94,7 +94,10 @@ def inner(program):
                 for node in walk(application):
                     name = node.name or ""
                     for title in EXPECTED:
-                        if name == title or name.startswith(title + " "):
+                        # the figure's own label; its titled frame is named by the title alone
+                        if name.startswith(title) and found.get(title) != EXPECTED[title]:
+                            if os.environ.get("ATSPI_FIGURES_DEBUG"):
+                                print("node %r role %s" % (name, node.getRoleName()))
                             found[title] = name
             if len(found) == len(EXPECTED) and all(found[t] == EXPECTED[t] for t in EXPECTED):
                 break

@@ -151,7 +151,7 @@ void TestAnalyticsTab::figuresOfTheWorkedExample()
     const QMap<QString, QString> expected{
         {"累计收益率", "6.00"}, {"年化收益率", "83.61"}, {"基准收益率", "2.50"},
         {"超额收益", "3.50"},   {"最大回撤", "6.25"},   {"回撤区间", "2026-01-06 → 2026-01-07"},
-        {"当日盈亏", "8500.00"}, {"当日盈亏率", "8.72"}, {"胜率", "50.00"},
+        {"当日盈亏", ""}, {"当日盈亏率", ""}, {"胜率", "50.00"},
         {"盈亏比", "2.67"},     {"买入次数", "1"},      {"卖出次数", "2"}};
     QCOMPARE(f.figures(tab), expected);
     for (QLineEdit *field : tab->findChildren<QLineEdit *>())
