@@ -29,6 +29,7 @@ namespace {
 const QString Mark = QStringLiteral("▲");
 const QString PlacePrefix = QStringLiteral("当前位置：");
 const QString SettingsCaption = QStringLiteral("系统设置");
+constexpr int FrameWidth = 6; // the frame left and right of the pages
 
 QWidget *strip(const QString &objectName, const QString &style, QWidget *parent)
 {
@@ -120,7 +121,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     auto *framed = new QHBoxLayout;
     framed->setSpacing(0);
     QWidget *frameLeft = strip(QStringLiteral("frameLeft"), QStringLiteral("background:#efe4cf;"), this);
-    frameLeft->setFixedWidth(27);
+    // narrow, so that at the smallest window size the widest grid (交易明细 with its costs)
+    // shows every column whole
+    frameLeft->setFixedWidth(FrameWidth);
     framed->addWidget(frameLeft);
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("nb_Main"));
@@ -142,7 +145,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     m_stack->setCurrentWidget(m_pages[0]);
     framed->addWidget(m_stack, 1);
     QWidget *frameRight = strip(QStringLiteral("frameRight"), QStringLiteral("background:#efe4cf;"), this);
-    frameRight->setFixedWidth(27);
+    frameRight->setFixedWidth(FrameWidth);
     framed->addWidget(frameRight);
     right->addLayout(framed, 1);
     QWidget *frameBottom = strip(QStringLiteral("frameBottom"), QStringLiteral("background:#efe4cf;"), this);

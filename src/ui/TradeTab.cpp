@@ -75,15 +75,21 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     form->addWidget(caption(quantityLabel, this), 3, 0);
     form->addWidget(m_quantity, 3, 1);
     // the estimated costs take the caption's room too
-    form->addWidget(m_costs, 4, 0, 1, 2);
     // why the security cannot be traded, beside the button that stays
     m_notice = new QLabel(this);
     m_notice->setObjectName(name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
     m_notice->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
     m_notice->setAccessibleName(QStringLiteral("交易提示"));
-    // it sits right of the button, at the foot of the figures' column, and never widens it
+    // right over the button, in the place of the estimated costs (a security that cannot be
+    // traded has none); it never widens the form
     m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_notice->setFixedHeight(22);
+    m_notice->setFixedHeight(16);
+    m_notice->hide();
+    auto *costsOrNotice = new QHBoxLayout;
+    costsOrNotice->setContentsMargins(0, 0, 0, 0);
+    costsOrNotice->addWidget(m_costs);
+    costsOrNotice->addWidget(m_notice);
+    form->addLayout(costsOrNotice, 4, 0, 1, 2);
     form->addWidget(m_button, 5, 1);
     row->addLayout(form);
 
@@ -98,7 +104,6 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
         m_figures = {figureBox(name(QStringLiteral("lbl_%1KMSL")), QStringLiteral("可卖数量"), this, figures)};
     }
     figures->addStretch();
-    figures->addWidget(m_notice);
     row->addLayout(figures);
     row->addWidget(buildQuoteGrid(buySide ? QString() : QStringLiteral("_1")));
     row->addStretch();
@@ -240,6 +245,8 @@ void TradeTab::showNotice(const PanelView &view)
 {
     m_notice->setText(view.notice);
     m_notice->setAccessibleDescription(view.notice);
+    m_notice->setVisible(!view.notice.isEmpty());
+    m_costs->setVisible(view.notice.isEmpty());
     // an empty price field says why it is empty
     m_price->setPlaceholderText(view.suspended ? SuspendedNotice : QString());
 }

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -564,6 +565,15 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
 
     QAbstractItemModel *history = f.find<QTableView>("gd_ZXList")->model();
     QCOMPARE(history->columnCount(), 10);
+    // at the window's smallest size every column is in sight, 费用 with its footer total too
+    QCOMPARE(f.window->size(), QSize(986, 628));
+    auto *historyView = f.find<QTableView>("gd_ZXList");
+    f.find<QTabWidget>("pg_ZX")->setCurrentWidget(historyView->parentWidget());
+    QApplication::processEvents();
+    QVERIFY2(historyView->horizontalHeader()->length() <= historyView->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(historyView->horizontalHeader()->length())
+                            .arg(historyView->viewport()->width())));
     QCOMPARE(history->headerData(9, Qt::Horizontal).toString(), QStringLiteral("费用"));
     QCOMPARE(history->index(0, 9).data().toString(), QStringLiteral("5.10"));
     QCOMPARE(history->index(1, 8).data().toString(), QStringLiteral("984.29"));
