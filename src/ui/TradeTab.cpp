@@ -106,7 +106,7 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     figures->addStretch();
     row->addLayout(figures);
     row->addWidget(buildQuoteGrid(buySide ? QString() : QStringLiteral("_1")));
-    row->addStretch();
+    row->addStretch(1); // the room a larger window gives goes right of the panel
     fitFieldsToFont();
 
     QWidget::setTabOrder(m_code, m_quantity);
