@@ -6,10 +6,10 @@
 #include "market/StockDirectory.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace yanlan;
 using namespace yanlan::bench;
@@ -35,6 +35,14 @@ QStringList keystrokes()
     return typed;
 }
 
+// CPU time of this thread: the machine's other work does not count
+double cpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -53,23 +61,28 @@ int main(int argc, char **argv)
     QVector<double> perKeystroke, slowest, scanPerKeystroke;
     for (int round = 0; round < Rounds; ++round) {
         double worst = 0;
-        QElapsedTimer all;
-        all.start();
+        QString worstText;
+        const double roundStart = cpuMicroseconds();
         for (const QString &text : typed) {
-            QElapsedTimer one;
-            one.start();
+            const double start = cpuMicroseconds();
             found += directory.lookup(text).size();
-            worst = std::max(worst, one.nsecsElapsed() / 1000.0);
+            const double us = cpuMicroseconds() - start;
+            if (us > worst) {
+                worst = us;
+                worstText = text;
+            }
         }
-        perKeystroke << all.nsecsElapsed() / 1000.0 / typed.size();
+        perKeystroke << (cpuMicroseconds() - roundStart) / typed.size();
         slowest << worst;
+        std::fprintf(stderr, "round %d: slowest keystroke \"%s\", %.0f us\n", round,
+                     qPrintable(worstText), worst);
 
-        all.restart();
+        const double scanStart = cpuMicroseconds();
         for (const QString &text : typed) {
             for (int i = 0; i < directory.size(); ++i)
                 found += directory.at(i).name.contains(text, Qt::CaseInsensitive) ? 1 : 0;
         }
-        scanPerKeystroke << all.nsecsElapsed() / 1000.0 / typed.size();
+        scanPerKeystroke << (cpuMicroseconds() - scanStart) / typed.size();
     }
     if (found == 0) {
         std::fprintf(stderr, "the lookup found nothing\n");

@@ -83,6 +83,8 @@ void StockDirectory::add(StockEntry::Kind kind, const QString &code, const QStri
     key.firstMask = m_masks.size();
     const QString symbol = entry.symbol();
     key.order = (isDigits(symbol) ? symbol.toInt() : 0) * 2 + (entry.code.startsWith(u"sh") ? 1 : 0);
+    key.asciiInName = std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    key.foldedName = name.toCaseFolded();
 
     QVector<std::uint64_t> masks;
     bool readable = true;
@@ -140,9 +142,14 @@ bool StockDirectory::initialsMatchAt(const Key &key, int at,
 
 QVector<const StockEntry *> StockDirectory::lookup(const QString &text, int limit) const
 {
-    const QString typed = trimText(text.normalized(QString::NormalizationForm_KC));
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    // full-width letters and digits as ASCII
+    const QString typed = trimText(ascii ? text : text.normalized(QString::NormalizationForm_KC));
     if (typed.isEmpty() || limit <= 0)
         return {};
+    const QString folded = typed.toCaseFolded();
+    const bool asciiTyped =
+        std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() < 0x80; });
     const QString lower = typed.toLower();
     const QString upper = asciiUpper(typed);
     const bool digits = isDigits(typed);
@@ -156,6 +163,7 @@ QVector<const StockEntry *> StockDirectory::lookup(const QString &text, int limi
     }
 
     QVector<std::pair<std::uint64_t, int>> found;
+    found.reserve(m_entries.size());
     for (int i = 0; i < m_entries.size(); ++i) {
         const StockEntry &entry = m_entries.at(i);
         const Key &key = m_keys.at(i);
@@ -178,8 +186,8 @@ QVector<const StockEntry *> StockDirectory::lookup(const QString &text, int limi
             else if (initialsMatchAt(key, 0, letters))
                 rank = AnyInitialsPrefix;
         }
-        if (rank < 0) {
-            const qsizetype at = entry.name.indexOf(typed, 0, Qt::CaseInsensitive);
+        if (rank < 0 && (key.asciiInName || !asciiTyped)) {
+            const qsizetype at = key.foldedName.indexOf(folded);
             if (at == 0)
                 rank = NamePrefix;
             else if (at > 0)

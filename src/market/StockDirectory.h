@@ -65,6 +65,8 @@ private:
         int firstMask = 0;  // into m_masks
         int maskCount = 0;  // characters with initials
         int order = 0;      // the digits as a number, twice, plus one for Shanghai
+        bool asciiInName = false; // "万科A": the only names an ASCII text can be part of
+        QString foldedName;       // for matching without regard to case
     };
     static std::uint64_t bitOf(QChar c);
     bool initialsMatchAt(const Key &key, int at, const QVector<std::uint64_t> &query) const;

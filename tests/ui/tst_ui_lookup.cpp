@@ -2,6 +2,7 @@
 // and the mouse as a person does, over the shipped list and a quote server on loopback.
 #include "UiFixture.h"
 
+#include "common/Messages.h"
 #include "ui/StockLookupPopup.h"
 
 #include <QAbstractItemView>
@@ -38,7 +39,15 @@ struct LookupFixture : Fixture {
     }
 
     // keys go where the keyboard sends them: to the widget with the focus
-    void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    void type(const QString &text) {
+        for (const QChar c : text) { // Chinese characters as an input method hands them over
+            if (c.unicode() < 0x80)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                    QString(c), Qt::NoModifier);
+        }
+    }
     void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
     QStringList rows() const {
@@ -161,8 +170,7 @@ void TestStockLookup::sixDigitsAndEnterAsBefore() {
     QCOMPARE(f.server.requestedTargets(), requests);
     QCOMPARE(f.nameField->text(), name);
     if (name.isEmpty()) { // not found: the message, the field emptied and back in it
-        QCOMPARE(f.prompter.informed.size(), 1);
-        QVERIFY(f.prompter.informed.at(0).startsWith(QStringLiteral("对不起")));
+        QCOMPARE(f.prompter.informed, QStringList{msg::QuoteNotFound});
         QCOMPARE(f.code->text(), QString());
         QCOMPARE(QApplication::focusWidget(), f.code);
     } else {
