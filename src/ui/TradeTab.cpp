@@ -4,6 +4,7 @@
 #include "CommitLineEdit.h"
 #include "FigureLabel.h"
 #include "PageWidgets.h"
+#include "StockLookupPopup.h"
 #include "common/Messages.h"
 #include "trading/BuyOrder.h"
 #include "trading/RulesPanel.h"
@@ -49,6 +50,8 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_code->setObjectName(name(codeName));
     m_code->setAccessibleName(QStringLiteral("证券代码："));
     m_code->setFixedHeight(FieldHeight);
+    // a code, part of a name or pinyin initials: the list under the field offers the matches
+    new StockLookupPopup(m_code);
     m_name = readOnlyField(name(nameName), QStringLiteral("证券名称："), this);
     m_price = readOnlyField(name(priceName), QStringLiteral("最新价格："), this);
     m_quantity = new QLineEdit(this);
