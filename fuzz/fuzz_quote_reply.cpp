@@ -10,7 +10,7 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "market/StockQuote.h"
 #include "trading/RulesPanel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AShareRules.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 
 #include <QString>
 

@@ -12,7 +12,7 @@
 #include "TradingFixture.h"
 #include "common/Messages.h"
 #include "common/Text.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "trading/BuyOrder.h"
 
 #include <QElapsedTimer>

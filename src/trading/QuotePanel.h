@@ -1,9 +1,10 @@
 #pragma once
 
-#include "QuoteSettings.h"
-#include "StockQuote.h"
+#include "QuoteFields.h"
 #include "common/AccountCode.h"
 #include "common/Seams.h"
+#include "market/QuoteSettings.h"
+#include "market/StockQuote.h"
 #include "storage/Ledger.h"
 
 #include <QString>
@@ -50,12 +51,6 @@ struct PanelOutcome
     PanelView view;
     QString message; // when Failed
 };
-
-// Captions of the 20 quote fields, in order.
-QStringList quoteFieldCaptions();
-
-// The 20 quote-field texts of a quote.
-QStringList quoteFieldTexts(const StockQuote &quote);
 
 // The largest quantity the cash buys at the price as shown ("0.##"); empty for a price of 0.
 QString buyableQuantityText(double cash, const QString &priceText);

@@ -3,7 +3,7 @@
 #include "TestQuoteServer.h"
 #include "common/Messages.h"
 #include "common/Text.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 
 #include <QTest>
 
