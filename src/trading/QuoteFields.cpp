@@ -1,5 +1,6 @@
 #include "QuoteFields.h"
 
+#include "AShareRules.h"
 #include "common/NumberFormat.h"
 
 #include <cmath>
@@ -33,9 +34,10 @@ QStringList quoteFieldTexts(const StockQuote &quote)
 {
     const double prevClose = quote.prevClose();
     const double price = quote.price();
+    const PriceLimits limits = plainPriceLimits(prevClose);
     QStringList texts;
-    texts << formatFixed2(prevClose * 1.1);
-    texts << formatFixed2(prevClose * 0.9);
+    texts << formatFixed(limits.up, limits.decimals);
+    texts << formatFixed(limits.down, limits.decimals);
     texts << formatFixed2(price - prevClose);
     texts << quote.text(StockQuote::LowField);
     texts << quote.text(StockQuote::HighField);

@@ -1,7 +1,7 @@
 #include "QuotePanel.h"
 
 #include "QuoteFields.h"
-#include "common/Dates.h"
+#include "SellableShares.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
@@ -31,7 +31,7 @@ QString buyableQuantityText(double cash, const QString &priceText)
     return formatWhole(std::trunc(cash / shownPrice)); // fraction cut off
 }
 
-PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &codeText,
+PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &codeText,
                          CurrentQuote &current, Ledger &ledger, const QuoteSettings &settings,
                          const Clock &clock)
 {
@@ -58,7 +58,7 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
                        &error))
         return failed(failureText(msg::ReadTableFailed, error));
     current.cash = rows.number(0, QStringLiteral("YE"));
-    if (side == PanelSide::Buy)
+    if (side == TradeSide::Buy)
         view.cashText = formatFixed2(current.cash);
 
     if (!ledger.select(QStringLiteral("SELECT cbj,SL From tStore WHERE CODE=") + accountDigit +
@@ -68,16 +68,13 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
     current.heldCost = rows.number(0, QStringLiteral("cbj"));
     current.heldQuantity = static_cast<int>(rows.integer(0, QStringLiteral("SL")));
 
-    if (side == PanelSide::Sell) {
-        // shares bought today cannot be sold before the next trading day
-        if (!ledger.select(
-                QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=") +
-                    accountDigit + QStringLiteral(" AND flag=1 AND GP=") +
-                    sqlLiteral(current.code) + QStringLiteral(" AND format(dtDate,\"yyyymmdd\")=") +
-                    sqlLiteral(yyyymmdd(clock.today())),
-                rows, &error))
+    if (side == TradeSide::Sell) {
+        qint64 boughtToday = 0;
+        if (!readSharesBoughtToday(ledger, account, current.code, clock.today(), &boughtToday,
+                                   &error))
             return failed(failureText(msg::ReadTableFailed, error));
-        current.sellableQuantity = current.heldQuantity - static_cast<int>(rows.integer(0, 0));
+        current.sellableQuantity =
+            static_cast<int>(sellableShares(current.heldQuantity, boughtToday));
         view.sellableText = QString::number(current.sellableQuantity);
     }
 
@@ -88,7 +85,7 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
     view.name = quote.name();
     view.priceText = formatShort(quote.price());
 
-    if (side == PanelSide::Buy) {
+    if (side == TradeSide::Buy) {
         view.buyableText = buyableQuantityText(current.cash, view.priceText);
     }
 

@@ -111,7 +111,7 @@ void HistoryTab::query()
     m_opened = result.opened;
     // 费用 comes or goes; the grid fits its columns again on the reset this makes
     m_model->setShowCosts(withCosts);
-    m_model->setRows(result.rows, filter.direction != 0);
+    m_model->setRows(result.rows, filter.direction.has_value());
 }
 
 void HistoryTab::exportGrid()
