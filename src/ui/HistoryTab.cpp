@@ -33,10 +33,10 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(3);
-    m_begin = new DateBox(this);
+    m_begin = new DateBox(m_context.clock->today(), this);
     m_begin->setObjectName(name(QStringLiteral("dt_%1Begin")));
     m_begin->setAccessibleName(QStringLiteral("交易日期："));
-    m_end = new DateBox(this);
+    m_end = new DateBox(m_context.clock->today(), this);
     m_end->setObjectName(name(QStringLiteral("dt_%1End")));
     m_end->setAccessibleName(QStringLiteral("至"));
     m_direction = new QComboBox(this);
