@@ -3,6 +3,7 @@
 #include "Ledger.h"
 #include "LedgerSchema.h"
 #include "common/NumberFormat.h"
+#include "common/TradeSide.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,7 +145,9 @@ private:
     {
         LedgerRows rows;
         if (!select(QStringLiteral("SELECT AutoID, Code, GP, flag FROM tJXC "
-                                   "WHERE flag IS NULL OR flag NOT IN (1,2) ORDER BY AutoID"),
+                                   "WHERE flag IS NULL OR flag NOT IN (%1,%2) ORDER BY AutoID")
+                        .arg(journalFlag(TradeSide::Buy))
+                        .arg(journalFlag(TradeSide::Sell)),
                     rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r)
@@ -158,9 +161,11 @@ private:
         QMap<PositionKey, JournalPosition> journal;
         QMap<PositionKey, StoredPosition> stored;
         LedgerRows rows;
-        if (!select(QStringLiteral("SELECT Code, GP, SUM(CASE WHEN flag=1 THEN IFNULL(sl,0) ELSE 0 END),"
-                                   " SUM(CASE WHEN flag=2 THEN IFNULL(sl,0) ELSE 0 END)"
-                                   " FROM tJXC GROUP BY Code, GP"),
+        if (!select(QStringLiteral("SELECT Code, GP, SUM(CASE WHEN flag=%1 THEN IFNULL(sl,0) ELSE 0 END),"
+                                   " SUM(CASE WHEN flag=%2 THEN IFNULL(sl,0) ELSE 0 END)"
+                                   " FROM tJXC GROUP BY Code, GP")
+                        .arg(journalFlag(TradeSide::Buy))
+                        .arg(journalFlag(TradeSide::Sell)),
                     rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r) {
@@ -227,13 +232,13 @@ private:
         LedgerRows rows;
         if (!select(QStringLiteral(
                         "SELECT a.Code, IFNULL(a.Init,0), IFNULL(a.YE,0),"
-                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=1 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
                         "  FROM tJXC j WHERE j.Code=a.Code),"
-                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%3 THEN IFNULL(j.je,0) ELSE 0 END),0)"
                         "  FROM tJXC j WHERE j.Code=a.Code),"
-                        " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN (1,2))"
+                        " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN (%2,%3))"
                         " FROM tAccount a ORDER BY a.Code")
-                        .arg(costs),
+                        .arg(costs, journalFlagText(TradeSide::Buy), journalFlagText(TradeSide::Sell)),
                     rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r) {

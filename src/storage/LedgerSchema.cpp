@@ -206,7 +206,9 @@ bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
             if (tradeByRules)
                 statements << QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,"
                                              "MinCommission,SessionsOnly) VALUES "
-                                             "(1,1,0.025,5,0),(2,1,0.025,5,0),(3,1,0.025,5,0)");
+                                             "(1,1,%1,%2,0),(2,1,%1,%2,0),(3,1,%1,%2,0)")
+                                  .arg(QString::number(DefaultCommissionRate),
+                                       QString::number(DefaultMinCommission));
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include "common/AccountDefaults.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -8,8 +10,6 @@ namespace yanlan {
 
 // The password a fresh ledger accepts for the user "Admin".
 inline const QString InitialPassword = QStringLiteral("123456");
-// The starting capital of each of the three accounts of a fresh ledger.
-inline constexpr int InitialCapital = 100000;
 
 // Makes a fresh Sys.dat: the four tables, their indexes, the user "Admin" and the
 // three accounts with InitialCapital each, and the tables added since (see

@@ -121,7 +121,9 @@ const QList<Command> &commands()
              parser.addOption(QCommandLineOption(
                  QStringLiteral("rules"),
                  QStringLiteral("All three accounts trade by the A-share rules: costs, lots,\n"
-                                "price limits (default rates 0.025 %, at least 5 yuan).")));
+                                "price limits (default rates %1 %, at least %2 yuan).")
+                     .arg(yanlan::DefaultCommissionRate)
+                     .arg(yanlan::DefaultMinCommission)));
          },
          create},
         {QStringLiteral("check"), {QStringLiteral("PATH")},
