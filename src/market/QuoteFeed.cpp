@@ -1,0 +1,216 @@
+#include "QuoteFeed.h"
+
+#include "QuoteClient.h"
+#include "TransferFailure.h"
+#include "common/Text.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace yanlan {
+
+namespace {
+
+QString normalisedCode(const QString &prefixedCode)
+{
+    return trimText(prefixedCode).toLower();
+}
+
+// What a status line says about a request that failed: a service that did not answer at
+// all, or the cause the reply gave.
+QString cycleFailureCause(const FetchResult &reply)
+{
+    if (reply.httpStatus == 0)
+        return QStringLiteral("行情服务无响应");
+    return reply.cause.isEmpty() ? reply.error : reply.cause;
+}
+
+} // namespace
+
+QuoteFeed::QuoteFeed(const QuoteSettings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings)
+{
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("QuoteFeed"));
+    m_thread.start();
+
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &QuoteFeed::startCycle);
+}
+
+QuoteFeed::~QuoteFeed()
+{
+    m_timer.stop();
+    for (const Subscription &subscription : std::as_const(m_subscriptions))
+        disconnect(subscription.destroyed);
+    // a fetch in flight ends within the quote time-out; its delivery is dropped with us
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void QuoteFeed::subscribe(QObject *owner, const QStringList &prefixedCodes, Receiver receiver)
+{
+    if (!owner)
+        return;
+    QStringList codes;
+    for (const QString &code : prefixedCodes) {
+        const QString normal = normalisedCode(code);
+        if (!normal.isEmpty() && !codes.contains(normal))
+            codes << normal;
+    }
+    if (codes.isEmpty()) {
+        unsubscribe(owner);
+        return;
+    }
+    auto found = m_subscriptions.find(owner);
+    if (found == m_subscriptions.end()) {
+        Subscription subscription;
+        subscription.owner = owner;
+        subscription.destroyed =
+            connect(owner, &QObject::destroyed, this, [this, owner] { unsubscribe(owner); });
+        found = m_subscriptions.insert(owner, subscription);
+        m_order << owner;
+    }
+    found->codes = codes;
+    found->receiver = std::move(receiver);
+}
+
+void QuoteFeed::unsubscribe(QObject *owner)
+{
+    const auto found = m_subscriptions.find(owner);
+    if (found == m_subscriptions.end())
+        return;
+    disconnect(found->destroyed);
+    m_subscriptions.erase(found);
+    m_order.removeAll(owner);
+}
+
+void QuoteFeed::setIntervalSeconds(int seconds)
+{
+    m_intervalSeconds = std::max(0, seconds);
+    if (m_intervalSeconds == 0) {
+        m_timer.stop();
+        return;
+    }
+    m_timer.start(m_intervalSeconds * 1000);
+}
+
+void QuoteFeed::setPaused(bool paused)
+{
+    const bool resumed = m_paused && !paused;
+    m_paused = paused;
+    // figures that stood still while paused catch up at once, not a whole interval later
+    if (resumed && m_intervalSeconds > 0)
+        requestCycle();
+}
+
+void QuoteFeed::requestCycle()
+{
+    if (m_inFlight) {
+        m_cycleRequested = true;
+        return;
+    }
+    startCycle();
+}
+
+QStringList QuoteFeed::subscribedCodes() const
+{
+    QStringList codes;
+    for (QObject *owner : m_order) {
+        for (const QString &code : m_subscriptions.value(owner).codes) {
+            if (!codes.contains(code))
+                codes << code;
+        }
+    }
+    return codes;
+}
+
+bool QuoteFeed::latest(const QString &prefixedCode, StockQuote *quote, QDateTime *arrived) const
+{
+    const auto found = m_latest.constFind(normalisedCode(prefixedCode));
+    if (found == m_latest.cend())
+        return false;
+    if (quote)
+        *quote = found->quote;
+    if (arrived)
+        *arrived = found->arrived;
+    return true;
+}
+
+void QuoteFeed::startCycle()
+{
+    if (m_inFlight || m_paused)
+        return;
+    const QStringList codes = subscribedCodes();
+    if (codes.isEmpty())
+        return;
+    m_inFlight = true;
+    m_cycleRequested = false;
+    const QuoteSettings settings = m_settings;
+    // the fetch runs on the worker; its replies come back as a queued call on our thread,
+    // which the destructor's wait for the worker keeps from outliving us
+    QMetaObject::invokeMethod(m_worker, [this, settings, codes] {
+        const QVector<FetchResult> replies = fetchQuotes(settings, codes);
+        QMetaObject::invokeMethod(this, [this, codes, replies] { deliver(codes, replies); },
+                                  Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void QuoteFeed::deliver(const QStringList &codes, const QVector<FetchResult> &replies)
+{
+    m_inFlight = false;
+    QString failure;
+    const QDateTime arrived = QDateTime::currentDateTime();
+    QHash<QString, StockQuote> fresh;
+    for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
+        const FetchResult &reply = replies.at(i);
+        if (!reply.ok) {
+            if (failure.isEmpty())
+                failure = cycleFailureCause(reply);
+            continue;
+        }
+        if (isNotFoundBody(reply.body))
+            continue;
+        if (!quoteBodyProblem(reply.body).isEmpty()) {
+            if (failure.isEmpty())
+                failure = malformedReplyCause();
+            continue;
+        }
+        const StockQuote quote = parseQuote(reply.body);
+        m_latest.insert(codes.at(i), Arrival{quote, arrived});
+        fresh.insert(codes.at(i), quote);
+    }
+
+    // a receiver may subscribe, unsubscribe or even delete owners: walk a copy, and skip
+    // an owner that has gone or no longer wants the code
+    const QList<QObject *> owners = m_order;
+    for (QObject *owner : owners) {
+        const auto found = m_subscriptions.constFind(owner);
+        if (found == m_subscriptions.cend())
+            continue;
+        const Subscription subscription = *found;
+        for (const QString &code : subscription.codes) {
+            const auto quote = fresh.constFind(code);
+            if (quote == fresh.cend())
+                continue;
+            if (!subscription.owner || !m_subscriptions.contains(owner))
+                break;
+            if (!m_subscriptions.value(owner).codes.contains(code))
+                continue;
+            subscription.receiver(code, *quote);
+        }
+    }
+
+    m_lastFailure = failure;
+    if (failure.isEmpty())
+        emit cycleFinished();
+    else
+        emit cycleFailed(failure);
+    if (m_cycleRequested)
+        startCycle();
+}
+
+} // namespace yanlan
