@@ -3,7 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/FileLocations.h"
 #include "app/StartupLedger.h"
+#include "market/QuoteFeed.h"
 #include "storage/Ledger.h"
+#include "storage/RefreshSetting.h"
 #include "ui/AppContext.h"
 #include "ui/AppSetup.h"
 #include "ui/BusyIndicator.h"
@@ -101,6 +103,13 @@ int main(int argc, char *argv[])
     context.clock = &clock;
     context.fileChooser = &chooser;
     context.userCode = login.userCode();
+    context.configPath = files.configPath;
+
+    // quotes that arrive by themselves: the command line or the environment over the setting
+    yanlan::QuoteFeed feed(context.quoteSettings);
+    feed.setIntervalSeconds(
+        options.refreshInterval.value_or(yanlan::loadRefreshInterval(files.configPath)));
+    context.feed = &feed;
 
     yanlan::MainWindow window(context);
     prompter.setParent(&window);

@@ -140,6 +140,26 @@ bool QuoteFeed::latest(const QString &prefixedCode, StockQuote *quote, QDateTime
     return true;
 }
 
+QVector<FetchResult> QuoteFeed::latestReplies(const QStringList &prefixedCodes) const
+{
+    QVector<FetchResult> replies;
+    replies.reserve(prefixedCodes.size());
+    for (const QString &code : prefixedCodes) {
+        FetchResult reply;
+        const auto found = m_latest.constFind(normalisedCode(code));
+        if (found != m_latest.cend()) {
+            reply.ok = true;
+            reply.body = found->body;
+            reply.httpStatus = 200;
+        } else {
+            reply.error = QStringLiteral("no quote of %1 from the feed yet").arg(code);
+            reply.cause = QStringLiteral("行情尚未取到");
+        }
+        replies << reply;
+    }
+    return replies;
+}
+
 void QuoteFeed::startCycle()
 {
     if (m_inFlight || m_paused)
@@ -180,7 +200,7 @@ void QuoteFeed::deliver(const QStringList &codes, const QVector<FetchResult> &re
             continue;
         }
         const StockQuote quote = parseQuote(reply.body);
-        m_latest.insert(codes.at(i), Arrival{quote, arrived});
+        m_latest.insert(codes.at(i), Arrival{quote, reply.body, arrived});
         fresh.insert(codes.at(i), quote);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuoteSettings.h"
+#include "QuoteClient.h"
 #include "StockQuote.h"
 
 #include <QDateTime>
@@ -14,8 +15,6 @@
 #include <functional>
 
 namespace yanlan {
-
-struct FetchResult;
 
 // The program's one source of quotes that arrive by themselves. Owners subscribe to codes;
 // every cycle fetches the union of the subscribed codes once, in batched requests on a
@@ -39,6 +38,10 @@ public:
     void requestCycle();                   // a cycle now, or right after the one in flight
     // The last quote the feed delivered for a code and when it arrived; false when none.
     bool latest(const QString &prefixedCode, StockQuote *quote, QDateTime *arrived) const;
+
+    // The replies the feed last had for the codes, in their order, as fetchQuotes gives
+    // them; a failed reply for a code it has none of.
+    QVector<FetchResult> latestReplies(const QStringList &prefixedCodes) const;
 
     // While paused (the window is minimised) no cycle starts; one in flight still delivers.
     void setPaused(bool paused);
@@ -68,6 +71,7 @@ private:
     struct Arrival
     {
         StockQuote quote;
+        QString body; // the reply the quote was read from
         QDateTime arrived;
     };
 

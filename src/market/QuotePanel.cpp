@@ -71,6 +71,30 @@ QString buyableQuantityText(double cash, const QString &priceText)
     return formatWhole(std::trunc(cash / shownPrice)); // fraction cut off
 }
 
+PanelView panelViewFor(PanelSide side, const StockQuote &quote, CurrentQuote &current)
+{
+    current.price = quote.price();
+    current.prevClose = quote.prevClose();
+    current.bestAskVolume = quote.askVolume(1);
+    current.bestBidVolume = quote.bidVolume(1);
+
+    PanelView view;
+    view.name = quote.name();
+    view.priceText = formatShort(quote.price());
+    if (side == PanelSide::Buy) {
+        view.cashText = formatFixed2(current.cash);
+        view.buyableText = buyableQuantityText(current.cash, view.priceText);
+    } else {
+        view.sellableText = QString::number(current.sellableQuantity);
+    }
+    view.quoteFields = quoteFieldTexts(quote);
+    if (quote.price() != 0 && quote.prevClose() != 0) {
+        const double change = textToNumber(view.quoteFields.value(2)); // as shown, "0.00"
+        view.trend = change > 0 ? 1 : (change < 0 ? -1 : 0);
+    }
+    return view;
+}
+
 PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &codeText,
                          CurrentQuote &current, Ledger &ledger, const QuoteSettings &settings,
                          const Clock &clock)
@@ -121,22 +145,12 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
         view.sellableText = QString::number(current.sellableQuantity);
     }
 
-    current.price = quote.price();
-    current.prevClose = quote.prevClose();
-    current.bestAskVolume = quote.askVolume(1);
-    current.bestBidVolume = quote.bidVolume(1);
-    view.name = quote.name();
-    view.priceText = formatShort(quote.price());
-
-    if (side == PanelSide::Buy) {
-        view.buyableText = buyableQuantityText(current.cash, view.priceText);
-    }
-
-    view.quoteFields = quoteFieldTexts(quote);
-    if (quote.price() != 0 && quote.prevClose() != 0) {
-        const double change = textToNumber(view.quoteFields.value(2)); // as shown, "0.00"
-        view.trend = change > 0 ? 1 : (change < 0 ? -1 : 0);
-    }
+    const PanelView shown = panelViewFor(side, quote, current);
+    view.name = shown.name;
+    view.priceText = shown.priceText;
+    view.buyableText = shown.buyableText;
+    view.quoteFields = shown.quoteFields;
+    view.trend = shown.trend;
 
     PanelOutcome outcome;
     outcome.kind = PanelOutcome::Kind::Filled;

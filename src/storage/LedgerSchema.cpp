@@ -66,6 +66,13 @@ const char *const DailyRecordStep[] = {
     " PRIMARY KEY (Code, Day))",
 };
 
+// The watchlist (自选股), one list shared by the three accounts: each security once, with
+// the name it was added under, in the order the user gave (Seq ascending).
+const char *const WatchlistStep[] = {
+    "CREATE TABLE IF NOT EXISTS tWatch (GP TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " GPName TEXT COLLATE NOCASE, Seq INTEGER NOT NULL)",
+};
+
 struct SchemaStep
 {
     const char *const *statements;
@@ -83,6 +90,7 @@ QList<SchemaStep> upgradeSteps()
         {TradeRuleStep, int(std::size(TradeRuleStep)),
          {QStringLiteral("trule"), QStringLiteral("tfee"), QStringLiteral("tjxc_deletes_its_fee")}},
         {DailyRecordStep, int(std::size(DailyRecordStep)), {QStringLiteral("tdaily")}},
+        {WatchlistStep, int(std::size(WatchlistStep)), {QStringLiteral("twatch")}},
     };
 }
 

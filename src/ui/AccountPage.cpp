@@ -114,6 +114,12 @@ void AccountPage::sellHolding(const QString &code)
     m_sell->showCode(code);
 }
 
+void AccountPage::trade(PanelSide side, const QString &code)
+{
+    m_tradeTabs->setCurrentIndex(side == PanelSide::Buy ? 0 : 1);
+    (side == PanelSide::Buy ? m_buy : m_sell)->showCode(code);
+}
+
 void AccountPage::prepareForShow()
 {
     m_buy->reset();

@@ -3,6 +3,7 @@
 #include "common/Seams.h"
 #include "market/QuotePanel.h"
 #include "market/QuoteSettings.h"
+#include "market/QuoteFeed.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
 
@@ -22,6 +23,10 @@ struct AppContext {
     // how each account trades, as the ledger's tRule last read said
     AccountRules rules;
     QString userCode = QStringLiteral("Admin");
+    // the program's one feed of quotes that arrive by themselves; none in some tests
+    QuoteFeed *feed = nullptr;
+    // Config.ini of the run, where settings such as the refresh interval are kept
+    QString configPath;
 };
 
 } // namespace yanlan

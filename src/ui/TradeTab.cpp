@@ -210,6 +210,9 @@ void TradeTab::showCode(const QString &code)
 
 void TradeTab::clearPanel()
 {
+    m_shownCode.clear();
+    m_quoteAge.invalidate();
+    followShownCode();
     m_name->clear();
     m_price->clear();
     m_quantity->clear();
@@ -241,7 +244,14 @@ void TradeTab::lookup()
     case PanelOutcome::Kind::Filled:
         break;
     }
-    const PanelView &view = outcome.view;
+    m_shownCode = m_context.currentQuote.code;
+    m_quoteAge.start();
+    showView(outcome.view);
+    followShownCode();
+}
+
+void TradeTab::showView(const PanelView &view)
+{
     m_name->setText(view.name);
     m_price->setText(view.priceText);
     if (m_side == PanelSide::Buy) {
@@ -254,6 +264,45 @@ void TradeTab::lookup()
         m_quote.at(i)->setText(view.quoteFields.value(i));
     showTrend(view.trend);
     showEstimatedCosts();
+}
+
+void TradeTab::showQuote(const QString &prefixedCode, const StockQuote &quote)
+{
+    // the shared record of the looked-up security must still be this panel's
+    if (m_shownCode.isEmpty() || prefixedCode != m_shownCode ||
+        m_context.currentQuote.code != m_shownCode)
+        return;
+    PanelOutcome outcome;
+    outcome.kind = PanelOutcome::Kind::Filled;
+    outcome.view = panelViewFor(m_side, quote, m_context.currentQuote);
+    applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
+    m_quoteAge.start();
+    showView(outcome.view);
+}
+
+void TradeTab::followShownCode()
+{
+    if (!m_context.feed)
+        return;
+    if (m_shownCode.isEmpty() || !isVisible()) {
+        m_context.feed->unsubscribe(this);
+        return;
+    }
+    m_context.feed->subscribe(this, {m_shownCode}, [this](const QString &code, const StockQuote &quote) {
+        showQuote(code, quote);
+    });
+}
+
+void TradeTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followShownCode();
+}
+
+void TradeTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    followShownCode();
 }
 
 void TradeTab::showEstimatedCosts()
@@ -283,6 +332,13 @@ void TradeTab::showTrend(int trend)
 
 void TradeTab::placeOrder()
 {
+    // no order books a price older than a few seconds: with the feed off or failing, the
+    // quote is fetched again first, and the question shows the price that is booked
+    if (!m_shownCode.isEmpty() && (!m_quoteAge.isValid() || m_quoteAge.elapsed() > m_maxQuoteAgeMs)) {
+        lookup();
+        if (m_shownCode.isEmpty())
+            return; // the lookup failed and said so
+    }
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);
     const OrderOutcome outcome =
