@@ -341,12 +341,15 @@ void TradeTab::placeOrder()
     }
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);
+    // the feed keeps moving the panel while the question is open: the order books the
+    // figures the question was asked with
+    const CurrentQuote asked = m_context.currentQuote;
     const OrderOutcome outcome =
         m_side == PanelSide::Buy
-            ? placeBuyOrder(input, m_context.currentQuote, rules, *m_context.clock, *m_context.ledger,
+            ? placeBuyOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
                             *m_context.prompter)
-            : placeSellOrder(input, m_context.currentQuote, rules, *m_context.clock,
-                             *m_context.ledger, *m_context.prompter);
+            : placeSellOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
+                             *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
     m_code->setTextAndCommit(QString());

@@ -86,12 +86,14 @@ WatchlistPage::WatchlistPage(AppContext &context, QWidget *parent)
     m_view->setObjectName(QStringLiteral("grd_Watch"));
     m_view->setAccessibleName(QStringLiteral("自选股"));
     m_model = new WatchlistModel(this);
-    const QString price = QStringLiteral("15000.000");
+    // thirteen columns share the page: widths for everyday figures (an index in the
+    // thousands, a large cap's volume), wider ones still show with the columns dragged
+    const QString price = QStringLiteral("3888.88");
     showReportGrid(m_view, m_model, {},
-                   {{QStringLiteral("记录数：999")}, {QStringLiteral("精进电动-UW")}, {price},
-                    {QStringLiteral("-1500.00")}, {QStringLiteral("-20.00")}, {price}, {price},
-                    {price}, {price}, {price}, {price}, {QStringLiteral("999999999")},
-                    {QStringLiteral("99999999.99")}},
+                   {{QStringLiteral("000000")}, {QStringLiteral("贵州茅台Ａ")}, {price},
+                    {QStringLiteral("-88.88")}, {QStringLiteral("-10.00")}, {price}, {price},
+                    {price}, {price}, {price}, {price}, {QStringLiteral("9999999")},
+                    {QStringLiteral("999999.99")}},
                    layout);
     // over the grid's rows (the footer stays under the grid): rises red, falls green
     auto *coloured = new TrendRows(m_view);

@@ -54,6 +54,7 @@ private slots:
     void staleQuoteIsFetchedAgainBeforeTheQuestion();
     void minimisedWindowFetchesNothing();
     void holdingsFollowTheFeed();
+    void priceMovingDuringTheQuestionIsNotBooked();
 };
 
 void TestLiveScreens::addAndRemoveAsAPersonDoes_data()
@@ -368,6 +369,48 @@ void TestLiveScreens::holdingsFollowTheFeed()
     QVERIFY(f.runFeedCycle());
     QCOMPARE(f.find<QLineEdit>("edt_DX_SZ")->text(), QStringLiteral("1100.00"));
     QVERIFY(f.prompter.informed.isEmpty());
+}
+
+// Answers Yes, but only after the feed has run a cycle that moved the price, as it does
+// while a real question box waits for the user.
+class SlowToAnswer : public Prompter
+{
+public:
+    explicit SlowToAnswer(std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile)) {}
+    void inform(const QString &text) override { informed << text; }
+    bool confirm(const QString &text) override
+    {
+        asked << text;
+        m_meanwhile();
+        return true;
+    }
+    QStringList informed;
+    QStringList asked;
+
+private:
+    std::function<void()> m_meanwhile;
+};
+
+void TestLiveScreens::priceMovingDuringTheQuestionIsNotBooked()
+{
+    Fixture f;
+    f.show();
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001")); // 10.50
+    f.find<QLineEdit>("edt_DXSL")->setText("100");
+    bool moved = false;
+    SlowToAnswer prompter([&] {
+        serveQuote(f, "sz000001", "平安银行", "10.00", "10.90");
+        moved = f.runFeedCycle();
+    });
+    f.context.prompter = &prompter;
+    QTest::mouseClick(f.find<QPushButton>("btn_DXGR"), Qt::LeftButton);
+    f.context.prompter = &f.prompter;
+
+    QVERIFY(moved);
+    QCOMPARE(prompter.asked.size(), 1);
+    QVERIFY2(prompter.asked.at(0).contains(QStringLiteral("10.5")), qPrintable(prompter.asked.at(0)));
+    QCOMPARE(f.ledger.scalar("SELECT dj FROM tJXC WHERE GP='sz000001'"), QStringLiteral("10.5"));
+    QCOMPARE(f.ledger.scalar("SELECT je FROM tJXC WHERE GP='sz000001'"), QStringLiteral("1050"));
 }
 
 QTEST_MAIN(TestLiveScreens)
