@@ -45,4 +45,9 @@ void whileWaiting()
     timer.start();
 }
 
+bool isInsideWait()
+{
+    return g_hookThread.load() == QThread::currentThread() && g_inHook;
+}
+
 } // namespace yanlan

@@ -3,6 +3,7 @@
 #include "QuoteClient.h"
 #include "TransferFailure.h"
 #include "common/Text.h"
+#include "common/Waiting.h"
 
 #include <QMetaObject>
 
@@ -11,6 +12,8 @@
 namespace yanlan {
 
 namespace {
+
+constexpr int DeferredDeliveryMs = 20;
 
 QString normalisedCode(const QString &prefixedCode)
 {
@@ -181,6 +184,13 @@ void QuoteFeed::startCycle()
 
 void QuoteFeed::deliver(const QStringList &codes, const QVector<FetchResult> &replies)
 {
+    // arrived while the window is kept painted in the middle of other work (a lookup, a
+    // statement stepping on the ledger): the subscribers bind and read the ledger, so the
+    // quotes wait until that work is over
+    if (isInsideWait()) {
+        QTimer::singleShot(DeferredDeliveryMs, this, [this, codes, replies] { deliver(codes, replies); });
+        return;
+    }
     m_inFlight = false;
     QString failure;
     const QDateTime arrived = QDateTime::currentDateTime();

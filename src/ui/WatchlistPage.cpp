@@ -313,9 +313,12 @@ QMenu *WatchlistPage::contextMenuFor(int row)
         return menu;
     const QString six = m_model->codeAt(row).mid(2);
     QAction *remove = menu->addAction(QStringLiteral("删除自选"));
+    // the menu finishes closing before the work starts: the work may wait on the network
     connect(remove, &QAction::triggered, this, [this, row] {
-        selectRow(row);
-        removeCurrent();
+        QMetaObject::invokeMethod(this, [this, row] {
+            selectRow(row);
+            removeCurrent();
+        }, Qt::QueuedConnection);
     });
     menu->addSeparator();
     for (const PanelSide side : {PanelSide::Buy, PanelSide::Sell}) {
@@ -323,8 +326,11 @@ QMenu *WatchlistPage::contextMenuFor(int row)
         for (AccountCode account : AccountCode::all()) {
             const int digit = account.digit();
             QAction *into = sub->addAction(m_accountTitles.value(digit - 1, account.defaultTitle()));
-            connect(into, &QAction::triggered, this,
-                    [this, digit, side, six] { emit tradeRequested(digit, side, six); });
+            connect(into, &QAction::triggered, this, [this, digit, side, six] {
+                QMetaObject::invokeMethod(this, [this, digit, side, six] {
+                    emit tradeRequested(digit, side, six);
+                }, Qt::QueuedConnection);
+            });
         }
     }
     return menu;

@@ -1,4 +1,5 @@
 #include "TestQuoteServer.h"
+#include "common/Waiting.h"
 #include "market/QuoteFeed.h"
 
 #include <QSignalSpy>
@@ -295,6 +296,38 @@ void QuoteFeedTest::intervalRunsCyclesByThemselves()
     const int cycles = finished.count();
     QTest::qWait(1500);
     QCOMPARE(finished.count(), cycles);
+}
+
+void QuoteFeedTest::quotesWaitWhileTheWindowIsKeptPaintedDuringOtherWork()
+{
+    // a lookup on this thread waits for a slow service, painting the window meanwhile as the
+    // program does; the feed's cycle ends in the middle of that wait
+    serve({QStringLiteral("sz000001")}, QStringLiteral("10.50"));
+    m_server->setDelay(100);
+    TestQuoteServer slow;
+    slow.setQuote(QStringLiteral("sh600000"), quoteReply(QStringLiteral("sh600000"), {}));
+    slow.setDelay(800);
+    QuoteSettings slowSettings = settings();
+    slowSettings.host = slow.host();
+
+    setWaitHook([] { QCoreApplication::processEvents(); });
+    QuoteFeed feed(settings());
+    QObject owner;
+    Received received;
+    bool deliveredInsideWait = false;
+    feed.subscribe(&owner, {QStringLiteral("sz000001")},
+                   [&](const QString &code, const StockQuote &quote) {
+                       deliveredInsideWait = deliveredInsideWait || isInsideWait();
+                       recorder(received)(code, quote);
+                   });
+    feed.requestCycle();
+    const QVector<FetchResult> lookup = fetchQuotes(slowSettings, {QStringLiteral("sh600000")});
+    setWaitHook({});
+    QVERIFY(lookup.value(0).ok);
+    QVERIFY(received.codes.isEmpty()); // held back while the lookup waited
+    QVERIFY(QTest::qWaitFor([&] { return !received.codes.isEmpty(); }, 2000));
+    QVERIFY(!deliveredInsideWait);
+    QCOMPARE(received.codes, QStringList{QStringLiteral("sz000001")});
 }
 
 QTEST_GUILESS_MAIN(QuoteFeedTest)

@@ -133,6 +133,7 @@ void TestLiveScreens::listIsTheLedgersAndOutlivesTheWindow()
     QAction *remove = menu->actions().value(0);
     QCOMPARE(remove->text(), QStringLiteral("删除自选"));
     remove->trigger();
+    QTRY_COMPARE(f.window->watchlistPage()->model()->dataRowCount(), 2);
 
     // the next run of the program finds the list as it was left
     f.window.reset();
@@ -234,7 +235,7 @@ void TestLiveScreens::contextMenuTradesInAnAccount()
     QCOMPARE(sub->actions().at(digit - 1)->text(), AccountCode(digit).defaultTitle());
     sub->actions().at(digit - 1)->trigger();
 
-    QCOMPARE(f.window->currentPageName(), AccountCode(digit).prefix());
+    QTRY_COMPARE(f.window->currentPageName(), AccountCode(digit).prefix());
     QCOMPARE(f.find<CommitLineEdit>(codeField)->text(), QStringLiteral("600000"));
     const QString prefix = AccountCode(digit).prefix();
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_%1Name%2").arg(prefix, side == 0 ? "" : "2"))->text(),
