@@ -79,6 +79,7 @@ void QuoteFeed::subscribe(QObject *owner, const QStringList &prefixedCodes, Rece
     }
     found->codes = codes;
     found->receiver = std::move(receiver);
+    ++m_generation;
 }
 
 void QuoteFeed::unsubscribe(QObject *owner)
@@ -89,6 +90,7 @@ void QuoteFeed::unsubscribe(QObject *owner)
     disconnect(found->destroyed);
     m_subscriptions.erase(found);
     m_order.removeAll(owner);
+    ++m_generation;
 }
 
 void QuoteFeed::setIntervalSeconds(int seconds)
@@ -173,50 +175,56 @@ void QuoteFeed::startCycle()
     m_inFlight = true;
     m_cycleRequested = false;
     const QuoteSettings settings = m_settings;
-    // the fetch runs on the worker; its replies come back as a queued call on our thread,
-    // which the destructor's wait for the worker keeps from outliving us
+    // the fetch, the parsing and the checks run on the worker; the quotes come back as a
+    // queued call on our thread, which the destructor's wait for the worker keeps from
+    // outliving us
     QMetaObject::invokeMethod(m_worker, [this, settings, codes] {
         const QVector<FetchResult> replies = fetchQuotes(settings, codes);
-        QMetaObject::invokeMethod(this, [this, codes, replies] { deliver(codes, replies); },
+        QVector<CycleQuote> quotes;
+        QString failure;
+        for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
+            const FetchResult &reply = replies.at(i);
+            if (!reply.ok) {
+                if (failure.isEmpty())
+                    failure = cycleFailureCause(reply);
+                continue;
+            }
+            if (isNotFoundBody(reply.body))
+                continue;
+            if (!quoteBodyProblem(reply.body).isEmpty()) {
+                if (failure.isEmpty())
+                    failure = malformedReplyCause();
+                continue;
+            }
+            quotes.append(CycleQuote{codes.at(i), parseQuote(reply.body), reply.body});
+        }
+        QMetaObject::invokeMethod(this, [this, quotes, failure] { deliver(quotes, failure); },
                                   Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 
-void QuoteFeed::deliver(const QStringList &codes, const QVector<FetchResult> &replies)
+void QuoteFeed::deliver(const QVector<CycleQuote> &quotes, const QString &failure)
 {
     // arrived while the window is kept painted in the middle of other work (a lookup, a
     // statement stepping on the ledger): the subscribers bind and read the ledger, so the
     // quotes wait until that work is over
     if (isInsideWait()) {
-        QTimer::singleShot(DeferredDeliveryMs, this, [this, codes, replies] { deliver(codes, replies); });
+        QTimer::singleShot(DeferredDeliveryMs, this, [this, quotes, failure] { deliver(quotes, failure); });
         return;
     }
     m_inFlight = false;
-    QString failure;
     const QDateTime arrived = QDateTime::currentDateTime();
-    QHash<QString, StockQuote> fresh;
-    for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
-        const FetchResult &reply = replies.at(i);
-        if (!reply.ok) {
-            if (failure.isEmpty())
-                failure = cycleFailureCause(reply);
-            continue;
-        }
-        if (isNotFoundBody(reply.body))
-            continue;
-        if (!quoteBodyProblem(reply.body).isEmpty()) {
-            if (failure.isEmpty())
-                failure = malformedReplyCause();
-            continue;
-        }
-        const StockQuote quote = parseQuote(reply.body);
-        m_latest.insert(codes.at(i), Arrival{quote, reply.body, arrived});
-        fresh.insert(codes.at(i), quote);
+    QHash<QString, const StockQuote *> fresh;
+    fresh.reserve(quotes.size());
+    for (const CycleQuote &quote : quotes) {
+        m_latest.insert(quote.code, Arrival{quote.quote, quote.body, arrived});
+        fresh.insert(quote.code, &quote.quote);
     }
 
     // a receiver may subscribe, unsubscribe or even delete owners: walk a copy, and skip
     // an owner that has gone or no longer wants the code
     const QList<QObject *> owners = m_order;
+    const quint64 generation = m_generation;
     for (QObject *owner : owners) {
         const auto found = m_subscriptions.constFind(owner);
         if (found == m_subscriptions.cend())
@@ -226,11 +234,15 @@ void QuoteFeed::deliver(const QStringList &codes, const QVector<FetchResult> &re
             const auto quote = fresh.constFind(code);
             if (quote == fresh.cend())
                 continue;
-            if (!subscription.owner || !m_subscriptions.contains(owner))
-                break;
-            if (!m_subscriptions.value(owner).codes.contains(code))
-                continue;
-            subscription.receiver(code, *quote);
+            if (m_generation != generation) {
+                // a receiver changed the subscriptions: look again
+                const auto now = m_subscriptions.constFind(owner);
+                if (!subscription.owner || now == m_subscriptions.cend())
+                    break;
+                if (!now->codes.contains(code))
+                    continue;
+            }
+            subscription.receiver(code, **quote);
         }
     }
 

@@ -75,8 +75,15 @@ private:
         QDateTime arrived;
     };
 
+    // a fresh quote of a cycle, read and checked on the worker
+    struct CycleQuote
+    {
+        QString code;
+        StockQuote quote;
+        QString body;
+    };
     void startCycle();
-    void deliver(const QStringList &codes, const QVector<FetchResult> &replies);
+    void deliver(const QVector<CycleQuote> &quotes, const QString &failure);
 
     QuoteSettings m_settings;
     QThread m_thread;
@@ -89,6 +96,7 @@ private:
     QString m_lastFailure;
     QHash<QObject *, Subscription> m_subscriptions;
     QList<QObject *> m_order; // owners in the order they first subscribed
+    quint64 m_generation = 0; // counts changes of the subscriptions
     QHash<QString, Arrival> m_latest;
 };
 

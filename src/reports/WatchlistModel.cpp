@@ -63,7 +63,10 @@ void WatchlistModel::setItems(const QVector<WatchItem> &items)
             kept.insert(item.code, *quote);
     }
     m_quotes = kept;
-    m_order = orderFor(m_sortColumn, m_sortOrder);
+    m_itemOfCode.clear();
+    for (int i = 0; i < m_items.size(); ++i)
+        m_itemOfCode.insert(m_items.at(i).code, i);
+    setOrder(orderFor(m_sortColumn, m_sortOrder));
     endResetModel();
 }
 
@@ -86,12 +89,16 @@ void WatchlistModel::setQuote(const QString &prefixedCode, const StockQuote &quo
 
 int WatchlistModel::rowOf(const QString &prefixedCode) const
 {
-    const QString code = prefixedCode.trimmed().toLower();
-    for (int row = 0; row < m_order.size(); ++row) {
-        if (itemAt(row).code == code)
-            return row;
-    }
-    return -1;
+    const auto item = m_itemOfCode.constFind(prefixedCode.trimmed().toLower());
+    return item == m_itemOfCode.cend() ? -1 : m_rowOfItem.value(*item, -1);
+}
+
+void WatchlistModel::setOrder(QVector<int> order)
+{
+    m_order = std::move(order);
+    m_rowOfItem = QVector<int>(m_items.size(), -1);
+    for (int row = 0; row < m_order.size(); ++row)
+        m_rowOfItem[m_order.at(row)] = row;
 }
 
 QString WatchlistModel::codeAt(int row) const
@@ -249,11 +256,11 @@ void WatchlistModel::sort(int column, Qt::SortOrder order)
     QVector<int> itemOfPersistent;
     for (const QModelIndex &index : before)
         itemOfPersistent << (isFooterRow(index.row()) ? -1 : m_order.value(index.row(), -1));
-    m_order = orderFor(m_sortColumn, m_sortOrder);
+    setOrder(orderFor(m_sortColumn, m_sortOrder));
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i) {
         const int item = itemOfPersistent.at(i);
-        const int row = item < 0 ? dataRowCount() : static_cast<int>(m_order.indexOf(item));
+        const int row = item < 0 ? dataRowCount() : m_rowOfItem.value(item, dataRowCount());
         after << index(row, before.at(i).column());
     }
     changePersistentIndexList(before, after);

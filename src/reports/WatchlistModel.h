@@ -65,9 +65,12 @@ private:
     std::optional<double> numberOf(int item, int column) const;
     int trendAt(int row, int column) const;
     QVector<int> orderFor(int column, Qt::SortOrder order) const;
+    void setOrder(QVector<int> order);
 
     QVector<WatchItem> m_items;       // the user's order
     QVector<int> m_order;             // grid row → index into m_items
+    QVector<int> m_rowOfItem;         // index into m_items → grid row
+    QHash<QString, int> m_itemOfCode; // prefixed code → index into m_items
     QHash<QString, StockQuote> m_quotes;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -56,6 +56,7 @@ private slots:
     void noCycleStartsWhileOneIsInFlight();
     void endsWithTheOwner();
     void intervalRunsCyclesByThemselves();
+    void quotesWaitWhileTheWindowIsKeptPaintedDuringOtherWork();
 
 private:
     QuoteSettings settings(int perRequest = 100) const
