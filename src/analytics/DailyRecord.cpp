@@ -93,9 +93,18 @@ HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
                                             const QuoteSettings &quotes, const Clock &clock,
                                             Prompter &prompter, bool withCosts)
 {
+    return refreshHoldingsAndRecordDay(
+        account, ledger, [&quotes](const QStringList &codes) { return fetchQuotes(quotes, codes); },
+        clock, prompter, withCosts, true);
+}
+
+HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
+                                            const QuoteSource &quotes, const Clock &clock,
+                                            Prompter &prompter, bool withCosts, bool recordDay)
+{
     HoldingsRefresh result =
         refreshHoldings(account, ledger, quotes, clock, prompter, withCosts, BenchmarkCode);
-    if (!result.completed || !result.summary || !result.summary->accountRead)
+    if (!recordDay || !result.completed || !result.summary || !result.summary->accountRead)
         return result;
 
     DailyValue value;

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "common/Version.h"
+#include "storage/RefreshSetting.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -22,6 +23,9 @@ const QString HelpText = QStringLiteral(
     "  --quote-timeout N          seconds to wait for a quote (YANLAN_QUOTE_TIMEOUT; 5)\n"
     "  --quote-concurrency N      quotes fetched at once (YANLAN_QUOTE_CONCURRENCY; 32)\n"
     "  --stock-list-url URL       the page behind 【所有股票】 (YANLAN_STOCK_LIST_URL)\n"
+    "  --refresh-interval N       seconds between quote refreshes, 0 for only on\n"
+    "                             request (YANLAN_REFRESH_INTERVAL; default: the\n"
+    "                             setting on 系统设置, at first 3)\n"
     "  -h, --help                 show this help and exit\n"
     "  -v, --version              show the version and exit\n"
     "\n"
@@ -115,7 +119,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
                                          QStringLiteral("N"));
     const QCommandLineOption stockList(QStringLiteral("stock-list-url"), QString(),
                                        QStringLiteral("URL"));
-    parser.addOptions({help, version, ledger, host, timeout, concurrency, stockList});
+    const QCommandLineOption refresh(QStringLiteral("refresh-interval"), QString(), QStringLiteral("N"));
+    parser.addOptions({help, version, ledger, host, timeout, concurrency, stockList, refresh});
     for (const char *name : QtValueOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("V")));
     for (const char *name : QtFlagOptions)
@@ -156,6 +161,10 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
     result.stockListUrlChosen =
         result.quoteSettings.stockListUrl != QuoteSettings::stockListUrlAt(result.quoteSettings.host);
 
+    int interval = 0;
+    if (readRefreshInterval(env.value(QStringLiteral("YANLAN_REFRESH_INTERVAL")), &interval))
+        result.refreshInterval = interval;
+
     // the command line's values must be right, or nothing starts
     if (parser.isSet(ledger)) {
         result.ledgerPath = parser.value(ledger);
@@ -185,6 +194,13 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
                                          "不是 \"%1\"。").arg(parser.value(stockList)));
         result.quoteSettings.stockListUrl = parser.value(stockList).trimmed();
         result.stockListUrlChosen = true;
+    }
+    if (parser.isSet(refresh)) {
+        if (!readRefreshInterval(parser.value(refresh), &interval))
+            return refuse(QStringLiteral("对不起,--refresh-interval 要 0 到 %1 的整数(秒),不是 \"%2\"。")
+                              .arg(MaximumRefreshInterval)
+                              .arg(parser.value(refresh)));
+        result.refreshInterval = interval;
     }
     return result;
 }

@@ -4,7 +4,9 @@
 #include "app/FileLocations.h"
 #include "app/LedgerInstanceLock.h"
 #include "app/StartupLedger.h"
+#include "market/QuoteFeed.h"
 #include "storage/Ledger.h"
+#include "storage/RefreshSetting.h"
 #include "ui/AppContext.h"
 #include "ui/AppSetup.h"
 #include "ui/BusyIndicator.h"
@@ -109,6 +111,12 @@ int main(int argc, char *argv[])
     context.fileChooser = &chooser;
     context.userCode = login.userCode();
     context.configPath = files.configPath;
+
+    // quotes that arrive by themselves: the command line or the environment over the setting
+    yanlan::QuoteFeed feed(context.quoteSettings);
+    feed.setIntervalSeconds(
+        options.refreshInterval.value_or(yanlan::loadRefreshInterval(files.configPath)));
+    context.feed = &feed;
 
     yanlan::MainWindow window(context);
     prompter.setParent(&window);

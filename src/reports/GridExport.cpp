@@ -149,6 +149,7 @@ QString gridName(ExportKind kind)
     case ExportKind::Holdings: return QStringLiteral("持股表");
     case ExportKind::History: return QStringLiteral("交易明细");
     case ExportKind::MonthlyResults: return QStringLiteral("收益分析");
+    case ExportKind::Watchlist: return QStringLiteral("自选股");
     }
     return {};
 }
@@ -157,8 +158,9 @@ QString gridName(ExportKind kind)
 
 QString suggestedExportName(ExportKind kind, const QString &navigationCaption, const Clock &clock)
 {
-    return trimText(navigationCaption) + QLatin1Char('_') + gridName(kind) + QLatin1Char('_') +
-           yyyymmdd(clock.today());
+    const QString caption = trimText(navigationCaption);
+    return (caption.isEmpty() ? QString() : caption + QLatin1Char('_')) + gridName(kind) +
+           QLatin1Char('_') + yyyymmdd(clock.today());
 }
 
 QString withXlsExtension(const QString &chosenPath)

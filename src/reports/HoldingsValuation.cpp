@@ -200,6 +200,15 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
                                 const Clock &clock, Prompter &prompter, bool withCosts,
                                 const QString &benchmarkCode)
 {
+    return refreshHoldings(
+        account, ledger, [&quotes](const QStringList &codes) { return fetchQuotes(quotes, codes); },
+        clock, prompter, withCosts, benchmarkCode);
+}
+
+HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSource &quotes,
+                                const Clock &clock, Prompter &prompter, bool withCosts,
+                                const QString &benchmarkCode)
+{
     HoldingsRefresh result;
     const QString d = account.digitText();
 
@@ -241,7 +250,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     QStringList requested = heldCodes;
     if (!benchmarkCode.isEmpty())
         requested << benchmarkCode;
-    const QVector<FetchResult> replies = fetchQuotes(quotes, requested);
+    const QVector<FetchResult> replies = quotes(requested);
     if (!benchmarkCode.isEmpty())
         result.benchmarkPrice = priceOf(replies.constLast());
 

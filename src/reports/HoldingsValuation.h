@@ -3,12 +3,14 @@
 #include "AccountSummary.h"
 #include "common/AccountCode.h"
 #include "common/Seams.h"
+#include "market/QuoteClient.h"
 #include "market/QuoteSettings.h"
 #include "storage/Ledger.h"
 
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace yanlan {
@@ -55,6 +57,13 @@ struct HoldingsRefresh
 // cost, costs included; its rate is measured against that cost.
 // A benchmarkCode ("sh000300") is fetched in the same round as the holdings' quotes.
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
+                                const Clock &clock, Prompter &prompter, bool withCosts = false,
+                                const QString &benchmarkCode = QString());
+
+// Where a valuation's quotes come from: the replies for the codes, in their order, as
+// fetchQuotes gives them (the feed hands over the replies of its last cycle instead).
+using QuoteSource = std::function<QVector<FetchResult>(const QStringList &prefixedCodes)>;
+HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSource &quotes,
                                 const Clock &clock, Prompter &prompter, bool withCosts = false,
                                 const QString &benchmarkCode = QString());
 

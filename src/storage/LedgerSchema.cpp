@@ -90,6 +90,11 @@ const char *const PositionCostStep[] = {
 const char *const DayStartStep[] = {
     "CREATE TABLE IF NOT EXISTS tDayStart (Code INTEGER NOT NULL, Day TEXT NOT NULL COLLATE NOCASE,"
     " Value NUMERIC, PRIMARY KEY (Code, Day))",
+// The watchlist (自选股), one list shared by the three accounts: each security once, with
+// the name it was added under, in the order the user gave (Seq ascending).
+const char *const WatchlistStep[] = {
+    "CREATE TABLE IF NOT EXISTS tWatch (GP TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " GPName TEXT COLLATE NOCASE, Seq INTEGER NOT NULL)",
 };
 
 struct SchemaStep
@@ -113,6 +118,7 @@ QList<SchemaStep> upgradeSteps()
          {QStringLiteral("tpositioncost"), QStringLiteral("tsalecost"),
           QStringLiteral("tjxc_deletes_its_sale_cost"), QStringLiteral("tstore_deletes_its_cost")}},
         {DayStartStep, int(std::size(DayStartStep)), {QStringLiteral("tdaystart")}},
+        {WatchlistStep, int(std::size(WatchlistStep)), {QStringLiteral("twatch")}},
     };
 }
 

@@ -62,6 +62,14 @@ struct PanelOutcome
 // The largest quantity the cash buys at the price as shown ("0.##"); empty for a price of 0.
 QString buyableQuantityText(double cash, const QString &priceText);
 
+// The panel's texts for a fresh quote of the security it shows: the quote's figures are
+// taken into `current`, whose cash and holdings stay as the lookup read them.
+PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &current);
+
+// The panel's texts for a fresh quote of the security it shows: the quote's figures are
+// taken into `current`, whose cash and holdings stay as the lookup read them.
+PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &current);
+
 // Looks the code up and fills the panel of one account's buy or sell page.
 // An empty code clears the panel without a request. The fields of `current` are
 // updated as the lookup goes; those set before a failure keep their new values.

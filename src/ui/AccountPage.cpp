@@ -114,6 +114,12 @@ void AccountPage::sellHolding(const QString &code)
     m_sell->showCode(code);
 }
 
+void AccountPage::trade(TradeSide side, const QString &code)
+{
+    m_tradeTabs->setCurrentIndex(side == TradeSide::Buy ? 0 : 1);
+    (side == TradeSide::Buy ? m_buy : m_sell)->showCode(code);
+}
+
 void AccountPage::prepareForShow()
 {
     m_buy->reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AccountCode.h"
+#include "market/QuotePanel.h"
 
 #include <QWidget>
 #include <functional>
@@ -36,6 +37,8 @@ public:
 
     // Opening the page: fields and filters reset, holdings refreshed, trade list queried.
     void prepareForShow();
+    // Opens the buy or sell tab with the code looked up.
+    void trade(TradeSide side, const QString &code);
 
 public slots:
     void tradeTabChanged();

@@ -3,6 +3,7 @@
 #include "common/Seams.h"
 #include "trading/QuotePanel.h"
 #include "market/QuoteSettings.h"
+#include "market/QuoteFeed.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
 
@@ -22,7 +23,10 @@ struct AppContext {
     // how each account trades, as the ledger's tRule last read said
     AccountRules rules;
     QString userCode = QStringLiteral("Admin");
-    // Config.ini of the run, where the window's place is kept; empty: nothing is kept
+    // the program's one feed of quotes that arrive by themselves; none in some tests
+    QuoteFeed *feed = nullptr;
+    // Config.ini of the run, where the window's place and settings such as the refresh
+    // interval are kept; empty: nothing is kept
     QString configPath;
 };
 

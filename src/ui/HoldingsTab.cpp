@@ -10,6 +10,7 @@
 #include "reports/HoldingsValuation.h"
 
 #include <QEvent>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,27 @@
 namespace yanlan {
 
 using namespace pagewidgets;
+
+namespace {
+
+// Valuations the feed starts are nobody's request: what would be a message is kept back,
+// and the grid keeps its last figures.
+class QuietPrompter : public Prompter
+{
+public:
+    void inform(const QString &) override { spoke = true; }
+    bool confirm(const QString &) override
+    {
+        spoke = true;
+        return false;
+    }
+    bool spoke = false;
+};
+
+// The feed writes the daily record at most this often; explicit refreshes always do.
+constexpr qint64 DayRecordIntervalMs = 5 * 60 * 1000;
+
+} // namespace
 
 HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *parent)
     : QWidget(parent), m_account(account), m_context(context)
@@ -67,6 +89,11 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
     connect(exportButton, &QPushButton::clicked, this, &HoldingsTab::exportGrid);
     connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
+    if (m_context.feed) {
+        // a cycle that failed for some codes (the benchmark, say) still brings the others
+        connect(m_context.feed, &QuoteFeed::cycleFinished, this, &HoldingsTab::followFeed);
+        connect(m_context.feed, &QuoteFeed::cycleFailed, this, &HoldingsTab::followFeed);
+    }
 }
 
 QString HoldingsTab::name(const QString &pattern) const
@@ -81,15 +108,28 @@ void HoldingsTab::refresh()
     const HoldingsRefresh result = refreshHoldingsAndRecordDay(
         m_account, *m_context.ledger, m_context.quoteSettings, *m_context.clock, *m_context.prompter,
         m_context.rules.reckonsCosts(m_account));
+    m_sinceDayRecorded.start();
+    showRefresh(result, false);
+    m_view->setUpdatesEnabled(true);
+    m_refreshButton->setEnabled(true);
+}
+
+void HoldingsTab::showRefresh(const HoldingsRefresh &result, bool keepPlace)
+{
     m_listOpened = result.listOpened;
     m_listRows = result.listRowCount;
     // the table is rebuilt only once the list of bought stocks could be read
     if (result.listOpened) {
+        const int currentRow = m_view->currentIndex().row();
+        const int scrolled = m_view->verticalScrollBar()->value();
         m_model->setRows(result.rows);
-        if (!result.rows.isEmpty())
+        if (keepPlace && currentRow >= 0 && currentRow < result.rows.size()) {
+            m_view->setCurrentIndex(m_view->model()->index(currentRow, 0));
+            m_view->verticalScrollBar()->setValue(scrolled);
+        } else if (!result.rows.isEmpty()) {
             m_view->setCurrentIndex(m_view->model()->index(0, 0));
+        }
     }
-    m_view->setUpdatesEnabled(true);
     if (result.summary) {
         m_summary[0]->setText(result.summary->marketValue);
         if (result.summary->accountRead) {
@@ -102,7 +142,56 @@ void HoldingsTab::refresh()
                 showProfitColour(box);
         }
     }
-    m_refreshButton->setEnabled(true);
+    subscribe();
+}
+
+void HoldingsTab::subscribe()
+{
+    if (!m_context.feed)
+        return;
+    QStringList codes;
+    for (const HoldingRow &row : m_model->rows())
+        codes << row.gp;
+    if (!isVisible() || codes.isEmpty()) {
+        m_context.feed->unsubscribe(this);
+        return;
+    }
+    // the benchmark rides along for the daily record
+    codes << BenchmarkCode;
+    m_context.feed->subscribe(this, codes, [this](const QString &, const StockQuote &) { m_fresh = true; });
+}
+
+void HoldingsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    subscribe();
+}
+
+void HoldingsTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_context.feed)
+        m_context.feed->unsubscribe(this);
+}
+
+void HoldingsTab::followFeed()
+{
+    if (!m_fresh || !isVisible() || !m_context.feed)
+        return;
+    m_fresh = false;
+    const bool recordDay =
+        !m_sinceDayRecorded.isValid() || m_sinceDayRecorded.elapsed() >= DayRecordIntervalMs;
+    QuietPrompter quiet;
+    QuoteFeed *feed = m_context.feed;
+    const HoldingsRefresh result = refreshHoldingsAndRecordDay(
+        m_account, *m_context.ledger,
+        [feed](const QStringList &codes) { return feed->latestReplies(codes); }, *m_context.clock,
+        quiet, m_context.rules.reckonsCosts(m_account), recordDay);
+    if (quiet.spoke || !result.completed)
+        return; // the last figures stay
+    if (recordDay)
+        m_sinceDayRecorded.start();
+    showRefresh(result, true);
 }
 
 void HoldingsTab::exportGrid()

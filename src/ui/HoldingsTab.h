@@ -2,6 +2,7 @@
 
 #include "common/AccountCode.h"
 
+#include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
 #include <functional>
@@ -15,6 +16,7 @@ namespace yanlan {
 struct AppContext;
 class GridFooter;
 class HoldingsModel;
+struct HoldingsRefresh;
 
 // The holdings tab of an account page: the account summary above the grid of holdings valued
 // at live prices, with 刷 新 and 导 出.
@@ -31,12 +33,21 @@ public slots:
     void refresh();
     void exportGrid();
     void activateCurrent();
+    // The feed finished a cycle: the grid and the summary follow its prices, and the day is
+    // recorded when the last record of the tab is some minutes old.
+    void followFeed();
 
 signals:
     // The user asked to sell the holding with this code (double-click).
     void sellRequested(const QString &code);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    void subscribe();
+    void showRefresh(const HoldingsRefresh &result, bool keepPlace);
     QString name(const QString &pattern) const; // "%1" → prefix
     QString navigationCaption() const;
 
@@ -51,6 +62,8 @@ private:
     GridFooter *m_footer = nullptr;
     bool m_listOpened = false;
     int m_listRows = 0;
+    bool m_fresh = false;            // a quote of a holding arrived since the grid was valued
+    QElapsedTimer m_sinceDayRecorded; // the tab's last write of the daily record
 };
 
 } // namespace yanlan

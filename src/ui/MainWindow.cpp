@@ -7,6 +7,7 @@
 #include "SettingsPage.h"
 #include "TradeTab.h"
 #include "WindowPlacement.h"
+#include "WatchlistPage.h"
 #include "CommitLineEdit.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
@@ -30,6 +31,7 @@ const QString Mark = QStringLiteral("▲");
 const QString PlacePrefix = QStringLiteral("当前位置：");
 const QString SettingsCaption = QStringLiteral("系统设置");
 constexpr int FrameWidth = 6; // the frame left and right of the pages
+const QString WatchlistCaption = QStringLiteral("自选股");
 
 QWidget *strip(const QString &objectName, const QString &style, QWidget *parent)
 {
@@ -98,8 +100,10 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
         const int digit = account.digit();
         connect(m_accountButtons[i], &QPushButton::clicked, this, [this, digit] { openAccount(digit); });
     }
-    m_settingsButton = navigationButton(QStringLiteral("btn_SysSet"), SettingsCaption, 225, navigation);
-    m_exitButton = navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 295, navigation);
+    m_watchlistButton = navigationButton(QStringLiteral("btn_Watch"), WatchlistCaption, 225, navigation);
+    m_settingsButton = navigationButton(QStringLiteral("btn_SysSet"), SettingsCaption, 295, navigation);
+    m_exitButton = navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 365, navigation);
+    connect(m_watchlistButton, &QPushButton::clicked, this, &MainWindow::openWatchlist);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitSystem);
     middle->addWidget(navigation);
@@ -142,6 +146,13 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
         m_pages[account.digit() - 1] = page;
         m_stack->addWidget(page);
     }
+    m_watchlist = new WatchlistPage(m_context, m_stack);
+    m_stack->addWidget(m_watchlist);
+    connect(m_watchlist, &WatchlistPage::tradeRequested, this,
+            [this](int digit, TradeSide side, const QString &code) {
+                openAccount(digit);
+                accountPage(digit)->trade(side, code);
+            });
     m_stack->setCurrentWidget(m_pages[0]);
     framed->addWidget(m_stack, 1);
     QWidget *frameRight = strip(QStringLiteral("frameRight"), QStringLiteral("background:#efe4cf;"), this);
@@ -223,12 +234,14 @@ void MainWindow::loadAccountTitles()
 {
     // the titles come with the defaults where the ledger has none; this also drops the mark
     m_settingsButton->setText(SettingsCaption);
+    m_watchlistButton->setText(WatchlistCaption);
     const AccountTitles titles = yanlan::loadAccountTitles(*m_context.ledger, *m_context.prompter);
     for (int i = 0; i < 3; ++i) {
         m_accountButtons[i]->setText(titles.titles[i]);
         m_accountButtons[i]->setAccessibleName(titles.titles[i]);
     }
     m_settings->showTitles(titles);
+    m_watchlist->setAccountTitles({titles.titles[0], titles.titles[1], titles.titles[2]});
     QString error;
     if (!loadAccountRules(*m_context.ledger, m_context.rules, &error))
         m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
@@ -261,6 +274,17 @@ void MainWindow::openSettings()
     m_caption->setText(PlacePrefix + m_settingsButton->text());
     m_settingsButton->setText(Mark + m_settingsButton->text());
     m_settings->focusFirstField();
+}
+
+void MainWindow::openWatchlist()
+{
+    if (!m_firstPageOpened)
+        openFirstPage();
+    loadAccountTitles();
+    m_stack->setCurrentWidget(m_watchlist);
+    m_caption->setText(PlacePrefix + WatchlistCaption);
+    m_watchlistButton->setText(Mark + WatchlistCaption);
+    m_watchlist->prepareForShow();
 }
 
 void MainWindow::exitSystem()
@@ -322,6 +346,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     } else {
         event->ignore();
     }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // nobody sees the figures of a minimised window: no quotes are fetched for it
+    if (event->type() == QEvent::WindowStateChange && m_context.feed)
+        m_context.feed->setPaused(isMinimized());
 }
 
 void MainWindow::focusNextField(QWidget *from)

@@ -13,6 +13,7 @@ namespace yanlan {
 struct AppContext;
 class AccountPage;
 class SettingsPage;
+class WatchlistPage;
 
 // The main window: navigation on the left, the caption strip and the page stack on the right.
 class MainWindow : public QWidget
@@ -26,6 +27,7 @@ public:
 
     AccountPage *accountPage(int digit) const { return m_pages.at(digit - 1); }
     SettingsPage *settingsPage() const { return m_settings; }
+    WatchlistPage *watchlistPage() const { return m_watchlist; }
     QString currentPageName() const;
     // The first account page has been filled after the window first showed.
     bool firstPageOpened() const { return m_firstPageOpened; }
@@ -37,12 +39,14 @@ public slots:
     void loadAccountTitles();
     void openAccount(int digit);
     void openSettings();
+    void openWatchlist();
     void exitSystem();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -55,12 +59,14 @@ private:
 
     AppContext &m_context;
     std::array<QPushButton *, 3> m_accountButtons{};
+    QPushButton *m_watchlistButton = nullptr;
     QPushButton *m_settingsButton = nullptr;
     QPushButton *m_exitButton = nullptr;
     QLabel *m_caption = nullptr;
     QStackedWidget *m_stack = nullptr;
     std::array<AccountPage *, 3> m_pages{};
     SettingsPage *m_settings = nullptr;
+    WatchlistPage *m_watchlist = nullptr;
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

@@ -232,6 +232,9 @@ void TradeTab::showCode(const QString &code)
 
 void TradeTab::clearPanel()
 {
+    m_shownCode.clear();
+    m_quoteAge.invalidate();
+    followShownCode();
     m_name->clear();
     m_price->clear();
     m_quantity->clear();
@@ -274,7 +277,14 @@ void TradeTab::lookup()
     case PanelOutcome::Kind::Filled:
         break;
     }
-    const PanelView &view = outcome.view;
+    m_shownCode = m_context.currentQuote.code;
+    m_quoteAge.start();
+    showView(outcome.view);
+    followShownCode();
+}
+
+void TradeTab::showView(const PanelView &view)
+{
     m_name->setText(view.name);
     m_price->setText(view.priceText);
     if (m_side == TradeSide::Buy) {
@@ -288,6 +298,45 @@ void TradeTab::lookup()
     showTrend(view.trend);
     showNotice(view);
     showEstimatedCosts();
+}
+
+void TradeTab::showQuote(const QString &prefixedCode, const StockQuote &quote)
+{
+    // the shared record of the looked-up security must still be this panel's
+    if (m_shownCode.isEmpty() || prefixedCode != m_shownCode ||
+        m_context.currentQuote.code != m_shownCode)
+        return;
+    PanelOutcome outcome;
+    outcome.kind = PanelOutcome::Kind::Filled;
+    outcome.view = panelViewFor(m_side, quote, m_context.currentQuote);
+    applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
+    m_quoteAge.start();
+    showView(outcome.view);
+}
+
+void TradeTab::followShownCode()
+{
+    if (!m_context.feed)
+        return;
+    if (m_shownCode.isEmpty() || !isVisible()) {
+        m_context.feed->unsubscribe(this);
+        return;
+    }
+    m_context.feed->subscribe(this, {m_shownCode}, [this](const QString &code, const StockQuote &quote) {
+        showQuote(code, quote);
+    });
+}
+
+void TradeTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followShownCode();
+}
+
+void TradeTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    followShownCode();
 }
 
 void TradeTab::showEstimatedCosts()
@@ -317,14 +366,24 @@ void TradeTab::showTrend(int trend)
 
 void TradeTab::placeOrder()
 {
+    // no order books a price older than a few seconds: with the feed off or failing, the
+    // quote is fetched again first, and the question shows the price that is booked
+    if (!m_shownCode.isEmpty() && (!m_quoteAge.isValid() || m_quoteAge.elapsed() > m_maxQuoteAgeMs)) {
+        lookup();
+        if (m_shownCode.isEmpty())
+            return; // the lookup failed and said so
+    }
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);
+    // the feed keeps moving the panel while the question is open: the order books the
+    // figures the question was asked with
+    const CurrentQuote asked = m_context.currentQuote;
     const OrderOutcome outcome =
         m_side == TradeSide::Buy
-            ? placeBuyOrder(input, m_context.currentQuote, rules, *m_context.clock, *m_context.ledger,
+            ? placeBuyOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
                             *m_context.prompter)
-            : placeSellOrder(input, m_context.currentQuote, rules, *m_context.clock,
-                             *m_context.ledger, *m_context.prompter);
+            : placeSellOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
+                             *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
     m_code->setTextAndCommit(QString());

@@ -3,6 +3,7 @@
 #include "common/AccountCode.h"
 #include "trading/QuotePanel.h"
 
+#include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -32,6 +33,12 @@ public:
     void reset();
     // Sets the code as if typed and committed: the panel looks it up.
     void showCode(const QString &code);
+    // The prefixed code the panel shows figures of; empty when it shows none.
+    QString shownCode() const { return m_shownCode; }
+    // How old the panel's quote may be when an order is placed before it is fetched again.
+    void setMaxQuoteAge(int milliseconds) { m_maxQuoteAgeMs = milliseconds; }
+    // A fresh quote from the feed: the figures follow it; the quantity and focus stay.
+    void showQuote(const QString &prefixedCode, const StockQuote &quote);
 
 public slots:
     void lookup();
@@ -43,6 +50,8 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     static constexpr int QuoteCaptionPixels = 10;
@@ -58,6 +67,8 @@ private:
     void showTrend(int trend);
     void showNotice(const PanelView &view);
     void showEstimatedCosts();
+    void showView(const PanelView &view);
+    void followShownCode(); // subscribes to the feed while a code shows and the tab is seen
 
     AccountCode m_account;
     TradeSide m_side;
@@ -73,6 +84,9 @@ private:
     QVector<FigureLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
     QVector<QLabel *> m_quoteCaptions;
     QVector<QLineEdit *> m_quote;
+    QString m_shownCode;
+    QElapsedTimer m_quoteAge; // since the figures shown were fetched
+    int m_maxQuoteAgeMs = 5000;
 };
 
 } // namespace yanlan

@@ -17,6 +17,8 @@ private slots:
     void parse();
     void environmentBelowCommandLine_data();
     void environmentBelowCommandLine();
+    void refreshInterval_data();
+    void refreshInterval();
     void missingDisplay_data();
     void missingDisplay();
     void realProgramWithoutDisplay_data();
@@ -183,6 +185,46 @@ void TestAppCommandLine::environmentBelowCommandLine()
         QVERIFY2(result.quoteSettings.stockListUrl.startsWith(
                      QStringLiteral("http://%1/finance/stockscreener?").arg(host)),
                  qPrintable(result.quoteSettings.stockListUrl));
+}
+
+void TestAppCommandLine::refreshInterval_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // YANLAN_REFRESH_INTERVAL, when not empty
+    QTest::addColumn<int>("interval");        // -1: none chosen, the saved setting applies
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("neither") << QStringList{} << "" << -1 << false;
+    QTest::newRow("environment") << QStringList{} << "10" << 10 << false;
+    QTest::newRow("zero: only on request") << QStringList{"--refresh-interval", "0"} << "" << 0
+                                            << false;
+    QTest::newRow("command line over environment") << QStringList{"--refresh-interval=1"} << "10"
+                                                    << 1 << false;
+    QTest::newRow("bad environment passed over") << QStringList{} << "fast" << -1 << false;
+    QTest::newRow("negative") << QStringList{"--refresh-interval", "-1"} << "" << -1 << true;
+    QTest::newRow("not a number") << QStringList{"--refresh-interval", "3s"} << "" << -1 << true;
+    QTest::newRow("past an hour") << QStringList{"--refresh-interval", "3601"} << "" << -1 << true;
+}
+
+void TestAppCommandLine::refreshInterval()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(int, interval);
+    QFETCH(bool, refused);
+
+    QProcessEnvironment env;
+    if (!environment.isEmpty())
+        env.insert(QStringLiteral("YANLAN_REFRESH_INTERVAL"), environment);
+    const CommandLine result = parseCommandLine(QStringList{"yanlan"} + arguments, env);
+    if (refused) {
+        QCOMPARE(result.action, CommandLine::Action::Refuse);
+        QVERIFY2(result.output.startsWith(QStringLiteral("对不起,--refresh-interval")),
+                 qPrintable(result.output));
+        return;
+    }
+    QCOMPARE(result.action, CommandLine::Action::Run);
+    QCOMPARE(result.refreshInterval.value_or(-1), interval);
 }
 
 void TestAppCommandLine::missingDisplay_data()

@@ -278,6 +278,8 @@ void TestExport::suggestedName_data()
         << QStringLiteral("▲中线操作_交易明细_20261211");
     QTest::newRow("monthly results") << int(ExportKind::MonthlyResults) << QStringLiteral("▲长线投资")
                                      << QStringLiteral("▲长线投资_收益分析_20261211");
+    QTest::newRow("watchlist, shared by the accounts")
+        << int(ExportKind::Watchlist) << QString() << QStringLiteral("自选股_20261211");
 }
 
 void TestExport::suggestedName()

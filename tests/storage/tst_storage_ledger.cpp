@@ -247,6 +247,7 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
                               QStringLiteral("DROP TABLE tRule"), QStringLiteral("DROP TABLE tPositionCost"),
                               QStringLiteral("DROP TABLE tSaleCost"), QStringLiteral("DROP TABLE tDayStart"),
+                              QStringLiteral("DROP TABLE tWatch"),
                               QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -282,10 +283,12 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     originals.removeIf([](const QString &t) {
         return t.startsWith(QStringLiteral("tDaily:")) || t.startsWith(QStringLiteral("tFee:")) ||
                t.startsWith(QStringLiteral("tRule:")) || t.startsWith(QStringLiteral("tPositionCost:")) ||
-               t.startsWith(QStringLiteral("tSaleCost:")) || t.startsWith(QStringLiteral("tDayStart:"));
+               t.startsWith(QStringLiteral("tSaleCost:")) || t.startsWith(QStringLiteral("tDayStart:")) ||
+               t.startsWith(QStringLiteral("tWatch:"));
     });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 10);
+    QCOMPARE(current.size(), 11);
+    QVERIFY(current.contains(QStringLiteral("tWatch: GP TEXT, GPName TEXT, Seq INTEGER")));
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
                                             "Benchmark NUMERIC")));

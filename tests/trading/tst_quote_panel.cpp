@@ -533,7 +533,7 @@ void QuotePanelTest::suspendedSaysSo()
     f.server.setQuote(QStringLiteral("sh600000"), body);
     QCOMPARE(isSuspended(parseQuote(body)), suspended);
 
-    for (const PanelSide side : {PanelSide::Buy, PanelSide::Sell}) {
+    for (const TradeSide side : {TradeSide::Buy, TradeSide::Sell}) {
         const PanelOutcome outcome = f.lookUp(side, QStringLiteral("600000"));
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
         QCOMPARE(outcome.view.suspended, suspended);
@@ -543,7 +543,7 @@ void QuotePanelTest::suspendedSaysSo()
         QCOMPARE(outcome.view.quoteFields.value(5).isEmpty(), suspended); // change %
         // the order's own check refuses a suspended security by its price
         QCOMPARE(f.current.price == 0, suspended);
-        if (side == PanelSide::Buy)
+        if (side == TradeSide::Buy)
             QCOMPARE(outcome.view.buyableText.isEmpty(), suspended);
     }
 }
@@ -553,7 +553,7 @@ void QuotePanelTest::namesAsPeopleReadThem()
     PanelFixture &f = *m_shared;
     f.serve(QStringLiteral("sz000002"), {QStringLiteral("万 科Ａ")});
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Buy, QStringLiteral("000002"));
+    const PanelOutcome outcome = f.lookUp(TradeSide::Buy, QStringLiteral("000002"));
 
     QCOMPARE(outcome.view.name, QStringLiteral("万科A"));
     QCOMPARE(f.current.name, QStringLiteral("万 科Ａ")); // what the journal keeps

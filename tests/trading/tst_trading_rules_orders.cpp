@@ -460,7 +460,7 @@ void TestTradingRulesOrders::noticeBesideTheButton()
     outcome.view.priceText = QStringLiteral("3000");
     outcome.view.buyableText = QStringLiteral("33");
     outcome.view.quoteFields = QStringList(20, QString());
-    applyTradeRules(outcome, PanelSide::Buy, current, rules);
+    applyTradeRules(outcome, TradeSide::Buy, current, rules);
     QCOMPARE(outcome.view.notice, notice);
 }
 

@@ -35,6 +35,8 @@ struct Fixture {
     FixedClock clock{QDate(2026, 3, 31)};
     ScriptedChooser chooser;
     AppContext context;
+    // the program's feed, cycling only when a test asks (interval 0)
+    std::unique_ptr<QuoteFeed> feed;
     std::unique_ptr<MainWindow> window;
 
     Fixture() {
@@ -55,6 +57,22 @@ struct Fixture {
         context.prompter = &prompter;
         context.clock = &clock;
         context.fileChooser = &chooser;
+        feed = std::make_unique<QuoteFeed>(context.quoteSettings);
+        context.feed = feed.get();
+    }
+
+    // One cycle of the feed, as a tick would run it; false when none finished in time.
+    bool runFeedCycle() {
+        int ended = 0;
+        QMetaObject::Connection finished =
+            QObject::connect(feed.get(), &QuoteFeed::cycleFinished, [&ended] { ++ended; });
+        QMetaObject::Connection failed =
+            QObject::connect(feed.get(), &QuoteFeed::cycleFailed, [&ended] { ++ended; });
+        feed->requestCycle();
+        const bool ok = QTest::qWaitFor([&ended] { return ended > 0; }, 5000);
+        QObject::disconnect(finished);
+        QObject::disconnect(failed);
+        return ok;
     }
 
     MainWindow &show() {

@@ -4,12 +4,15 @@
 #include "TestLedger.h"
 
 #include "storage/LoginService.h"
+#include "storage/RefreshSetting.h"
+#include "market/QuoteFeed.h"
 #include "ui/AppContext.h"
 #include "ui/SettingsPage.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,6 +79,8 @@ private slots:
     void reinitialise();
     void changePassword_data();
     void changePassword();
+    void refreshInterval_data();
+    void refreshInterval();
 };
 
 void TestUiSettings::widgetsByName()
@@ -247,6 +252,42 @@ void TestUiSettings::changePassword()
 
     QCOMPARE(f.prompter.all, all);
     QCOMPARE(checkLogin(f.ledger.ledger(), "Admin", accepted), LoginCheck::Accepted);
+}
+
+void TestUiSettings::refreshInterval_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("interval"); // the feed's afterwards, and the saved one
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("ten seconds") << "10" << 10 << "行情刷新间隔已保存。";
+    QTest::newRow("zero: only on request") << "0" << 0 << "行情刷新间隔已保存。";
+    QTest::newRow("past an hour: refused, nothing changes")
+        << "3601" << 3 << "对不起,行情刷新间隔要 0 到 3600 的整数(秒)!";
+    QTest::newRow("empty: refused") << "" << 3 << "对不起,行情刷新间隔要 0 到 3600 的整数(秒)!";
+}
+
+void TestUiSettings::refreshInterval()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, interval);
+    QFETCH(QString, message);
+
+    SettingsFixture f;
+    QuoteFeed feed(QuoteSettings{});
+    feed.setIntervalSeconds(DefaultRefreshInterval);
+    f.context.feed = &feed;
+    f.context.configPath = f.ledger.folder() + QStringLiteral("/Config.ini");
+    f.open();
+    QLineEdit *field = f.field("edt_RefreshInterval");
+    QVERIFY(field);
+    QCOMPARE(field->accessibleName(), QStringLiteral("行情刷新间隔(秒)"));
+    QCOMPARE(field->text(), QStringLiteral("3"));
+    field->setText(typed);
+    f.click("btn_RefreshSave");
+    QCOMPARE(f.prompter.informed, QStringList{message});
+    QCOMPARE(feed.intervalSeconds(), interval);
+    QCOMPARE(loadRefreshInterval(f.context.configPath), interval);
 }
 
 QTEST_MAIN(TestUiSettings)
