@@ -1,6 +1,7 @@
 #include "HoldingsTab.h"
 
 #include "AppContext.h"
+#include "ChartWindows.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
 #include "common/Text.h"
@@ -13,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -67,6 +69,8 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
     connect(exportButton, &QPushButton::clicked, this, &HoldingsTab::exportGrid);
     connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QTableView::customContextMenuRequested, this, &HoldingsTab::showContextMenu);
 }
 
 QString HoldingsTab::name(const QString &pattern) const
@@ -116,12 +120,33 @@ QString HoldingsTab::navigationCaption() const
     return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
 }
 
+QString HoldingsTab::holdingCodeAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || m_model->isFooterRow(index.row()))
+        return {}; // the footer is not a holding
+    return trimText(m_model->rows().at(index.row()).gpCode);
+}
+
+void HoldingsTab::showContextMenu(const QPoint &position)
+{
+    // the row under the mouse, or the current one when the menu key asked
+    QModelIndex index = m_view->indexAt(position);
+    if (!index.isValid())
+        index = m_view->currentIndex();
+    const QString code = holdingCodeAt(index);
+    if (code.isEmpty() || !m_context.charts)
+        return;
+    QMenu menu(m_view);
+    QAction *chart = menu.addAction(QStringLiteral("查看走势"));
+    connect(chart, &QAction::triggered, this, [this, code] { m_context.charts->openChart(code); });
+    menu.exec(m_view->viewport()->mapToGlobal(position));
+}
+
 void HoldingsTab::activateCurrent()
 {
-    const QModelIndex current = m_view->currentIndex();
-    if (!current.isValid() || m_model->isFooterRow(current.row()))
-        return; // the footer is not a holding
-    emit sellRequested(trimText(m_model->rows().at(current.row()).gpCode));
+    const QString code = holdingCodeAt(m_view->currentIndex());
+    if (!code.isEmpty())
+        emit sellRequested(code);
 }
 
 } // namespace yanlan

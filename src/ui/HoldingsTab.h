@@ -7,6 +7,8 @@
 #include <functional>
 
 class QLineEdit;
+class QModelIndex;
+class QPoint;
 class QPushButton;
 class QTableView;
 
@@ -37,6 +39,9 @@ signals:
     void sellRequested(const QString &code);
 
 private:
+    void showContextMenu(const QPoint &position);
+    // The code of the holding in the row; empty for the footer or no row.
+    QString holdingCodeAt(const QModelIndex &index) const;
     QString name(const QString &pattern) const; // "%1" → prefix
     QString navigationCaption() const;
 
