@@ -128,7 +128,8 @@ bool MinuteSeries::applyQuote(const StockQuote &quote, const QDate &fallbackDay)
     const double addedVolume = volume - m_knownVolume;
     if (addedVolume < 0)
         return false; // figures older than those already counted
-    const double addedTurnover = std::max(0.0, turnover - m_knownTurnover);
+    // turnover without volume is a contradiction, not a trade
+    const double addedTurnover = addedVolume > 0 ? std::max(0.0, turnover - m_knownTurnover) : 0.0;
     if (addedVolume > 0 && !inSession(time) && !nearSession(time))
         m_aroundTheClock = true;
 

@@ -120,11 +120,11 @@ QString HoldingsTab::navigationCaption() const
     return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
 }
 
-QString HoldingsTab::holdingCodeAt(const QModelIndex &index) const
+int HoldingsTab::holdingRowAt(const QModelIndex &index) const
 {
     if (!index.isValid() || m_model->isFooterRow(index.row()))
-        return {}; // the footer is not a holding
-    return trimText(m_model->rows().at(index.row()).gpCode);
+        return -1; // the footer is not a holding
+    return index.row();
 }
 
 void HoldingsTab::showContextMenu(const QPoint &position)
@@ -133,9 +133,11 @@ void HoldingsTab::showContextMenu(const QPoint &position)
     QModelIndex index = m_view->indexAt(position);
     if (!index.isValid())
         index = m_view->currentIndex();
-    const QString code = holdingCodeAt(index);
-    if (code.isEmpty() || !m_context.charts)
+    const int row = holdingRowAt(index);
+    if (row < 0 || !m_context.charts)
         return;
+    // the prefixed code names the exchange: no lookup needed
+    const QString code = trimText(m_model->rows().at(row).gp);
     QMenu menu(m_view);
     QAction *chart = menu.addAction(QStringLiteral("查看走势"));
     connect(chart, &QAction::triggered, this, [this, code] { m_context.charts->openChart(code); });
@@ -144,9 +146,9 @@ void HoldingsTab::showContextMenu(const QPoint &position)
 
 void HoldingsTab::activateCurrent()
 {
-    const QString code = holdingCodeAt(m_view->currentIndex());
-    if (!code.isEmpty())
-        emit sellRequested(code);
+    const int row = holdingRowAt(m_view->currentIndex());
+    if (row >= 0)
+        emit sellRequested(trimText(m_model->rows().at(row).gpCode));
 }
 
 } // namespace yanlan

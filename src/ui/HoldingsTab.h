@@ -40,8 +40,8 @@ signals:
 
 private:
     void showContextMenu(const QPoint &position);
-    // The code of the holding in the row; empty for the footer or no row.
-    QString holdingCodeAt(const QModelIndex &index) const;
+    // The model row of the holding at the index; -1 for the footer or no row.
+    int holdingRowAt(const QModelIndex &index) const;
     QString name(const QString &pattern) const; // "%1" → prefix
     QString navigationCaption() const;
 

@@ -210,7 +210,7 @@ void KLineChart::fitScale()
 
 double KLineChart::slotWidth() const
 {
-    return double(m_priceArea.width()) / slots();
+    return double(m_priceArea.width()) / slotCount();
 }
 
 double KLineChart::centreX(int index) const

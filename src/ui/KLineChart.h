@@ -65,7 +65,7 @@ private:
     void layout();
     void fitScale();
     int size() const;
-    int slots() const { return std::max(m_count, MinVisibleBars); }
+    int slotCount() const { return std::max(m_count, MinVisibleBars); }
     double slotWidth() const;
     double centreX(int index) const;
     int indexAtX(int x) const;
