@@ -275,7 +275,10 @@ void KLineChart::drawAxes(QPainter &painter) const
             painter.drawLine(m_priceArea.left() + 1, y, m_priceArea.right() - 1, y);
         }
         painter.setPen(AxisText);
-        const QRect label(0, y - metrics.height() / 2, m_axisWidth - 4, metrics.height());
+        // the top and bottom labels stay inside the area they belong to
+        const int labelTop = std::clamp(y - metrics.height() / 2, m_priceArea.top(),
+                                        m_priceArea.bottom() + 1 - metrics.height());
+        const QRect label(0, labelTop, m_axisWidth - 4, metrics.height());
         painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, formatFixed(priceAtY(y), m_decimals));
     }
     // the volume axis: its top in lots, and the middle
@@ -441,7 +444,8 @@ QRegion KLineChart::overlayRegion() const
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("2026-12-31")) + 10;
     region += QRect(x - 1, m_priceArea.top(), 3, m_volumeArea.bottom() - m_priceArea.top() + 1);
     region += QRect(0, y - metrics.height() / 2 - 2, width(), metrics.height() + 4);
-    region += QRect(x - labelWidth / 2 - 1, m_dateRow.top(), labelWidth + 2, m_dateRow.height());
+    const int dayLeft = std::clamp(x - labelWidth / 2, m_dateRow.left(), m_dateRow.right() + 1 - labelWidth);
+    region += QRect(dayLeft - 1, m_dateRow.top(), labelWidth + 2, m_dateRow.height());
     return region;
 }
 
@@ -489,7 +493,8 @@ void KLineChart::drawOverlay(QPainter &painter)
     }
     const QString day = m_series->bars().at(m_cursor).day.toString(QStringLiteral("yyyy-MM-dd"));
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("2026-12-31")) + 10;
-    const QRect dayBox(cx - labelWidth / 2, m_dateRow.top(), labelWidth, m_dateRow.height());
+    const int dayLeft = std::clamp(cx - labelWidth / 2, m_dateRow.left(), m_dateRow.right() + 1 - labelWidth);
+    const QRect dayBox(dayLeft, m_dateRow.top(), labelWidth, m_dateRow.height());
     painter.fillRect(dayBox, Crosshair);
     painter.drawText(dayBox, Qt::AlignCenter, day);
 }

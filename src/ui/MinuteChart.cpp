@@ -182,9 +182,11 @@ void MinuteChart::drawAxes(QPainter &painter) const
             painter.drawLine(m_priceArea.left() + 1, y, m_priceArea.right() - 1, y);
         }
         painter.setPen(trendColour(band < PriceBands / 2 ? 1 : (band > PriceBands / 2 ? -1 : 0), 0));
-        const QRect left(0, y - metrics.height() / 2, m_axisWidth - 4, metrics.height());
+        const int labelTop = std::clamp(y - metrics.height() / 2, m_priceArea.top(),
+                                        m_priceArea.bottom() + 1 - metrics.height());
+        const QRect left(0, labelTop, m_axisWidth - 4, metrics.height());
         painter.drawText(left, Qt::AlignRight | Qt::AlignVCenter, formatFixed(price, m_decimals));
-        const QRect right(m_priceArea.right() + 4, y - metrics.height() / 2, m_axisWidth - 4, metrics.height());
+        const QRect right(m_priceArea.right() + 4, labelTop, m_axisWidth - 4, metrics.height());
         painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter,
                          band == PriceBands / 2 ? QStringLiteral("0.00%") : percentText(price, prevClose));
     }
@@ -281,7 +283,8 @@ QRegion MinuteChart::overlayRegion() const
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 10;
     region += QRect(x - 1, m_priceArea.top(), 3, m_volumeArea.bottom() - m_priceArea.top() + 1);
     region += QRect(0, y - metrics.height() / 2 - 2, width(), metrics.height() + 4);
-    region += QRect(x - labelWidth / 2 - 1, m_timeRow.top(), labelWidth + 2, m_timeRow.height());
+    const int timeLeft = std::clamp(x - labelWidth / 2, m_timeRow.left(), m_timeRow.right() + 1 - labelWidth);
+    region += QRect(timeLeft - 1, m_timeRow.top(), labelWidth + 2, m_timeRow.height());
     return region;
 }
 
@@ -314,7 +317,8 @@ void MinuteChart::drawOverlay(QPainter &painter)
     }
     painter.setPen(Qt::white);
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 10;
-    const QRect timeBox(x - labelWidth / 2, m_timeRow.top(), labelWidth, m_timeRow.height());
+    const int timeLeft = std::clamp(x - labelWidth / 2, m_timeRow.left(), m_timeRow.right() + 1 - labelWidth);
+    const QRect timeBox(timeLeft, m_timeRow.top(), labelWidth, m_timeRow.height());
     painter.fillRect(timeBox, Crosshair);
     painter.drawText(timeBox, Qt::AlignCenter, m_series->rows().at(m_cursor).time.toString(QStringLiteral("HH:mm")));
 }
