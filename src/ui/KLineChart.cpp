@@ -58,20 +58,23 @@ void KLineChart::setSeries(const KLineSeries *series)
     m_first = std::max(0, size() - m_count);
     m_cursor = size() - 1;
     m_crosshairShown = false;
+    m_knownBars = size();
     viewChanged();
 }
 
 void KLineChart::seriesChanged()
 {
     const int bars = size();
-    // before the change the view ended at the last bar: the bars that came are shown too
-    const bool showedLast = m_first + m_count >= bars - 1;
-    const bool cursorOnLast = m_cursor >= bars - 2;
+    // a view that ended at the last bar shows the bars that came too; a crosshair on the last
+    // bar (or none) stays on the last, one the user put on an earlier bar stays there
+    const bool showedLast = m_first + m_count >= m_knownBars;
+    const bool cursorOnLast = !m_crosshairShown || m_cursor >= m_knownBars - 1 || m_cursor < 0;
+    m_knownBars = bars;
     if (m_count < std::min(DefaultVisibleBars, bars) && m_count < MinVisibleBars)
         m_count = std::min(DefaultVisibleBars, bars);
     if (showedLast)
         m_first = std::max(0, bars - m_count);
-    if (cursorOnLast || m_cursor < 0)
+    if (cursorOnLast)
         m_cursor = bars - 1;
     viewChanged();
 }

@@ -88,6 +88,7 @@ private:
     int m_first = 0;
     int m_count = DefaultVisibleBars;
     int m_cursor = -1;
+    int m_knownBars = 0; // the bars when the view last followed the series
     bool m_crosshairShown = false;
     int m_mouseY = -1; // where the mouse put the horizontal line; -1: at the close
     bool m_dragging = false;

@@ -44,15 +44,18 @@ void MinuteChart::setSeries(const MinuteSeries *series)
     m_series = series;
     m_cursor = rowCount() - 1;
     m_crosshairShown = false;
+    m_knownRows = rowCount();
     seriesChanged();
 }
 
 void MinuteChart::seriesChanged()
 {
+    // a crosshair on the last minute (or none) stays on the last; one on an earlier minute stays
     const int rows = rowCount();
-    if (!m_crosshairShown || m_cursor >= rows - 2 || m_cursor < 0)
+    if (!m_crosshairShown || m_cursor >= m_knownRows - 1 || m_cursor < 0)
         m_cursor = rows - 1;
     m_cursor = std::min(m_cursor, rows - 1);
+    m_knownRows = rows;
     fitScale();
     updateReadout();
     invalidate();

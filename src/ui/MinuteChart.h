@@ -54,6 +54,7 @@ private:
 
     const MinuteSeries *m_series = nullptr;
     int m_cursor = -1;
+    int m_knownRows = 0;
     bool m_crosshairShown = false;
     int m_mouseY = -1;
     int m_decimals = 2;

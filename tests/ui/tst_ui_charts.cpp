@@ -452,6 +452,17 @@ void TestCharts::todayGrowsWithTheQuotes()
     QVERIFY(daily->readoutText().contains(QStringLiteral("最高 8.40，最低 7.95，收盘 8.40，涨跌幅 5.00%，"
                                                           "成交量(手) 11000，成交额(万) 899.00")));
     QCOMPARE(minutes->readoutText(), QStringLiteral("时间 10:31，价格 8.40，均价 8.17，涨跌幅 5.00%，成交量 1000手"));
+
+    // a crosshair put on an earlier bar or minute stays there while today moves on
+    QTest::keyClick(daily, Qt::Key_Left);
+    QTest::keyClick(minutes, Qt::Key_Home);
+    window->onQuote(Code, parsedQuoteOfToday(QTime(10, 32, 10), 8.30, 1150000, 9405000));
+    QVERIFY(daily->readoutText().startsWith(QStringLiteral("日期 2026-03-30，")));
+    QVERIFY(minutes->readoutText().startsWith(QStringLiteral("时间 09:30，")));
+    QTest::keyClick(daily, Qt::Key_End);
+    QVERIFY(daily->readoutText().contains(QStringLiteral("收盘 8.30，")));
+    QTest::keyClick(minutes, Qt::Key_End);
+    QVERIFY(minutes->readoutText().startsWith(QStringLiteral("时间 10:32，价格 8.30，")));
 }
 
 void TestCharts::keysSwitchAndClose()
