@@ -80,7 +80,7 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
                             account + QLatin1Char(',') + code + QLatin1Char(',') +
                             sqlLiteral(current.name) + QLatin1Char(',') + quantityText +
                             QLatin1Char(',') + priceText + QLatin1Char(',') + amountText +
-                            QStringLiteral(",1)"),
+                            QLatin1Char(',') + journalFlagText(TradeSide::Buy) + QLatin1Char(')'),
                         &error))
         return fail(msg::trade::BuyFailed);
 

@@ -75,7 +75,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
                             account + QLatin1Char(',') + code + QLatin1Char(',') +
                             sqlLiteral(current.name) + QLatin1Char(',') + quantityText +
                             QLatin1Char(',') + formatShort(current.price) + QLatin1Char(',') +
-                            amountText + QLatin1Char(',') + costPriceText + QStringLiteral(",2)"),
+                            amountText + QLatin1Char(',') + costPriceText + QLatin1Char(',') +
+                            journalFlagText(TradeSide::Sell) + QLatin1Char(')'),
                         &error))
         return fail();
 

@@ -5,6 +5,7 @@
 #include "CommitLineEdit.h"
 #include "FigureLabel.h"
 #include "PageWidgets.h"
+#include "StockLookupPopup.h"
 #include "common/Messages.h"
 #include "trading/BuyOrder.h"
 #include "trading/RulesPanel.h"
@@ -26,10 +27,10 @@ namespace yanlan {
 
 using namespace pagewidgets;
 
-TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWidget *parent)
+TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWidget *parent)
     : QWidget(parent), m_account(account), m_side(side), m_context(context)
 {
-    const bool buySide = side == PanelSide::Buy;
+    const bool buySide = side == TradeSide::Buy;
     // object names differ between the tabs only by these parts
     const QString codeName = buySide ? QStringLiteral("edt_%1Code") : QStringLiteral("edt_%1Code2");
     const QString nameName = buySide ? QStringLiteral("edt_%1Name") : QStringLiteral("edt_%1Name2");
@@ -50,6 +51,8 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_code->setObjectName(name(codeName));
     m_code->setAccessibleName(QStringLiteral("证券代码："));
     m_code->setFixedHeight(FieldHeight);
+    // a code, part of a name or pinyin initials: the list under the field offers the matches
+    new StockLookupPopup(m_code);
     m_name = readOnlyField(name(nameName), QStringLiteral("证券名称："), this);
     m_price = readOnlyField(name(priceName), QStringLiteral("最新价格："), this);
     m_quantity = new QLineEdit(this);
@@ -269,7 +272,7 @@ void TradeTab::lookup()
     const PanelView &view = outcome.view;
     m_name->setText(view.name);
     m_price->setText(view.priceText);
-    if (m_side == PanelSide::Buy) {
+    if (m_side == TradeSide::Buy) {
         m_figures.at(0)->setFigure(view.cashText);
         m_figures.at(1)->setFigure(view.buyableText);
     } else {
@@ -311,7 +314,7 @@ void TradeTab::placeOrder()
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);
     const OrderOutcome outcome =
-        m_side == PanelSide::Buy
+        m_side == TradeSide::Buy
             ? placeBuyOrder(input, m_context.currentQuote, rules, *m_context.clock, *m_context.ledger,
                             *m_context.prompter)
             : placeSellOrder(input, m_context.currentQuote, rules, *m_context.clock,
