@@ -209,7 +209,7 @@ QWidget *TradeTab::buildStockListLink()
 
 QWidget *TradeTab::buildChartButton()
 {
-    QPushButton *chart = button(name(m_side == PanelSide::Buy ? QStringLiteral("btn_%1ZS")
+    QPushButton *chart = button(name(m_side == TradeSide::Buy ? QStringLiteral("btn_%1ZS")
                                                               : QStringLiteral("btn_%1ZS2")),
                                 QStringLiteral("走 势"), this);
     chart->setFixedHeight(18);
