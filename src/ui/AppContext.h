@@ -11,6 +11,8 @@
 
 namespace yanlan {
 
+class ChartWindows;
+
 // What the screens share: the ledger, the quote service, the user's dialogs, today, and the
 // record of the last looked-up security.
 struct AppContext {
@@ -28,6 +30,8 @@ struct AppContext {
     // Config.ini of the run, where the window's place and settings such as the refresh
     // interval are kept; empty: nothing is kept
     QString configPath;
+    // the open chart windows; the main window makes them
+    ChartWindows *charts = nullptr;
 };
 
 } // namespace yanlan

@@ -1,6 +1,7 @@
 #include "HoldingsTab.h"
 
 #include "AppContext.h"
+#include "ChartWindows.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
 #include "common/Text.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -94,6 +96,8 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
         connect(m_context.feed, &QuoteFeed::cycleFinished, this, &HoldingsTab::followFeed);
         connect(m_context.feed, &QuoteFeed::cycleFailed, this, &HoldingsTab::followFeed);
     }
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QTableView::customContextMenuRequested, this, &HoldingsTab::showContextMenu);
 }
 
 QString HoldingsTab::name(const QString &pattern) const
@@ -205,12 +209,35 @@ QString HoldingsTab::navigationCaption() const
     return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
 }
 
+int HoldingsTab::holdingRowAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || m_model->isFooterRow(index.row()))
+        return -1; // the footer is not a holding
+    return index.row();
+}
+
+void HoldingsTab::showContextMenu(const QPoint &position)
+{
+    // the row under the mouse, or the current one when the menu key asked
+    QModelIndex index = m_view->indexAt(position);
+    if (!index.isValid())
+        index = m_view->currentIndex();
+    const int row = holdingRowAt(index);
+    if (row < 0 || !m_context.charts)
+        return;
+    // the prefixed code names the exchange: no lookup needed
+    const QString code = trimText(m_model->rows().at(row).gp);
+    QMenu menu(m_view);
+    QAction *chart = menu.addAction(QStringLiteral("查看走势"));
+    connect(chart, &QAction::triggered, this, [this, code] { m_context.charts->openChart(code); });
+    menu.exec(m_view->viewport()->mapToGlobal(position));
+}
+
 void HoldingsTab::activateCurrent()
 {
-    const QModelIndex current = m_view->currentIndex();
-    if (!current.isValid() || m_model->isFooterRow(current.row()))
-        return; // the footer is not a holding
-    emit sellRequested(trimText(m_model->rows().at(current.row()).gpCode));
+    const int row = holdingRowAt(m_view->currentIndex());
+    if (row >= 0)
+        emit sellRequested(trimText(m_model->rows().at(row).gpCode));
 }
 
 } // namespace yanlan

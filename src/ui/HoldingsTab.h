@@ -8,6 +8,8 @@
 #include <functional>
 
 class QLineEdit;
+class QModelIndex;
+class QPoint;
 class QPushButton;
 class QTableView;
 
@@ -48,6 +50,9 @@ protected:
 private:
     void subscribe();
     void showRefresh(const HoldingsRefresh &result, bool keepPlace);
+    void showContextMenu(const QPoint &position);
+    // The model row of the holding at the index; -1 for the footer or no row.
+    int holdingRowAt(const QModelIndex &index) const;
     QString name(const QString &pattern) const; // "%1" → prefix
     QString navigationCaption() const;
 

@@ -3,6 +3,7 @@
 #include "AccountPage.h"
 #include "AppContext.h"
 #include "BusyIndicator.h"
+#include "ChartWindows.h"
 #include "common/Messages.h"
 #include "SettingsPage.h"
 #include "TradeTab.h"
@@ -59,6 +60,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
                             QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
     windowFont.setPixelSize(12);
     setFont(windowFont);
+    // the chart windows take the program's font from here
+    m_charts = new ChartWindows(m_context, this);
+    m_context.charts = m_charts;
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@ namespace yanlan {
 
 struct AppContext;
 class AccountPage;
+class ChartWindows;
 class SettingsPage;
 class WatchlistPage;
 
@@ -28,6 +29,7 @@ public:
     AccountPage *accountPage(int digit) const { return m_pages.at(digit - 1); }
     SettingsPage *settingsPage() const { return m_settings; }
     WatchlistPage *watchlistPage() const { return m_watchlist; }
+    ChartWindows *charts() const { return m_charts; }
     QString currentPageName() const;
     // The first account page has been filled after the window first showed.
     bool firstPageOpened() const { return m_firstPageOpened; }
@@ -67,6 +69,7 @@ private:
     std::array<AccountPage *, 3> m_pages{};
     SettingsPage *m_settings = nullptr;
     WatchlistPage *m_watchlist = nullptr;
+    ChartWindows *m_charts = nullptr;
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

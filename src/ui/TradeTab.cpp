@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "BrowserLauncher.h"
+#include "ChartWindows.h"
 #include "CommitLineEdit.h"
 #include "FigureLabel.h"
 #include "PageWidgets.h"
@@ -99,8 +100,15 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     // the buy tab has the stock-list link right of its code field, above the figures
     auto *figures = new QVBoxLayout;
     figures->setSpacing(0);
+    // the chart button beside the stock-list link (the sell tab has the button alone)
+    auto *links = new QHBoxLayout;
+    links->setSpacing(6);
+    if (buySide)
+        links->addWidget(buildStockListLink());
+    links->addWidget(buildChartButton());
+    links->addStretch();
+    figures->addLayout(links);
     if (buySide) {
-        figures->addWidget(buildStockListLink());
         m_figures = {figureBox(name(QStringLiteral("lbl_%1KME")), QStringLiteral("可用余额"), this, figures),
                      figureBox(name(QStringLiteral("lbl_%1KML")), QStringLiteral("可买数量"), this, figures)};
     } else {
@@ -216,6 +224,23 @@ QWidget *TradeTab::buildStockListLink()
         });
     });
     return link;
+}
+
+QWidget *TradeTab::buildChartButton()
+{
+    QPushButton *chart = button(name(m_side == TradeSide::Buy ? QStringLiteral("btn_%1ZS")
+                                                              : QStringLiteral("btn_%1ZS2")),
+                                QStringLiteral("走 势"), this);
+    chart->setFixedHeight(18);
+    connect(chart, &QPushButton::clicked, this, &TradeTab::openChart);
+    return chart;
+}
+
+void TradeTab::openChart()
+{
+    // the security the panel shows; none while it is empty
+    if (m_context.charts)
+        m_context.charts->openChart(m_name->text().isEmpty() ? QString() : m_code->text());
 }
 
 void TradeTab::reset()

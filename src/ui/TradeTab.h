@@ -43,6 +43,8 @@ public:
 public slots:
     void lookup();
     void placeOrder();
+    // The chart window of the security shown.
+    void openChart();
 
 signals:
     // An order went through: the page refreshes holdings and history.
@@ -59,6 +61,7 @@ private:
     static constexpr int FigurePixels = 11;
 
     QWidget *buildStockListLink();
+    QWidget *buildChartButton();
     // Widths from the fonts in use, so that the widest realistic figures show whole.
     void fitFieldsToFont();
     QWidget *buildQuoteGrid(const QString &suffix);
