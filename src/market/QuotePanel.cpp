@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "storage/BoughtToday.h"
 
 #include <cmath>
 
@@ -109,18 +110,14 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
     current.heldQuantity = static_cast<int>(rows.integer(0, QStringLiteral("SL")));
 
     if (side == PanelSide::Sell) {
-        // shares bought today cannot be sold before the next trading day
-        if (!ledger.select(
-                QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=") +
-                    accountDigit + QStringLiteral(" AND flag=1 AND GP=") +
-                    sqlLiteral(current.code) + QStringLiteral(" AND format(dtDate,\"yyyymmdd\")=") +
-                    sqlLiteral(yyyymmdd(clock.today())),
-                rows, &error))
+        qint64 boughtToday = 0;
+        if (!readBoughtToday(ledger, account, current.code, clock.today(), &boughtToday, &error))
             return failed(failureText(msg::ReadTableFailed, error));
-        current.sellableQuantity = current.heldQuantity - static_cast<int>(rows.integer(0, 0));
+        current.sellableQuantity = current.heldQuantity - static_cast<int>(boughtToday);
         view.sellableText = QString::number(current.sellableQuantity);
     }
 
+    current.quote = quote;
     current.price = quote.price();
     current.prevClose = quote.prevClose();
     current.bestAskVolume = quote.askVolume(1);

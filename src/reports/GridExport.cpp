@@ -149,6 +149,7 @@ QString gridName(ExportKind kind)
     case ExportKind::Holdings: return QStringLiteral("持股表");
     case ExportKind::History: return QStringLiteral("交易明细");
     case ExportKind::MonthlyResults: return QStringLiteral("收益分析");
+    case ExportKind::Orders: return QStringLiteral("委托查询");
     }
     return {};
 }

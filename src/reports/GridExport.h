@@ -7,7 +7,7 @@
 
 namespace yanlan {
 
-enum class ExportKind { Holdings, History, MonthlyResults };
+enum class ExportKind { Holdings, History, MonthlyResults, Orders };
 
 struct ExportOutcome
 {

@@ -1,6 +1,7 @@
 #include "LedgerCheck.h"
 
 #include "Ledger.h"
+#include "OrderCheck.h"
 #include "common/NumberFormat.h"
 
 #include <QMap>
@@ -41,6 +42,7 @@ public:
         checkJournalFlags();
         checkPositions();
         checkCash();
+        m_problems += checkOrders(m_ledger);
         return m_problems;
     }
 

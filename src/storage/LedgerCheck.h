@@ -20,7 +20,7 @@ struct LedgerProblem
 // SQLite's integrity check, then the bookkeeping: per account and code the position equals
 // bought − sold in the journal, is not negative and has one row; per account the cash is the
 // capital − purchases (and their costs) + sales (less their costs), to the cent. Costs come from
-// tFee when the ledger has one. A file that cannot be opened as a ledger is one problem.
+// tFee when the ledger has one. Then the waiting orders (checkOrders). A file that cannot be opened as a ledger is one problem.
 QVector<LedgerProblem> checkLedgerFile(const QString &path);
 
 } // namespace yanlan

@@ -1,7 +1,7 @@
 #include "SellOrder.h"
 
-#include "FeeRecord.h"
 #include "OrderChecks.h"
+#include "TradeBooking.h"
 #include "TradeMessages.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
@@ -50,15 +50,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
             rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))
         return OrderOutcome::Cancelled;
 
-    const QString account = input.account.digitText();
-    const QString code = sqlLiteral(current.code);
-    const QString quantityText = QString::number(quantity);
-    const QString amountText = formatShort(amount);
-    const QString creditText =
-        rules.enabled ? formatShort(roundTo2(amount) - costs.total()) : amountText;
-    const QString costPriceText = rules.enabled ? formatShort(current.heldCost, CostPriceDecimals)
-                                                : formatShort(current.heldCost);
-
+    const Booking booking{input.account, current.code,  current.name,    TradeSide::Sell,
+                          quantity,      current.price, current.heldCost};
     LedgerTransaction transaction(ledger);
     QString error;
     auto fail = [&]() {
@@ -69,30 +62,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
 
     if (!transaction.begin(&error))
         return fail();
-
-    // the journal keeps the cost price of the sale, from which the history derives the profit
-    if (!ledger.execute(QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES (") +
-                            account + QLatin1Char(',') + code + QLatin1Char(',') +
-                            sqlLiteral(current.name) + QLatin1Char(',') + quantityText +
-                            QLatin1Char(',') + formatShort(current.price) + QLatin1Char(',') +
-                            amountText + QLatin1Char(',') + costPriceText + QStringLiteral(",2)"),
-                        &error))
+    if (book(booking, rules, ledger, &error) != BookingResult::Booked)
         return fail();
-
-    if (rules.enabled && !ledger.execute(feeInsertStatement(costs), &error))
-        return fail();
-
-    // the row stays, also at 0 shares, and keeps its cost price for the next buy to replace
-    if (!ledger.execute(QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-") + quantityText +
-                            QStringLiteral(" WHERE CODE=") + account + QStringLiteral(" AND GP=") + code,
-                        &error))
-        return fail();
-
-    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+") + creditText +
-                            QStringLiteral(" WHERE CODE=") + account,
-                        &error))
-        return fail();
-
     // a commit that fails has been rolled back by the ledger when this returns
     if (!transaction.commit(&error))
         return fail();

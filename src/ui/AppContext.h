@@ -10,6 +10,8 @@
 
 namespace yanlan {
 
+class WaitingOrders;
+
 // What the screens share: the ledger, the quote service, the user's dialogs, today, and the
 // record of the last looked-up security.
 struct AppContext {
@@ -22,6 +24,8 @@ struct AppContext {
     // how each account trades, as the ledger's tRule last read said
     AccountRules rules;
     QString userCode = QStringLiteral("Admin");
+    // the waiting orders of all accounts; null until the main window makes them
+    WaitingOrders *orders = nullptr;
 };
 
 } // namespace yanlan

@@ -12,6 +12,7 @@ namespace yanlan {
 struct AppContext;
 class AccountPage;
 class SettingsPage;
+class WaitingOrders;
 
 // The main window: navigation on the left, the caption strip and the page stack on the right.
 class MainWindow : public QWidget
@@ -22,6 +23,7 @@ public:
 
     AccountPage *accountPage(int digit) const { return m_pages.at(digit - 1); }
     SettingsPage *settingsPage() const { return m_settings; }
+    WaitingOrders *waitingOrders() const { return m_orders; }
     QString currentPageName() const;
     // The first account page has been filled after the window first showed.
     bool firstPageOpened() const { return m_firstPageOpened; }
@@ -55,6 +57,8 @@ private:
     QStackedWidget *m_stack = nullptr;
     std::array<AccountPage *, 3> m_pages{};
     SettingsPage *m_settings = nullptr;
+    WaitingOrders *m_orders = nullptr;
+    QLabel *m_notice = nullptr;
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

@@ -5,11 +5,18 @@
 #include "FigureLabel.h"
 #include "PageWidgets.h"
 #include "common/Messages.h"
+#include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
+#include "trading/LimitChecks.h"
+#include "trading/LimitOrder.h"
+#include "trading/TradeMessages.h"
+#include "trading/WaitingOrders.h"
 #include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -58,6 +65,19 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     // whole shares only; the order still checks what it is given
     m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
     m_button = button(name(buttonName), buttonText, this);
+    m_orderType = new QComboBox(this);
+    m_orderType->setObjectName(name(buySide ? QStringLiteral("cmb_%1WTFS") : QStringLiteral("cmb_%1WTFS2")));
+    m_orderType->setAccessibleName(QStringLiteral("委托方式："));
+    m_orderType->addItems({msg::trade::MarketOrder, msg::trade::LimitOrder});
+    m_orderType->setFixedHeight(FieldHeight);
+    m_limitPrice = new QDoubleSpinBox(this);
+    m_limitPrice->setObjectName(name(buySide ? QStringLiteral("edt_%1WTJG") : QStringLiteral("edt_%1WTJG2")));
+    m_limitPrice->setAccessibleName(QStringLiteral("委托价格："));
+    m_limitPrice->setFixedHeight(FieldHeight);
+    m_limitPrice->setRange(0, 99999);
+    m_limitPrice->setDecimals(2);
+    m_limitPrice->setSingleStep(0.01);
+    m_limitPrice->setEnabled(false);
     m_costs = new QLabel(this);
     m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
     m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
@@ -73,8 +93,13 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     form->addWidget(m_price, 2, 1);
     form->addWidget(caption(quantityLabel, this), 3, 0);
     form->addWidget(m_quantity, 3, 1);
+    // the order's type and price beside the latest price and the quantity
+    form->addWidget(caption(QStringLiteral("委托方式："), this), 2, 2);
+    form->addWidget(m_orderType, 2, 3);
+    form->addWidget(caption(QStringLiteral("委托价格："), this), 3, 2);
+    form->addWidget(m_limitPrice, 3, 3);
     // the estimated costs take the caption's room too
-    form->addWidget(m_costs, 4, 0, 1, 2);
+    form->addWidget(m_costs, 4, 0, 1, 4);
     form->addWidget(m_button, 5, 1);
     row->addLayout(form);
 
@@ -94,12 +119,19 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     row->addStretch();
     fitFieldsToFont();
 
-    QWidget::setTabOrder(m_code, m_quantity);
+    QWidget::setTabOrder(m_code, m_orderType);
+    QWidget::setTabOrder(m_orderType, m_limitPrice);
+    QWidget::setTabOrder(m_limitPrice, m_quantity);
     QWidget::setTabOrder(m_quantity, m_button);
 
     connect(m_code, &CommitLineEdit::committed, this, &TradeTab::lookup);
     connect(m_button, &QPushButton::clicked, this, &TradeTab::placeOrder);
     connect(m_quantity, &QLineEdit::textChanged, this, &TradeTab::showEstimatedCosts);
+    connect(m_orderType, &QComboBox::currentIndexChanged, this, &TradeTab::orderTypeChanged);
+    connect(m_limitPrice, &QDoubleSpinBox::valueChanged, this, [this] {
+        showBuyable();
+        showEstimatedCosts();
+    });
 }
 
 QString TradeTab::name(const QString &pattern) const
@@ -168,6 +200,8 @@ void TradeTab::fitFieldsToFont()
     const int formWidth = fieldWidthFor(m_name->font(), formFields);
     for (QLineEdit *field : {static_cast<QLineEdit *>(m_code), m_name, m_price, m_quantity})
         field->setFixedWidth(formWidth);
+    m_orderType->setFixedWidth(fieldWidthFor(m_orderType->font(), {msg::trade::LimitOrder}) + 24);
+    m_limitPrice->setFixedWidth(fieldWidthFor(m_limitPrice->font(), {QStringLiteral("15000.000")}) + 16);
     m_button->setFixedWidth(formWidth);
     QFont figureFont = font();
     figureFont.setBold(true);
@@ -218,6 +252,8 @@ void TradeTab::clearPanel()
     for (FigureLabel *figure : std::as_const(m_figures))
         figure->setFigure(QString());
     m_costs->clear();
+    m_lookedUpBuyable.clear();
+    m_limitPrice->setValue(0);
     showTrend(0);
 }
 
@@ -226,6 +262,12 @@ void TradeTab::lookup()
     PanelOutcome outcome =
         lookupPanel(m_account, m_side, m_code->text(), m_context.currentQuote, *m_context.ledger,
                     m_context.quoteSettings, *m_context.clock);
+    QString frozenError;
+    if (!applyFrozenFigures(outcome, m_side, m_account, m_context.currentQuote, *m_context.ledger,
+                            &frozenError)) {
+        outcome.kind = PanelOutcome::Kind::Failed;
+        outcome.message = failureText(msg::ReadTableFailed, frozenError);
+    }
     applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
     switch (outcome.kind) {
     case PanelOutcome::Kind::Cleared:
@@ -244,9 +286,18 @@ void TradeTab::lookup()
     const PanelView &view = outcome.view;
     m_name->setText(view.name);
     m_price->setText(view.priceText);
+    const TradeSide side = m_side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell;
+    const Board board = boardOf(m_context.currentQuote.code);
+    m_limitPrice->setDecimals(priceDecimals(board));
+    m_limitPrice->setSingleStep(priceTick(board));
+    {
+        const QSignalBlocker quiet(m_limitPrice);
+        m_limitPrice->setValue(suggestedLimitPrice(side, m_context.currentQuote));
+    }
     if (m_side == PanelSide::Buy) {
         m_figures.at(0)->setFigure(view.cashText);
-        m_figures.at(1)->setFigure(view.buyableText);
+        m_lookedUpBuyable = view.buyableText;
+        showBuyable();
     } else {
         m_figures.at(0)->setFigure(view.sellableText);
     }
@@ -263,8 +314,39 @@ void TradeTab::showEstimatedCosts()
         m_costs->clear();
         return;
     }
-    m_costs->setText(estimatedCostsText(m_context.rules.of(m_account), m_side,
-                                        m_context.currentQuote, m_quantity->text()));
+    CurrentQuote atPrice = m_context.currentQuote;
+    if (limitOrderChosen())
+        atPrice.price = m_limitPrice->value();
+    m_costs->setText(estimatedCostsText(m_context.rules.of(m_account), m_side, atPrice,
+                                        m_quantity->text()));
+}
+
+bool TradeTab::limitOrderChosen() const
+{
+    return m_orderType->currentIndex() == 1;
+}
+
+QString TradeTab::limitPriceText() const
+{
+    return QString::number(m_limitPrice->value(), 'f', m_limitPrice->decimals());
+}
+
+void TradeTab::orderTypeChanged()
+{
+    m_limitPrice->setEnabled(limitOrderChosen());
+    showBuyable();
+    showEstimatedCosts();
+}
+
+void TradeTab::showBuyable()
+{
+    if (m_side != PanelSide::Buy || m_price->text().isEmpty())
+        return;
+    // a limit buy pays at most its price: what the cash buys is reckoned there
+    m_figures.at(1)->setFigure(limitOrderChosen()
+                                   ? buyableAtPrice(m_context.rules.of(m_account), m_context.currentQuote,
+                                                    m_limitPrice->value())
+                                   : m_lookedUpBuyable);
 }
 
 void TradeTab::showTrend(int trend)
@@ -286,13 +368,22 @@ void TradeTab::placeOrder()
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);
     const OrderOutcome outcome =
-        m_side == PanelSide::Buy
+        limitOrderChosen()
+            ? placeLimitOrder(input, m_side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell,
+                              limitPriceText(), m_context.currentQuote, m_context.rules,
+                              *m_context.clock, *m_context.ledger, *m_context.prompter)
+        : m_side == PanelSide::Buy
             ? placeBuyOrder(input, m_context.currentQuote, rules, *m_context.clock, *m_context.ledger,
                             *m_context.prompter)
             : placeSellOrder(input, m_context.currentQuote, rules, *m_context.clock,
                              *m_context.ledger, *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
+    if (limitOrderChosen() && m_context.orders) {
+        // a new waiting order, or earlier ones the book filled: the program's list reads again
+        m_context.orders->reload();
+        m_context.orders->announceChange();
+    }
     m_code->setTextAndCommit(QString());
     m_code->setFocus();
     emit orderPlaced();

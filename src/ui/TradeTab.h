@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QWidget>
 
+class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -57,6 +59,11 @@ private:
     void clearPanel();
     void showTrend(int trend);
     void showEstimatedCosts();
+    bool limitOrderChosen() const;
+    // 委托价格 enabled with 限价委托; 可买数量 at the price the order would pay
+    void orderTypeChanged();
+    void showBuyable();
+    QString limitPriceText() const;
 
     AccountCode m_account;
     PanelSide m_side;
@@ -67,6 +74,9 @@ private:
     QLineEdit *m_price = nullptr;
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
+    QComboBox *m_orderType = nullptr;     // 市价委托, 限价委托
+    QDoubleSpinBox *m_limitPrice = nullptr; // 委托价格
+    QString m_lookedUpBuyable;              // 可买数量 at the latest price, as looked up
     QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules
     QVector<FigureLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
     QVector<QLabel *> m_quoteCaptions;

@@ -245,7 +245,7 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     // a ledger as the first version of the program made it: the four tables only
     const QString path = freshPath();
     QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
-                              QStringLiteral("DROP TABLE tRule"),
+                              QStringLiteral("DROP TABLE tRule"), QStringLiteral("DROP TABLE tOrder"),
                               QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -280,10 +280,10 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     QStringList originals = current;
     originals.removeIf([](const QString &t) {
         return t.startsWith(QStringLiteral("tDaily:")) || t.startsWith(QStringLiteral("tFee:")) ||
-               t.startsWith(QStringLiteral("tRule:"));
+               t.startsWith(QStringLiteral("tRule:")) || t.startsWith(QStringLiteral("tOrder:"));
     });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 7);
+    QCOMPARE(current.size(), 8);
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
                                             "Benchmark NUMERIC")));
@@ -513,6 +513,8 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
                    &indexes));
     QCOMPARE(indexes, QStringList({QStringLiteral("ix_tJXC_account_date"),
                                    QStringLiteral("ix_tJXC_valuation"),
+                                   QStringLiteral("ix_tOrder_account_placed"),
+                                   QStringLiteral("ix_tOrder_state_code"),
                                    QStringLiteral("ix_tStore_account_code")}));
     QStringList after;
     QVERIFY(runRaw(path, {rowsSql}, &after));

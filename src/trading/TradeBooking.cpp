@@ -1,0 +1,142 @@
+#include "TradeBooking.h"
+
+#include "FeeRecord.h"
+#include "common/NumberFormat.h"
+#include "common/Text.h"
+
+#include <limits>
+
+namespace yanlan {
+
+namespace {
+
+BookingResult bookBuy(const Booking &booking, const TradeRuleSettings &rules, Ledger &ledger,
+                      QString *error)
+{
+    const QString account = booking.account.digitText();
+    const QString code = sqlLiteral(booking.code);
+    const int quantity = booking.quantity;
+    const double amount = static_cast<double>(quantity) * booking.price; // kept unrounded
+    const double debit = bookingDebit(booking, rules);
+    const QString quantityText = QString::number(quantity);
+    const QString priceText = formatShort(booking.price);
+    const QString position = QStringLiteral(" WHERE CODE=") + account + QStringLiteral(" AND GP=") + code;
+    // what the position's cost grows by, and how its price is written
+    const double spent = rules.enabled ? debit : amount;
+    auto costPriceText = [&](double value) {
+        return rules.enabled ? formatShort(value, CostPriceDecimals) : formatShort(value);
+    };
+
+    if (!ledger.execute(QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,flag) VALUES (") +
+                            account + QLatin1Char(',') + code + QLatin1Char(',') +
+                            sqlLiteral(booking.name) + QLatin1Char(',') + quantityText +
+                            QLatin1Char(',') + priceText + QLatin1Char(',') + formatShort(amount) +
+                            QStringLiteral(",1)"),
+                        error))
+        return BookingResult::Failed;
+
+    if (rules.enabled && !ledger.execute(feeInsertStatement(bookingCosts(booking, rules)), error))
+        return BookingResult::Failed;
+
+    LedgerRows held;
+    if (!ledger.select(QStringLiteral("SELECT SL,IIF(SL IS NULL,0,SL)*IIF(CBJ IS NULL,0,CBJ) AS CBJE "
+                                      "FROM tStore") + position,
+                       held, error))
+        return BookingResult::Failed;
+
+    QString positionWrite;
+    if (held.isEmpty()) {
+        // the first cost price of a position is the price itself, with the costs spread over it
+        positionWrite = QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (") + account +
+                        QLatin1Char(',') + code + QLatin1Char(',') + quantityText + QLatin1Char(',') +
+                        (rules.enabled ? costPriceText(spent / quantity) : priceText) +
+                        QLatin1Char(')');
+    } else {
+        const qint64 newQuantity = held.integer(0, QStringLiteral("SL")) + quantity;
+        // quantities are 32-bit everywhere they are read back
+        if (newQuantity > std::numeric_limits<int>::max())
+            return BookingResult::PositionTooLarge;
+        if (newQuantity == 0) {
+            // no average can be formed; the cost price stays
+            positionWrite = QStringLiteral("UPDATE tStore SET SL=0") + position;
+        } else {
+            const double heldCost = held.number(0, QStringLiteral("CBJE"));
+            positionWrite = QStringLiteral("UPDATE tStore SET SL=") + QString::number(newQuantity) +
+                            QStringLiteral(",CBJ=") +
+                            costPriceText((heldCost + spent) / static_cast<double>(newQuantity)) +
+                            position;
+        }
+    }
+    if (!ledger.execute(positionWrite, error))
+        return BookingResult::Failed;
+
+    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)-") +
+                            formatShort(debit) + QStringLiteral(" WHERE CODE=") + account,
+                        error))
+        return BookingResult::Failed;
+    return BookingResult::Booked;
+}
+
+BookingResult bookSell(const Booking &booking, const TradeRuleSettings &rules, Ledger &ledger,
+                       QString *error)
+{
+    const QString account = booking.account.digitText();
+    const QString code = sqlLiteral(booking.code);
+    const QString quantityText = QString::number(booking.quantity);
+    const double amount = static_cast<double>(booking.quantity) * booking.price;
+    const QString amountText = formatShort(amount);
+    const QString creditText =
+        rules.enabled ? formatShort(roundTo2(amount) - bookingCosts(booking, rules).total()) : amountText;
+    const QString costPriceText = rules.enabled ? formatShort(booking.heldCost, CostPriceDecimals)
+                                                : formatShort(booking.heldCost);
+
+    // the journal keeps the cost price of the sale, from which the history derives the profit
+    if (!ledger.execute(QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES (") +
+                            account + QLatin1Char(',') + code + QLatin1Char(',') +
+                            sqlLiteral(booking.name) + QLatin1Char(',') + quantityText +
+                            QLatin1Char(',') + formatShort(booking.price) + QLatin1Char(',') +
+                            amountText + QLatin1Char(',') + costPriceText + QStringLiteral(",2)"),
+                        error))
+        return BookingResult::Failed;
+
+    if (rules.enabled && !ledger.execute(feeInsertStatement(bookingCosts(booking, rules)), error))
+        return BookingResult::Failed;
+
+    // the row stays, also at 0 shares, and keeps its cost price for the next buy to replace
+    if (!ledger.execute(QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-") + quantityText +
+                            QStringLiteral(" WHERE CODE=") + account + QStringLiteral(" AND GP=") + code,
+                        error))
+        return BookingResult::Failed;
+
+    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+") + creditText +
+                            QStringLiteral(" WHERE CODE=") + account,
+                        error))
+        return BookingResult::Failed;
+    return BookingResult::Booked;
+}
+
+} // namespace
+
+TradeCosts bookingCosts(const Booking &booking, const TradeRuleSettings &rules)
+{
+    if (!rules.enabled)
+        return {};
+    // the costs are reckoned on the amount as the journal keeps it
+    const double amount = static_cast<double>(booking.quantity) * booking.price;
+    return tradeCosts(rules, boardOf(booking.code), booking.side, roundTo2(amount));
+}
+
+double bookingDebit(const Booking &booking, const TradeRuleSettings &rules)
+{
+    const double amount = static_cast<double>(booking.quantity) * booking.price;
+    return rules.enabled ? roundTo2(amount) + bookingCosts(booking, rules).total() : amount;
+}
+
+BookingResult book(const Booking &booking, const TradeRuleSettings &rules, Ledger &ledger,
+                   QString *error)
+{
+    return booking.side == TradeSide::Buy ? bookBuy(booking, rules, ledger, error)
+                                          : bookSell(booking, rules, ledger, error);
+}
+
+} // namespace yanlan
