@@ -15,6 +15,21 @@ endforeach()
 install(FILES data/a-share-list.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/yanlan)
 install(FILES data/NOTICE.md README.md tools/market/USAGE.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# the licences of the program and of the data it carries, in Debian's machine-readable form,
+# and the history of releases, compressed as Debian keeps it
+install(FILES data/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(data/debian/changelog ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/doc/changelog > ${PROJECT_BINARY_DIR}/doc/changelog.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog
+  VERBATIM)
+add_custom_target(package-changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# what software centres list
+install(FILES data/metainfo/io.github.yanlan.yanlan.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 # man pages, with the version filled in and compressed as Debian keeps them
 set(manpages)
 foreach(page yanlan yanlan-ledger yanlan-market)
@@ -32,11 +47,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME yanlan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "paper trading of Shanghai and Shenzhen A-shares (砚澜模拟炒股软件)")
-set(CPACK_PACKAGE_CONTACT "yanlan developers <yanlan@localhost>")
+set(CPACK_PACKAGE_CONTACT "yanlan developers <yanlan@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://yanlan.example.org/")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the long description under the summary line
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

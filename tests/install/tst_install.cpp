@@ -52,6 +52,8 @@ const QStringList InstalledFiles{
     "share/doc/yanlan/NOTICE.md",
     "share/doc/yanlan/README.md",
     "share/doc/yanlan/USAGE.md",
+    "share/doc/yanlan/changelog.gz",
+    "share/doc/yanlan/copyright",
     "share/icons/hicolor/128x128/apps/yanlan.png",
     "share/icons/hicolor/16x16/apps/yanlan.png",
     "share/icons/hicolor/256x256/apps/yanlan.png",
@@ -62,6 +64,7 @@ const QStringList InstalledFiles{
     "share/man/man1/yanlan-ledger.1.gz",
     "share/man/man1/yanlan-market.1.gz",
     "share/man/man1/yanlan.1.gz",
+    "share/metainfo/io.github.yanlan.yanlan.metainfo.xml",
     "share/yanlan/a-share-list.csv",
 };
 
@@ -93,6 +96,13 @@ void TestInstall::installIntoPrefix()
                              "Categories=Office;Finance;"})
         QVERIFY2(text.contains(QString::fromUtf8(line)), line);
 
+    // software centres list the program from its metainfo
+    const Run appstream = run(QStringLiteral("appstreamcli"),
+                              {"validate", "--no-net", "--pedantic",
+                               QDir(prefix.path()).filePath("share/metainfo/io.github.yanlan.yanlan.metainfo.xml")});
+    QVERIFY2(appstream.exitCode == 0 && !appstream.out.contains(QStringLiteral("P: ")),
+             qPrintable(appstream.out + appstream.err));
+
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QImage icon(QDir(prefix.path()).filePath(
             QStringLiteral("share/icons/hicolor/%1x%1/apps/yanlan.png").arg(size)));
@@ -102,6 +112,7 @@ void TestInstall::installIntoPrefix()
     const Run man = run(QStringLiteral("gzip"), {"-dc", QDir(prefix.path()).filePath("share/man/man1/yanlan-ledger.1.gz")});
     QCOMPARE(man.exitCode, 0);
     QVERIFY(man.out.startsWith(QStringLiteral(".TH YANLAN-LEDGER 1 \"2026\" \"yanlan %1\"").arg(PROJECT_VERSION)));
+    QVERIFY(man.out.contains(QStringLiteral(".RB [ \\-\\-rules ]")));
 
     // the installed programs run from the prefix, without a display
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -145,6 +156,12 @@ void TestInstall::debianPackage()
                                 "libsqlite3-0", "libqt6sql6-sqlite", "qt6-qpa-plugins",
                                 "fonts-arphic-uming"})
         QVERIFY2(control.out.contains(QLatin1String(package)), package);
+
+    // Debian's own checker finds no error in the package (warnings and notes are allowed)
+    const Run lintian = run(QStringLiteral("lintian"), {"--no-tag-display-limit", deb});
+    const QStringList errors = lintian.out.split('\n').filter(QRegularExpression(QStringLiteral("^E: ")));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QVERIFY2(lintian.exitCode == 0, qPrintable(lintian.out + lintian.err));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)
