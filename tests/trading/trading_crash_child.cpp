@@ -28,6 +28,7 @@
 #include "trading/BuyOrder.h"
 #include "trading/LimitOrder.h"
 #include "trading/OrderCancel.h"
+#include "trading/TradeBooking.h"
 #include "trading/SellOrder.h"
 #include "trading/WaitingOrders.h"
 

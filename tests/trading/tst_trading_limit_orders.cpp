@@ -9,6 +9,7 @@
 #include "market/QuoteClient.h"
 #include "trading/WaitingOrders.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -309,7 +310,13 @@ void TestTradingLimitOrders::fillBooksAsAMarketOrderDoes()
     const QString fill = limit.t.takeStatements().join(QLatin1Char('\n'));
     QVERIFY2(fill.contains(booked.join(QLatin1Char('\n'))), qPrintable(fill));
     QCOMPARE(limit.orders().at(0).state, OrderState::Filled);
-    QCOMPARE(committedRows(limit.t.path()), committedRows(market.t.path()));
+    // the same rows but for the moment they were written
+    auto withoutTimes = [](QStringList rows) {
+        rows.replaceInStrings(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")),
+                              QStringLiteral("T"));
+        return rows;
+    };
+    QCOMPARE(withoutTimes(committedRows(limit.t.path())), withoutTimes(committedRows(market.t.path())));
 }
 
 void TestTradingLimitOrders::fillReReadsTheAccount_data()
@@ -447,7 +454,10 @@ void TestTradingLimitOrders::lapseAtStart()
     QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.00"), 100, tenYuanQuote(f.clock.date)),
              OrderOutcome::Done);
     f.clock.date = today;
-    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.10"), 100, tenYuanQuote()), OrderOutcome::Done);
+    // today's order on another code: its quote would lapse the other's by itself
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.10"), 100, tenYuanQuote(),
+                   QStringLiteral("sz000002")),
+             OrderOutcome::Done);
 
     WaitingOrders orders(f.t.ledger(), f.rules, f.clock);
     QCOMPARE(orders.lapseEarlierDays(), 1);
@@ -455,6 +465,7 @@ void TestTradingLimitOrders::lapseAtStart()
     QCOMPARE(f.orders().at(0).remark, LapsedAtClose);
     QCOMPARE(f.orders().at(1).state, OrderState::Waiting);
     QCOMPARE(f.frozen(1).cash, 910.0);
+    QCOMPARE(orders.codes(), QStringList{QStringLiteral("sz000002")});
     QCOMPARE(orders.lapseEarlierDays(), 0);
 }
 
