@@ -24,7 +24,8 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     outer->setSpacing(2);
 
     auto *upper = new QGroupBox(QStringLiteral("交易管理"), this);
-    upper->setFixedHeight(175); // room for the estimated costs under the quantity
+    // room for the order's type and price, and the estimated costs under the quantity
+    upper->setFixedHeight(219);
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(2, 0, 2, 2);
     m_tradeTabs = new QTabWidget(upper);

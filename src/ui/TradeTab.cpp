@@ -91,16 +91,16 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     form->addWidget(m_name, 1, 1);
     form->addWidget(caption(QStringLiteral("最新价格："), this), 2, 0);
     form->addWidget(m_price, 2, 1);
-    form->addWidget(caption(quantityLabel, this), 3, 0);
-    form->addWidget(m_quantity, 3, 1);
-    // the order's type and price beside the latest price and the quantity
-    form->addWidget(caption(QStringLiteral("委托方式："), this), 2, 2);
-    form->addWidget(m_orderType, 2, 3);
-    form->addWidget(caption(QStringLiteral("委托价格："), this), 3, 2);
-    form->addWidget(m_limitPrice, 3, 3);
+    // the order's type and price between the latest price and the quantity
+    form->addWidget(caption(QStringLiteral("委托方式："), this), 3, 0);
+    form->addWidget(m_orderType, 3, 1);
+    form->addWidget(caption(QStringLiteral("委托价格："), this), 4, 0);
+    form->addWidget(m_limitPrice, 4, 1);
+    form->addWidget(caption(quantityLabel, this), 5, 0);
+    form->addWidget(m_quantity, 5, 1);
     // the estimated costs take the caption's room too
-    form->addWidget(m_costs, 4, 0, 1, 4);
-    form->addWidget(m_button, 5, 1);
+    form->addWidget(m_costs, 6, 0, 1, 2);
+    form->addWidget(m_button, 7, 1);
     row->addLayout(form);
 
     // the buy tab has the stock-list link right of its code field, above the figures
@@ -200,8 +200,8 @@ void TradeTab::fitFieldsToFont()
     const int formWidth = fieldWidthFor(m_name->font(), formFields);
     for (QLineEdit *field : {static_cast<QLineEdit *>(m_code), m_name, m_price, m_quantity})
         field->setFixedWidth(formWidth);
-    m_orderType->setFixedWidth(fieldWidthFor(m_orderType->font(), {msg::trade::LimitOrder}) + 24);
-    m_limitPrice->setFixedWidth(fieldWidthFor(m_limitPrice->font(), {QStringLiteral("15000.000")}) + 16);
+    m_orderType->setFixedWidth(formWidth);
+    m_limitPrice->setFixedWidth(formWidth);
     m_button->setFixedWidth(formWidth);
     QFont figureFont = font();
     figureFont.setBold(true);
