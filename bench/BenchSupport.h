@@ -28,7 +28,10 @@ struct BenchOptions
 class MarketProcess
 {
 public:
+    // with fixed figures (--seed 1)
     MarketProcess(const QString &program, int latencyMs);
+    // with these options besides --listen
+    MarketProcess(const QString &program, const QStringList &arguments);
     ~MarketProcess();
     MarketProcess(const MarketProcess &) = delete;
     MarketProcess &operator=(const MarketProcess &) = delete;

@@ -28,7 +28,9 @@ bool BundledMarket::start(const QString &programDir)
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // the service goes with the program even when the program is killed
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    // the market trades around the clock, so practice does not wait for the exchange's hours
+    m_process.start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--clock"),
+                              QStringLiteral("always")});
     if (!m_process.waitForStarted(3000))
         return false;
 

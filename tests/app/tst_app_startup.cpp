@@ -9,6 +9,8 @@
 #include "storage/Ledger.h"
 #include "storage/LedgerSchema.h"
 
+#include <httplib.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -197,6 +199,14 @@ void TestAppStartup::bundledMarketServesQuotes()
         QuoteClient client(settings);
         const FetchResult fetch = client.fetch(QStringLiteral("sz000001"));
         QVERIFY2(fetch.ok, qPrintable(fetch.error));
+
+        // it trades around the clock: today's minutes start at midnight, whatever the hour
+        httplib::Client http("127.0.0.1", host.section(QLatin1Char(':'), 1).toInt());
+        const auto minutes = http.Get("/minute?code=sz000001");
+        QVERIFY(minutes);
+        QCOMPARE(minutes->status, 200);
+        QVERIFY2(QString::fromStdString(minutes->body).contains(QLatin1String("\"rows\":[{\"time\":\"00:00\"")),
+                 minutes->body.c_str());
     }
     // gone with its owner: nothing answers on the port any more
     QuoteSettings settings;

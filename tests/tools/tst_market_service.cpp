@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -106,16 +109,75 @@ QStringList quoteFields(const QString &code, const QByteArray &body, QString *er
     return inner.isEmpty() ? QStringList() : inner.split(QLatin1Char(','));
 }
 
-// "10.500" → 1050 fen; -1 when the text is not a price with three decimals on the fen.
-qint64 fen(const QString &text)
+// "10.500" → 10500 thousandths; -1 when the text is not an amount with three decimals
+qint64 milli(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d+)\\.(\\d\\d)0$"));
+    static const QRegularExpression re(QStringLiteral("^(\\d+)\\.(\\d{3})$"));
     const auto m = re.match(text);
-    return m.hasMatch() ? m.captured(1).toLongLong() * 100 + m.captured(2).toLongLong() : -1;
+    return m.hasMatch() ? m.captured(1).toLongLong() * 1000 + m.captured(2).toLongLong() : -1;
 }
 
-qint64 limitUp(qint64 prev) { return (prev * 11 + 5) / 10; }
-qint64 limitDown(qint64 prev) { return (prev * 9 + 5) / 10; }
+// The indices and funds quoted besides the stocks: prefixed code → its row of the list.
+struct FundOrIndex {
+    QString name;
+    bool index = false;
+    double reference = 0;
+};
+const QHash<QString, FundOrIndex> &fundsAndIndices()
+{
+    static const QHash<QString, FundOrIndex> list = [] {
+        QHash<QString, FundOrIndex> out;
+        QFile file(QStringLiteral(YANLAN_FUNDS_LIST));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> cols = lines[i].split(',');
+            if (cols.size() == 4)
+                out.insert(QString::fromLatin1(cols[0]),
+                           {QString::fromUtf8(cols[1]), cols[2] == "index", cols[3].toDouble()});
+        }
+        return out;
+    }();
+    return list;
+}
+
+bool isIndex(const QString &code)
+{
+    const auto it = fundsAndIndices().constFind(code);
+    return it != fundsAndIndices().constEnd() && it->index;
+}
+
+bool isFund(const QString &code)
+{
+    const auto it = fundsAndIndices().constFind(code);
+    return it != fundsAndIndices().constEnd() && !it->index;
+}
+
+// the daily limit of a board: ±20 % ChiNext and STAR, ±10 % the rest
+int bandOf(const QString &code)
+{
+    const QString board = code.left(5);
+    return board == QLatin1String("sz300") || board == QLatin1String("sz301") || board == QLatin1String("sh688")
+                   || board == QLatin1String("sh689")
+               ? 20
+               : 10;
+}
+
+// in thousandths; a fund's price moves on 0.001, anything else on 0.01
+qint64 tickOf(const QString &code) { return isFund(code) ? 1 : 10; }
+
+qint64 limitUp(const QString &code, qint64 prev)
+{
+    const qint64 t = tickOf(code);
+    return (prev / t * (100 + bandOf(code)) + 50) / 100 * t;
+}
+
+qint64 limitDown(const QString &code, qint64 prev)
+{
+    const qint64 t = tickOf(code);
+    return (prev / t * (100 - bandOf(code)) + 50) / 100 * t;
+}
 
 struct Book {
     QList<qint64> prices, volumes;  // only the filled levels, best first
@@ -128,7 +190,7 @@ bool readBook(const QStringList &f, int first, Book *book, QString *why)
     for (int i = 0; i < 5; ++i) {
         bool ok = false;
         const qint64 vol = f.at(first + 2 * i).toLongLong(&ok);
-        const qint64 price = fen(f.at(first + 2 * i + 1));
+        const qint64 price = milli(f.at(first + 2 * i + 1));
         if (!ok || vol < 0 || price < 0) {
             *why = QStringLiteral("unreadable book level at field %1").arg(first + 2 * i);
             return false;
@@ -163,19 +225,20 @@ QString violations(const QString &code, const QStringList &f)
     if (f[0].isEmpty())
         return QStringLiteral("no name");
 
+    const qint64 tick = tickOf(code);
     qint64 v[7];
     for (int i = 0; i < 7; ++i) {
-        v[i] = fen(f[i + 1]);
-        if (v[i] < 0)
-            return QStringLiteral("field %1 is not a price: %2").arg(i + 1).arg(f[i + 1]);
+        v[i] = milli(f[i + 1]);
+        if (v[i] < 0 || v[i] % tick != 0)
+            return QStringLiteral("field %1 is not a price on the tick: %2").arg(i + 1).arg(f[i + 1]);
     }
     const qint64 open = v[0], prev = v[1], price = v[2], high = v[3], low = v[4], bid = v[5], ask = v[6];
     bool ok = false;
     const qint64 volume = f[8].toLongLong(&ok);
     if (!ok || volume < 0)
         return QStringLiteral("volume %1").arg(f[8]);
-    const qint64 turnoverFen = fen(f[9]);
-    if (turnoverFen < 0)
+    const qint64 turnover = milli(f[9]);
+    if (turnover < 0)
         return QStringLiteral("turnover %1").arg(f[9]);
     if (prev <= 0)
         return QStringLiteral("previous close %1").arg(f[2]);
@@ -184,9 +247,15 @@ QString violations(const QString &code, const QStringList &f)
     QString why;
     if (!readBook(f, 10, &bids, &why) || !readBook(f, 20, &asks, &why))
         return why;
+    for (const QList<qint64> &side : {bids.prices, asks.prices}) {
+        for (qint64 p : side) {
+            if (p % tick != 0)
+                return QStringLiteral("book price %1 off the tick").arg(p);
+        }
+    }
 
     if (f[32] == QLatin1String("03")) {  // suspended: nothing traded, nothing quoted
-        if (open || price || high || low || bid || ask || volume || turnoverFen || !bids.prices.isEmpty()
+        if (open || price || high || low || bid || ask || volume || turnover || !bids.prices.isEmpty()
             || !asks.prices.isEmpty())
             return QStringLiteral("suspended quote with figures");
         return {};
@@ -194,21 +263,19 @@ QString violations(const QString &code, const QStringList &f)
     if (f[32] != QLatin1String("00"))
         return QStringLiteral("status %1").arg(f[32]);
 
-    const qint64 up = limitUp(prev), down = limitDown(prev);
+    const qint64 up = limitUp(code, prev), down = limitDown(code, prev);
     if (!(down <= low && low <= std::min(open, price) && std::max(open, price) <= high && high <= up))
         return QStringLiteral("open/price/high/low outside band or order: %1").arg(f.mid(1, 5).join(u' '));
     if (volume <= 0)
         return QStringLiteral("no volume");
 
-    const bool isIndex = code == QLatin1String("sh000001") || code == QLatin1String("sz399001")
-                         || code == QLatin1String("sh000300");
-    if (isIndex)
+    if (isIndex(code))
         return bids.prices.isEmpty() && asks.prices.isEmpty() && bid == 0 && ask == 0
                    ? QString()
                    : QStringLiteral("an index with an order book");
 
     // the average trade price must lie within the day's range
-    if (turnoverFen < volume * low - volume || turnoverFen > volume * high + volume)
+    if (turnover < volume * low || turnover > volume * high)
         return QStringLiteral("turnover %1 not within volume × [low, high]").arg(f[9]);
 
     for (qsizetype i = 0; i < bids.prices.size(); ++i) {
@@ -239,20 +306,22 @@ QString violations(const QString &code, const QStringList &f)
 
 struct ListRow {
     QString code, name;
-    qint64 priceFen;
+    qint64 price;     // thousandths
     qint64 changeBp;  // hundredths of a percent
 };
 
 QList<ListRow> parseListPage(const QString &html)
 {
     static const QRegularExpression rowRe(QStringLiteral(
-        "<tr><td>(\\w+)</td><td>([^<]*)</td><td[^>]*>(\\d+)\\.(\\d\\d)</td><td[^>]*>(-?)(\\d+)\\.(\\d\\d)</td></tr>"));
+        "<tr><td>(\\w+)</td><td>([^<]*)</td><td[^>]*>(\\d+\\.\\d\\d\\d?)</td><td[^>]*>(-?)(\\d+)\\.(\\d\\d)</td></tr>"));
     QList<ListRow> rows;
     for (auto it = rowRe.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        const qint64 change = m.captured(6).toLongLong() * 100 + m.captured(7).toLongLong();
-        rows.append({m.captured(1), m.captured(2), m.captured(3).toLongLong() * 100 + m.captured(4).toLongLong(),
-                     m.captured(5).isEmpty() ? change : -change});
+        const qint64 change = m.captured(5).toLongLong() * 100 + m.captured(6).toLongLong();
+        QString price = m.captured(3);
+        if (price.size() - price.indexOf(QLatin1Char('.')) == 3)  // two decimals
+            price += QLatin1Char('0');
+        rows.append({m.captured(1), m.captured(2), milli(price), m.captured(4).isEmpty() ? change : -change});
     }
     return rows;
 }
@@ -277,13 +346,53 @@ QHash<QString, QString> stockList()
     return out;
 }
 
+
+// A history answer read as JSON; an error text when it is not an object.
+QJsonObject json(const Answer &a, QString *error)
+{
+    QJsonParseError e;
+    const QJsonDocument doc = QJsonDocument::fromJson(a.body, &e);
+    if (e.error != QJsonParseError::NoError || !doc.isObject()) {
+        *error = QStringLiteral("not a JSON object: ") + QString::fromUtf8(a.body.left(120));
+        return {};
+    }
+    return doc.object();
+}
+
+qint64 milli(const QJsonValue &v) { return qRound64(v.toDouble() * 1000); }
+
+QStringList keysOf(const QJsonObject &o)
+{
+    QStringList keys = o.keys();
+    keys.sort();
+    return keys;
+}
+
+// The figures of a quote line a day bar repeats: open, high, low, price, volume, turnover.
+QList<qint64> dayFigures(const QStringList &f)
+{
+    return {milli(f[1]), milli(f[4]), milli(f[5]), milli(f[3]), f[8].toLongLong(), milli(f[9])};
+}
+
+QList<qint64> barFigures(const QJsonObject &row)
+{
+    return {milli(row[QStringLiteral("open")]), milli(row[QStringLiteral("high")]), milli(row[QStringLiteral("low")]),
+            milli(row[QStringLiteral("close")]), row[QStringLiteral("volume")].toInteger(),
+            milli(row[QStringLiteral("turnover")])};
+}
+
+// a Friday, the Saturday after it and the Monday after that
+const QDate kFriday(2026, 12, 11), kSaturday(2026, 12, 12), kMonday(2026, 12, 14);
+
+QString startAt(const QDate &d, const QTime &t) { return QDateTime(d, t).toString(Qt::ISODate); }
+
 // codes the main server is told to fail or garble; kept out of the sample
 const QStringList kFaulty{QStringLiteral("sz000858"), QStringLiteral("sh601398"), QStringLiteral("sz300059"),
                           QStringLiteral("sz000001"), QStringLiteral("sh600036"), QStringLiteral("sz000333"),
                           QStringLiteral("sh601318")};
 const QStringList kFixedSuspended{QStringLiteral("sz000004"), QStringLiteral("sh600004"), QStringLiteral("sz000007")};
-const QStringList kFixedLimitUp{QStringLiteral("sh600519"), QStringLiteral("sz300750")};
-const QStringList kFixedLimitDown{QStringLiteral("sz000725")};
+const QStringList kFixedLimitUp{QStringLiteral("sh600519"), QStringLiteral("sz300750"), QStringLiteral("sz159949")};
+const QStringList kFixedLimitDown{QStringLiteral("sz000725"), QStringLiteral("sh688001")};
 
 } // namespace
 
@@ -307,6 +416,15 @@ private slots:
     void unknownPaths_data();
     void unknownPaths();
     void seededFiguresRepeat();
+    void historyFormat();
+    void historyErrors_data();
+    void historyErrors();
+    void historyAgreesWithQuotes_data();
+    void historyAgreesWithQuotes();
+    void clockModes_data();
+    void clockModes();
+    void snapshotsAgree();
+    void daysFollowAcrossRuns();
     void concurrentSlowRequests();
     void commandLine_data();
     void commandLine();
@@ -429,7 +547,7 @@ void TestMarketService::fixedSecurities()
     const QStringList f = quoteFields(code, get(m_market->port(), "/list=" + code.toLatin1()).body, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(violations(code, f), QString());
-    const qint64 prev = fen(f[2]);
+    const qint64 prev = milli(f[2]);
     QVERIFY(prev > 0);
     const QStringList emptySide{"0", "0.000", "0", "0.000", "0", "0.000", "0", "0.000", "0", "0.000"};
     if (kind == QLatin1String("suspended")) {
@@ -440,14 +558,14 @@ void TestMarketService::fixedSecurities()
         QCOMPARE(f.mid(20, 10), emptySide);
     } else if (kind == QLatin1String("limit-up")) {
         QCOMPARE(f[32], QStringLiteral("00"));
-        QCOMPARE(fen(f[3]), limitUp(prev));
-        QCOMPARE(fen(f[11]), limitUp(prev));  // buyers queue at the limit
+        QCOMPARE(milli(f[3]), limitUp(code, prev));
+        QCOMPARE(milli(f[11]), limitUp(code, prev));  // buyers queue at the limit
         QCOMPARE(f.mid(20, 10), emptySide);
         QCOMPARE(f[7], QStringLiteral("0.000"));
     } else {
         QCOMPARE(f[32], QStringLiteral("00"));
-        QCOMPARE(fen(f[3]), limitDown(prev));
-        QCOMPARE(fen(f[21]), limitDown(prev));  // sellers queue at the limit
+        QCOMPARE(milli(f[3]), limitDown(code, prev));
+        QCOMPARE(milli(f[21]), limitDown(code, prev));  // sellers queue at the limit
         QCOMPARE(f.mid(10, 10), emptySide);
         QCOMPARE(f[6], QStringLiteral("0.000"));
     }
@@ -491,7 +609,8 @@ void TestMarketService::listPage()
     const QList<ListRow> rows = parseListPage(html);
     const QHash<QString, QString> expected = stockList();
     QVERIFY(!expected.isEmpty());
-    QCOMPARE(rows.size(), expected.size() + 3);  // every listed stock plus the three indices
+    // every listed stock, index and fund
+    QCOMPARE(rows.size(), expected.size() + fundsAndIndices().size());
 
     QSet<QString> seen;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -500,14 +619,12 @@ void TestMarketService::listPage()
         seen.insert(r.code);
         if (i > 0)
             QVERIFY2(rows[i - 1].changeBp >= r.changeBp, qPrintable(r.code + QLatin1String(" out of order")));
-        if (r.code == QLatin1String("sh000001"))
-            QCOMPARE(r.name, QStringLiteral("上证指数"));
-        else if (r.code == QLatin1String("sz399001"))
-            QCOMPARE(r.name, QStringLiteral("深证成指"));
-        else if (r.code == QLatin1String("sh000300"))
-            QCOMPARE(r.name, QStringLiteral("沪深300"));
+        if (fundsAndIndices().contains(r.code))
+            QCOMPARE(r.name, fundsAndIndices().value(r.code).name);
         else
             QVERIFY2(expected.value(r.code) == r.name, qPrintable(r.code));
+        // a fund's price shows its three decimals
+        QVERIFY2(isFund(r.code) || r.price % 10 == 0, qPrintable(r.code));
     }
     QVERIFY(rows.first().changeBp > rows.last().changeBp);
 
@@ -518,14 +635,14 @@ void TestMarketService::listPage()
         QString error;
         const QStringList f = quoteFields(r.code, get(m_market->port(), "/list=" + r.code.toLatin1()).body, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        const qint64 prev = fen(f[2]);
+        const qint64 prev = milli(f[2]);
         if (f[32] == QLatin1String("03")) {
-            QCOMPARE(r.priceFen, prev);
+            QCOMPARE(r.price, prev);
             QCOMPARE(r.changeBp, 0);
             continue;
         }
-        const qint64 price = fen(f[3]);
-        QCOMPARE(r.priceFen, price);
+        const qint64 price = milli(f[3]);
+        QCOMPARE(r.price, price);
         const double change = double(price - prev) * 100.0 / double(prev);
         QVERIFY2(qAbs(change - double(r.changeBp) / 100.0) <= 0.005 + 1e-9, qPrintable(r.code));
     }
@@ -622,10 +739,272 @@ void TestMarketService::seededFiguresRepeat()
         differing += c.mid(1, 29) != a.mid(1, 29);
         if (code == QLatin1String("sh000300")) {
             for (const QStringList &f : {a, c})
-                QVERIFY2(fen(f[2]) >= 360000 && fen(f[2]) <= 420000, qPrintable(f[2]));
+                QVERIFY2(milli(f[2]) >= 4000 * 600 && milli(f[2]) <= 4000 * 1700, qPrintable(f[2]));
         }
     }
     QVERIFY(differing > 30);
+}
+
+void TestMarketService::historyFormat()
+{
+    const int port = m_market->port();
+    const Answer a = get(port, "/kline?code=sz000002&days=5");
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.contentType, QByteArray("application/json; charset=utf-8"));
+    QString error;
+    const QJsonObject k = json(a, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(keysOf(k), (QStringList{"code", "name", "rows"}));
+    QCOMPARE(k[QStringLiteral("code")].toString(), QStringLiteral("sz000002"));
+    QCOMPARE(k[QStringLiteral("name")].toString(), QStringLiteral("万科A"));
+    const QJsonArray rows = k[QStringLiteral("rows")].toArray();
+    QCOMPARE(rows.size(), 5);
+    const QStringList quote = quoteFields(QStringLiteral("sz000002"), get(port, "/list=sz000002").body, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QDate today = QDate::fromString(quote[30], Qt::ISODate);
+    QDate previous;
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        QCOMPARE(keysOf(row), (QStringList{"close", "day", "high", "low", "open", "turnover", "volume"}));
+        const QDate day = QDate::fromString(row[QStringLiteral("day")].toString(), Qt::ISODate);
+        QVERIFY(day.isValid() && day < today && (!previous.isValid() || day == previous.addDays(1)));
+        previous = day;
+    }
+    QCOMPARE(previous, today.addDays(-1));  // around the clock every day trades
+    QCOMPARE(milli(rows.last()[QStringLiteral("close")]), milli(quote[2]));
+    // prices with the decimals of their tick, as numbers
+    static const QRegularExpression stockNumbers(QStringLiteral("\"(open|high|low|close|turnover)\":\\d+\\.\\d\\d[,}]"));
+    int numbers = 0;
+    for (auto it = stockNumbers.globalMatch(QString::fromUtf8(a.body)); it.hasNext(); it.next())
+        ++numbers;
+    QCOMPARE(numbers, 25);
+
+    // the default is 250 days, at most 1000
+    QCOMPARE(json(get(port, "/kline?code=sz000002"), &error)[QStringLiteral("rows")].toArray().size(), 250);
+    QCOMPARE(json(get(port, "/kline?code=sz000002&days=1000"), &error)[QStringLiteral("rows")].toArray().size(), 1000);
+    const QByteArray fund = get(port, "/kline?code=sh510300&days=1").body;
+    QVERIFY2(QRegularExpression(QStringLiteral("\"close\":\\d+\\.\\d{3}[,}]")).match(QString::fromUtf8(fund)).hasMatch(),
+             fund.constData());
+
+    const Answer m = get(port, "/minute?code=sz000002");
+    QCOMPARE(m.status, 200);
+    QCOMPARE(m.contentType, QByteArray("application/json; charset=utf-8"));
+    const QJsonObject minutes = json(m, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(keysOf(minutes), (QStringList{"code", "date", "prevClose", "rows"}));
+    QCOMPARE(minutes[QStringLiteral("date")].toString(), quote[30]);
+    const QJsonArray minuteRows = minutes[QStringLiteral("rows")].toArray();
+    QCOMPARE(minuteRows.size(), 24 * 60);  // seeded: the whole day has run
+    QCOMPARE(keysOf(minuteRows.first().toObject()), (QStringList{"price", "time", "turnover", "volume"}));
+    QCOMPARE(minuteRows.first()[QStringLiteral("time")].toString(), QStringLiteral("00:00"));
+    QCOMPARE(minuteRows.last()[QStringLiteral("time")].toString(), QStringLiteral("23:59"));
+}
+
+void TestMarketService::historyErrors_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("unknown code") << QByteArray("/kline?code=sz999999") << 404 << QByteArray("unknown code");
+    QTest::newRow("minute of an unknown code") << QByteArray("/minute?code=sh999999") << 404 << QByteArray("unknown code");
+    QTest::newRow("wrong exchange") << QByteArray("/minute?code=sz600000") << 404 << QByteArray("unknown code");
+    QTest::newRow("beijing") << QByteArray("/kline?code=bj920000&days=5") << 404 << QByteArray("unknown code");
+    QTest::newRow("no code") << QByteArray("/kline?days=5") << 400 << QByteArray("code");
+    QTest::newRow("days 0") << QByteArray("/kline?code=sz000002&days=0") << 400 << QByteArray("days");
+    QTest::newRow("days 1001") << QByteArray("/kline?code=sz000002&days=1001") << 400 << QByteArray("days");
+    QTest::newRow("days negative") << QByteArray("/kline?code=sz000002&days=-3") << 400 << QByteArray("days");
+    QTest::newRow("days not a number") << QByteArray("/kline?code=sz000002&days=ten") << 400 << QByteArray("days");
+    QTest::newRow("days empty") << QByteArray("/kline?code=sz000002&days=") << 400 << QByteArray("days");
+    QTest::newRow("days a fraction") << QByteArray("/kline?code=sz000002&days=2.5") << 400 << QByteArray("days");
+    QTest::newRow("injected failure") << QByteArray("/kline?code=sz000858") << 500 << QByteArray("simulated failure");
+    QTest::newRow("deeper path") << QByteArray("/kline/x?code=sz000002") << 404 << QByteArray();
+}
+
+void TestMarketService::historyErrors()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, text);
+    const Answer a = get(m_market->port(), path);
+    QCOMPARE(a.status, status);
+    QVERIFY2(a.body.contains(text), a.body.constData());
+    QVERIFY(!a.body.contains("rows"));
+}
+
+void TestMarketService::historyAgreesWithQuotes_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const char *code : {"sz000002", "sh600000", "sz300015", "sh688111", "sh510300", "sz159915", "sh000001",
+                             "sz399006", "sh600519", "sh688001", "sz000004"})
+        QTest::newRow(code) << code;
+}
+
+void TestMarketService::historyAgreesWithQuotes()
+{
+    // the seeded service stands still, so its answers all belong to one snapshot
+    QFETCH(QString, code);
+    const int port = m_market->port();
+    QString error;
+    const QStringList q = quoteFields(code, get(port, "/list=" + code.toLatin1()).body, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(violations(code, q), QString());
+    const QJsonArray bars = json(get(port, "/kline?code=" + code.toLatin1() + "&days=60"), &error)[QStringLiteral("rows")].toArray();
+    const QJsonObject minutes = json(get(port, "/minute?code=" + code.toLatin1()), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(bars.size(), 60);
+
+    // yesterday's close is today's previous close; each day within its limits
+    const qint64 prev = milli(q[2]);
+    QCOMPARE(milli(bars.last()[QStringLiteral("close")]), prev);
+    QCOMPARE(milli(minutes[QStringLiteral("prevClose")]), prev);
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        const QList<qint64> b = barFigures(bars[i].toObject());  // open, high, low, close, volume, turnover
+        QVERIFY(b[2] <= std::min(b[0], b[3]) && std::max(b[0], b[3]) <= b[1]);
+        QVERIFY(b[4] > 0 && b[5] > 0);
+        if (i > 0) {
+            const qint64 before = milli(bars[i - 1][QStringLiteral("close")]);
+            QVERIFY(b[2] >= limitDown(code, before) && b[1] <= limitUp(code, before));
+        }
+        if (!isIndex(code))  // the average price of a day lies within its range
+            QVERIFY(b[5] >= b[4] * b[2] && b[5] <= b[4] * b[1]);
+    }
+
+    // today's minutes add up to the quote
+    const QJsonArray rows = minutes[QStringLiteral("rows")].toArray();
+    if (q[32] == QLatin1String("03")) {
+        QVERIFY(rows.isEmpty());
+        return;
+    }
+    qint64 volume = 0, turnover = 0, high = 0, low = std::numeric_limits<qint64>::max();
+    for (const QJsonValue &v : rows) {
+        volume += v[QStringLiteral("volume")].toInteger();
+        turnover += milli(v[QStringLiteral("turnover")]);
+        high = std::max(high, milli(v[QStringLiteral("price")]));
+        low = std::min(low, milli(v[QStringLiteral("price")]));
+    }
+    QCOMPARE(volume, q[8].toLongLong());
+    QCOMPARE(turnover, milli(q[9]));
+    QCOMPARE(milli(rows.last()[QStringLiteral("price")]), milli(q[3]));
+    QVERIFY(high <= milli(q[4]) && low >= milli(q[5]));
+}
+
+void TestMarketService::clockModes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QDate>("day");        // the market day the quote shows
+    QTest::addColumn<QString>("time");     // its time; empty: the running clock's
+    QTest::addColumn<QString>("lastMinute");
+    QTest::addColumn<QDate>("lastBar");    // the newest day of /kline
+    QTest::newRow("exchange on Saturday") << QStringList{"--clock", "exchange", "--start-at", startAt(kSaturday, QTime(10, 0))}
+                                          << kFriday << "15:00:00" << "14:59" << kFriday.addDays(-1);
+    QTest::newRow("exchange over lunch") << QStringList{"--clock", "exchange", "--start-at", startAt(kMonday, QTime(12, 0))}
+                                         << kMonday << "" << "11:29" << kFriday;
+    QTest::newRow("exchange before the open") << QStringList{"--clock", "exchange", "--start-at", startAt(kMonday, QTime(8, 0))}
+                                              << kMonday << "" << "09:30" << kFriday;
+    QTest::newRow("always on Saturday") << QStringList{"--clock", "always", "--start-at", startAt(kSaturday, QTime(21, 0))}
+                                        << kSaturday << "" << "21:0" << kFriday;
+    QTest::newRow("around the clock by default") << QStringList{"--start-at", startAt(kSaturday.addDays(1), QTime(3, 0))}
+                                                 << kSaturday.addDays(1) << "" << "03:0" << kSaturday;
+}
+
+void TestMarketService::clockModes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QDate, day);
+    QFETCH(QString, time);
+    QFETCH(QString, lastMinute);
+    QFETCH(QDate, lastBar);
+    Market m;
+    QString error;
+    QVERIFY2(m.start(args, &error), qPrintable(error));
+    const QString code = QStringLiteral("sh600000");
+    const QStringList q = quoteFields(code, get(m.port(), "/list=sh600000").body, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(violations(code, q), QString());
+    QCOMPARE(q[30], day.toString(Qt::ISODate));
+    if (!time.isEmpty())
+        QCOMPARE(q[31], time);
+    else  // the clock runs on from where it started, shown on whole snapshots of 3 s
+        QVERIFY2(QTime::fromString(q[31], Qt::ISODate).second() % 3 == 0, qPrintable(q[31]));
+
+    const QJsonObject minutes = json(get(m.port(), "/minute?code=sh600000"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(minutes[QStringLiteral("date")].toString(), day.toString(Qt::ISODate));
+    const QJsonArray rows = minutes[QStringLiteral("rows")].toArray();
+    QVERIFY(!rows.isEmpty());
+    const bool exchange = args.contains(QStringLiteral("exchange"));
+    QCOMPARE(rows.first()[QStringLiteral("time")].toString(), exchange ? QStringLiteral("09:30") : QStringLiteral("00:00"));
+    QVERIFY2(rows.last()[QStringLiteral("time")].toString().startsWith(lastMinute),
+             qPrintable(rows.last()[QStringLiteral("time")].toString()));
+
+    const QJsonArray bars = json(get(m.port(), "/kline?code=sh600000&days=10"), &error)[QStringLiteral("rows")].toArray();
+    QCOMPARE(bars.size(), 10);
+    QCOMPARE(bars.last()[QStringLiteral("day")].toString(), lastBar.toString(Qt::ISODate));
+    QCOMPARE(milli(bars.last()[QStringLiteral("close")]), milli(q[2]));
+    // the exchange trades on weekdays only, around the clock every day is a trading day
+    int weekend = 0;
+    for (const QJsonValue &b : bars)
+        weekend += QDate::fromString(b[QStringLiteral("day")].toString(), Qt::ISODate).dayOfWeek() > 5;
+    QCOMPARE(weekend > 0, !exchange);
+}
+
+void TestMarketService::snapshotsAgree()
+{
+    Market m;
+    QString error;
+    QVERIFY2(m.start({"--clock", "always", "--start-at", startAt(kSaturday, QTime(21, 0))}, &error), qPrintable(error));
+    const QByteArray path = "/list=sz000002,sh510300,sh000001";
+    // requests within one 3-second snapshot agree in every byte; a slow machine may straddle
+    // two snapshots, so look for a pair of answers showing the same time
+    bool paired = false;
+    QByteArray first;
+    for (int attempt = 0; attempt < 5 && !paired; ++attempt) {
+        first = get(m.port(), path).body;
+        const QByteArray second = get(m.port(), path).body;
+        const QString t1 = quoteFields(QStringLiteral("sz000002"), first.left(first.indexOf('\n') + 1), &error)[31];
+        const QString t2 = quoteFields(QStringLiteral("sz000002"), second.left(second.indexOf('\n') + 1), &error)[31];
+        if (t1 == t2) {
+            QCOMPARE(second, first);
+            paired = true;
+        }
+    }
+    QVERIFY(paired);
+    // a snapshot later the market has moved on
+    QTest::qWait(3100);
+    const QByteArray later = get(m.port(), path).body;
+    const QStringList a = quoteFields(QStringLiteral("sz000002"), first.left(first.indexOf('\n') + 1), &error);
+    const QStringList b = quoteFields(QStringLiteral("sz000002"), later.left(later.indexOf('\n') + 1), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(b[8].toLongLong() > a[8].toLongLong());
+    QCOMPARE(b[2], a[2]);
+}
+
+void TestMarketService::daysFollowAcrossRuns()
+{
+    // nothing is kept between runs: a service started on Monday serves as Friday's bar what a
+    // service started on Friday evening quoted, and opens from its close
+    const QStringList codes{"sz000002", "sz300059", "sh510300", "sh000300"};
+    QString error;
+    QHash<QString, QStringList> friday;
+    {
+        Market m;
+        QVERIFY2(m.start({"--clock", "exchange", "--start-at", startAt(kFriday, QTime(16, 0))}, &error), qPrintable(error));
+        for (const QString &code : codes)
+            friday.insert(code, quoteFields(code, get(m.port(), "/list=" + code.toLatin1()).body, &error));
+    }
+    Market m;
+    QVERIFY2(m.start({"--clock", "exchange", "--start-at", startAt(kMonday, QTime(10, 0))}, &error), qPrintable(error));
+    for (const QString &code : codes) {
+        const QStringList f = friday.value(code);
+        QCOMPARE(f[30], kFriday.toString(Qt::ISODate));
+        const QStringList monday = quoteFields(code, get(m.port(), "/list=" + code.toLatin1()).body, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(monday[2], f[3]);
+        const QJsonArray bars = json(get(m.port(), "/kline?code=" + code.toLatin1() + "&days=3"), &error)[QStringLiteral("rows")].toArray();
+        QCOMPARE(bars.last()[QStringLiteral("day")].toString(), kFriday.toString(Qt::ISODate));
+        QCOMPARE(barFigures(bars.last().toObject()), dayFigures(f));
+        QCOMPARE(milli(bars[1][QStringLiteral("close")]), milli(f[2]));
+    }
 }
 
 void TestMarketService::concurrentSlowRequests()
@@ -670,6 +1049,8 @@ void TestMarketService::commandLine_data()
     QTest::newRow("listen without port") << QStringList{"--listen", "127.0.0.1"} << 2 << "--listen";
     QTest::newRow("seed not a number") << QStringList{"--seed", "x"} << 2 << "--seed";
     QTest::newRow("negative latency") << QStringList{"--latency-ms", "-5"} << 2 << "--latency-ms";
+    QTest::newRow("unknown clock") << QStringList{"--clock", "sometimes"} << 2 << "--clock";
+    QTest::newRow("start time not a time") << QStringList{"--start-at", "tomorrow"} << 2 << "--start-at";
 }
 
 void TestMarketService::commandLine()

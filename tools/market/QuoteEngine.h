@@ -1,22 +1,27 @@
 #pragma once
 
+#include "DayPath.h"
+#include "MarketClock.h"
+#include "Session.h"
 #include "Universe.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 namespace market {
 
 // One book level; price 0 and volume 0 mean the level is empty.
 struct Level {
-    std::int64_t price = 0;   // in fen (0.01 yuan)
+    std::int64_t price = 0;   // in thousandths of a yuan
     std::int64_t volume = 0;  // in shares
 };
 
-// All prices in fen; an index is quoted in hundredths of a point.
+// All prices and the turnover in thousandths of a yuan (of a point for an index).
 struct Quote {
     std::int64_t prevClose = 0;
     std::int64_t open = 0;
@@ -26,7 +31,7 @@ struct Quote {
     std::int64_t limitUp = 0;
     std::int64_t limitDown = 0;
     std::int64_t volume = 0;          // shares
-    std::int64_t turnoverFen = 0;     // sum of trade volume times trade price
+    std::int64_t turnover = 0;        // sum of trade volume times trade price
     std::array<Level, 5> bids{};
     std::array<Level, 5> asks{};
     bool suspended = false;
@@ -36,30 +41,69 @@ struct Quote {
     std::int64_t changeBasisPoints() const;
 };
 
-// Price limits for a previous close: ±10 %, rounded half-up to the fen.
-std::int64_t limitUpFor(std::int64_t prevClose);
-std::int64_t limitDownFor(std::int64_t prevClose);
+// A finished trading day; prices and turnover in thousandths.
+struct DayBar {
+    QDate day;
+    std::int64_t open = 0, high = 0, low = 0, close = 0;
+    std::int64_t volume = 0, turnover = 0;
+};
 
-// Makes the simulated quotes. Without a seed the figures follow the trading day and the
-// minute of the session; with a seed they depend on the seed and the code only.
+// Today's minutes so far; prices and turnover in thousandths.
+struct MinuteSeries {
+    QDate date;
+    std::int64_t prevClose = 0;
+    std::vector<MinuteRow> rows;
+};
+
+// Makes the simulated figures. Each day of each security is a path from the previous
+// trading day's close to its own close (see DailyWalk and DayPath); what a request sees
+// depends on the market day and the step its time falls on (see Session), taken from the
+// clock once per request. With a seed the day and the step stand still. Safe to use from
+// several threads; what it has worked out stays in memory for the run, as a shortcut only.
 class QuoteEngine {
 public:
-    explicit QuoteEngine(std::optional<std::uint64_t> seed = std::nullopt) : m_seed(seed) {}
+    QuoteEngine(const Session &session, const MarketClock &clock) : m_session(session), m_clock(clock) {}
 
-    Quote quote(const Security &s, const QDateTime &now) const;
+    const Session &session() const { return m_session; }
+    // the moment the clock shows now; one per request, so a batch is one snapshot
+    Moment now() const { return m_session.at(m_clock.now()); }
 
-    // Minute of the continuous session: 0 up to 09:30, 120 over the lunch break, 240 from 15:00.
-    static int sessionMinute(const QTime &t);
+    Quote quote(const Security &s, const Moment &moment) const;
+    // the `days` finished trading days before the moment's day, oldest first
+    std::vector<DayBar> dailyBars(const Security &s, const Moment &moment, int days) const;
+    MinuteSeries minutes(const Security &s, const Moment &moment) const;
 
 private:
-    std::optional<std::uint64_t> m_seed;
+    // the day a request sees, with the walk as far as it has been worked out
+    struct LiveDay {
+        std::int64_t walkDay = 0;
+        std::optional<DayPath> path;
+        DayPath::Progress progress;
+    };
+    struct History {
+        std::int64_t walkDay = 0;
+        QDate date;
+        std::vector<DayBar> bars;  // the newest days before walkDay, oldest first
+    };
+
+    std::uint64_t codeBase(const Security &s) const;
+    DayPlan plan(const Security &s, std::int64_t walkDay, std::int64_t prevClose, std::int64_t close,
+                 bool live) const;
+    LiveDay liveDay(const Security &s, const Moment &moment) const;
+    void keep(const Security &s, const LiveDay &day) const;
+
+    Session m_session;
+    const MarketClock &m_clock;
+    mutable QMutex m_mutex;
+    mutable QHash<const Security *, LiveDay> m_live;
+    mutable QHash<const Security *, History> m_history;
 };
 
 // The 33 comma-separated fields of a quote line (without the var hq_str_ wrapper).
 QString quoteFields(const Security &s, const Quote &q);
 // The full answer line `var hq_str_<code>="...";\n`, GBK-encoded.
 QByteArray quoteLine(const QString &askedCode, const QString &fields);
-// Price text with three decimals, e.g. 1050 → "10.500".
-QString priceText(std::int64_t fen);
+// Text of an amount in thousandths with three decimals, e.g. 10500 → "10.500".
+QString priceText(std::int64_t thousandths);
 
 } // namespace market

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace market {
@@ -10,12 +11,21 @@ namespace market {
 // How a security behaves regardless of seed and clock, so tests and demos can rely on it.
 enum class Fixture { None, Suspended, LimitUp, LimitDown };
 
+enum class Kind { Stock, Fund, Index };
+
 struct Security {
     QString code;        // prefixed code as asked in /list=, e.g. "sz000001"
-    QString name;        // short name exactly as in the stock list, e.g. "万科A"
+    QString name;        // short name exactly as in the list, e.g. "万科A"
     QString quoteName;   // name as the quote line shows it, e.g. "万 科Ａ"
-    bool isIndex = false;
+    Kind kind = Kind::Stock;
     Fixture fixture = Fixture::None;
+    std::int64_t tick = 10;        // price step in thousandths (0.01 for stocks and indices)
+    int bandPercent = 10;          // daily price limit either side of the previous close
+    std::int64_t reference = 0;    // level the walk wanders around, in thousandths
+
+    bool isIndex() const { return kind == Kind::Index; }
+    // decimals of a price: 3 for a fund, 2 otherwise
+    int decimals() const { return tick == 1 ? 3 : 2; }
 };
 
 // Quote-style name: names shorter than four characters get one blank after the first
@@ -29,15 +39,18 @@ const QStringList &limitDownCodes();
 
 class Universe {
 public:
-    // Reads the embedded stock list; false with a message when it cannot be used.
+    // Reads the embedded lists; false with a message when they cannot be used.
     bool load(QString *error);
-    // Reads a stock list in the ts_code,symbol,name,... layout from CSV text.
-    bool loadCsv(const QByteArray &csv, QString *error);
+    // Reads the indices and funds (code,name,kind,reference) and then a stock list in the
+    // ts_code,symbol,name,... layout, both as CSV text.
+    bool loadCsv(const QByteArray &fundsAndIndices, const QByteArray &stocks, QString *error);
 
     const Security *find(const QString &code) const;
     const std::vector<Security> &all() const { return m_securities; }
 
 private:
+    bool loadFundsAndIndices(const QByteArray &csv, QString *error);
+    bool loadStocks(const QByteArray &csv, QString *error);
     void add(Security s);
 
     std::vector<Security> m_securities;

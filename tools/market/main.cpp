@@ -1,7 +1,11 @@
 // yanlan-market: a simulated quote service answering /list=<code> in the usual
-// `var hq_str_...` form, plus a browsable list of every quoted security.
+// `var hq_str_...` form, a browsable list of every quoted security, and the daily and
+// minute history of each.
 
+#include "MarketClock.h"
 #include "QuoteEngine.h"
+#include "Service.h"
+#include "Session.h"
 #include "Universe.h"
 
 #include <httplib.h>
@@ -9,7 +13,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -24,18 +27,15 @@ using namespace market;
 
 namespace {
 
-enum class Malformed { NoQuote, Short, Empty, Garbage };
-
 struct Options {
     QString host = QStringLiteral("127.0.0.1");
     int port = 18080;
     std::optional<std::uint64_t> seed;
+    ClockMode clock = ClockMode::Always;
+    QDateTime startAt;                     // invalid: the machine's time
     int latencyMs = 0;
-    QHash<QString, int> failures;          // prefixed code → HTTP status
-    QHash<QString, Malformed> malformed;   // prefixed code → kind of broken answer
+    Faults faults;
 };
-
-const char kJavascript[] = "application/javascript; charset=GBK";
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -58,18 +58,28 @@ Options parseOptions(const QCoreApplication &app)
     parser.setApplicationDescription(QStringLiteral(
         "Simulated A-share quote service.\n"
         "  GET /list=<code>[,<code>...]     quote lines, e.g. /list=sz000001\n"
-        "  GET /finance/stockscreener       HTML table of every quoted security"));
+        "  GET /finance/stockscreener       HTML table of every quoted security\n"
+        "  GET /kline?code=<code>&days=N    daily bars of the last N trading days (JSON)\n"
+        "  GET /minute?code=<code>          today's minutes so far (JSON)"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("listen"),
                       QStringLiteral("Address to listen on; port 0 picks a free port (default 127.0.0.1:18080)."),
                       QStringLiteral("HOST:PORT")});
+    parser.addOption({QStringLiteral("clock"),
+                      QStringLiteral("When the market trades: always (every day, all day; the default) or "
+                                     "exchange (weekdays 09:30-11:30 and 13:00-15:00)."),
+                      QStringLiteral("MODE")});
     parser.addOption({QStringLiteral("seed"),
                       QStringLiteral("Fixed figures depending only on N and the code, not on date or time."),
                       QStringLiteral("N")});
+    parser.addOption({QStringLiteral("start-at"),
+                      QStringLiteral("Start the service's clock at this local time (yyyy-MM-ddTHH:mm:ss); it "
+                                     "runs on from there."),
+                      QStringLiteral("TIME")});
     parser.addOption({QStringLiteral("latency-ms"),
                       QStringLiteral("Wait N milliseconds before answering each request."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("fail"),
-                      QStringLiteral("Answer quotes of CODE with HTTP STATUS (repeatable), e.g. sz000002=500."),
+                      QStringLiteral("Answer requests naming CODE with HTTP STATUS (repeatable), e.g. sz000002=500."),
                       QStringLiteral("CODE=STATUS")});
     parser.addOption({QStringLiteral("malformed"),
                       QStringLiteral("Answer quotes of CODE with a broken body (repeatable); KIND is noquote, "
@@ -93,11 +103,26 @@ Options parseOptions(const QCoreApplication &app)
         o.host = listen.left(colon);
         o.port = port;
     }
+    if (parser.isSet(QStringLiteral("clock"))) {
+        const QString mode = parser.value(QStringLiteral("clock"));
+        if (mode == QLatin1String("always"))
+            o.clock = ClockMode::Always;
+        else if (mode == QLatin1String("exchange"))
+            o.clock = ClockMode::Exchange;
+        else
+            fail(QStringLiteral("--clock expects always or exchange, got \"%1\"").arg(mode));
+    }
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;
         o.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
         if (!ok)
             fail(QStringLiteral("--seed expects a non-negative integer"));
+    }
+    if (parser.isSet(QStringLiteral("start-at"))) {
+        const QString text = parser.value(QStringLiteral("start-at"));
+        o.startAt = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+        if (!o.startAt.isValid())
+            fail(QStringLiteral("--start-at expects a local time like 2026-12-14T10:00:00, got \"%1\"").arg(text));
     }
     if (parser.isSet(QStringLiteral("latency-ms"))) {
         bool ok = false;
@@ -111,7 +136,7 @@ Options parseOptions(const QCoreApplication &app)
         const int status = statusText.toInt(&ok);
         if (!ok || status < 100 || status > 599)
             fail(QStringLiteral("--fail %1: status must be 100..599").arg(v));
-        o.failures.insert(code, status);
+        o.faults.failures.insert(code, status);
     }
     static const QHash<QString, Malformed> kinds{{QStringLiteral("noquote"), Malformed::NoQuote},
                                                  {QStringLiteral("short"), Malformed::Short},
@@ -121,114 +146,10 @@ Options parseOptions(const QCoreApplication &app)
         const auto [code, kind] = codeAssignment(QStringLiteral("malformed"), v);
         if (!kinds.contains(kind))
             fail(QStringLiteral("--malformed %1: KIND must be noquote, short, empty or garbage").arg(v));
-        o.malformed.insert(code, kinds.value(kind));
+        o.faults.malformed.insert(code, kinds.value(kind));
     }
     return o;
 }
-
-QByteArray malformedAnswer(const QString &code, const QString &fields, Malformed kind)
-{
-    switch (kind) {
-    case Malformed::NoQuote:
-        return quoteLine(code, fields).replace('"', QByteArray());
-    case Malformed::Short:
-        return quoteLine(code, fields.section(QLatin1Char(','), 0, 9));
-    case Malformed::Empty:
-        return {};
-    case Malformed::Garbage: {
-        QByteArray bytes(64 + int(QRandomGenerator::global()->bounded(192)), Qt::Uninitialized);
-        for (char &b : bytes)
-            b = char(QRandomGenerator::global()->bounded(256));
-        return bytes;
-    }
-    }
-    return {};
-}
-
-class Service {
-public:
-    Service(const Universe &universe, const Options &options)
-        : m_universe(universe), m_options(options), m_engine(options.seed) {}
-
-    void quotes(const httplib::Request &req, httplib::Response &res) const
-    {
-        const QStringList codes = QString::fromStdString(req.matches[1].str())
-                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const QString &code : codes) {
-            const auto failure = m_options.failures.constFind(code.toLower());
-            if (failure != m_options.failures.constEnd()) {
-                res.status = *failure;
-                res.set_content(QStringLiteral("simulated failure %1 for %2\n").arg(*failure).arg(code).toStdString(),
-                                "text/plain; charset=utf-8");
-                return;
-            }
-        }
-        const QDateTime now = QDateTime::currentDateTime();
-        QByteArray body;
-        for (const QString &code : codes) {
-            const Security *s = m_universe.find(code.toLower());
-            const QString fields = s ? quoteFields(*s, m_engine.quote(*s, now)) : QString();
-            const auto broken = m_options.malformed.constFind(code.toLower());
-            body += broken != m_options.malformed.constEnd() ? malformedAnswer(code, fields, *broken)
-                                                             : quoteLine(code, fields);
-        }
-        res.set_content(body.constData(), size_t(body.size()), kJavascript);
-    }
-
-    void listPage(httplib::Response &res) const
-    {
-        struct Row {
-            const Security *s;
-            Quote q;
-            std::int64_t change;
-        };
-        const QDateTime now = QDateTime::currentDateTime();
-        std::vector<Row> rows;
-        rows.reserve(m_universe.all().size());
-        for (const Security &s : m_universe.all()) {
-            Quote q = m_engine.quote(s, now);
-            rows.push_back({&s, q, q.changeBasisPoints()});
-        }
-        std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-            return a.change != b.change ? a.change > b.change : a.s->code < b.s->code;
-        });
-
-        QString html;
-        html.reserve(int(rows.size()) * 120 + 1024);
-        html += QStringLiteral(
-            "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<title>所有股票</title>\n<style>\n"
-            "body{font-family:sans-serif;margin:1em}table{border-collapse:collapse}"
-            "th,td{padding:2px 10px;border-bottom:1px solid #ddd}td.n{text-align:right}"
-            "td.up{color:#c00}td.down{color:#080}\n"
-            "</style>\n</head>\n<body>\n<h1>所有股票</h1>\n");
-        html += QStringLiteral("<p>%1 只证券，按涨跌幅排序，%2</p>\n")
-                    .arg(rows.size())
-                    .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        html += QStringLiteral("<table id=\"stocks\">\n<thead><tr><th>代码</th><th>名称</th>"
-                               "<th>最新价</th><th>涨跌幅%</th></tr></thead>\n<tbody>\n");
-        for (const Row &r : rows) {
-            // a suspended security shows its last close and no change
-            const std::int64_t price = r.q.suspended ? r.q.prevClose : r.q.price;
-            const char *cls = r.change > 0 ? "n up" : r.change < 0 ? "n down" : "n";
-            const std::int64_t absChange = r.change < 0 ? -r.change : r.change;
-            html += QStringLiteral("<tr><td>%1</td><td>%2</td><td class=\"n\">%3.%4</td><td class=\"%5\">%6%7.%8</td></tr>\n")
-                        .arg(r.s->code, r.s->name.toHtmlEscaped())
-                        .arg(price / 100)
-                        .arg(price % 100, 2, 10, QLatin1Char('0'))
-                        .arg(QLatin1String(cls), r.change < 0 ? QStringLiteral("-") : QString())
-                        .arg(absChange / 100)
-                        .arg(absChange % 100, 2, 10, QLatin1Char('0'));
-        }
-        html += QStringLiteral("</tbody>\n</table>\n</body>\n</html>\n");
-        res.set_content(html.toStdString(), "text/html; charset=utf-8");
-    }
-
-private:
-    const Universe &m_universe;
-    const Options &m_options;
-    QuoteEngine m_engine;
-};
 
 } // namespace
 
@@ -253,7 +174,9 @@ int main(int argc, char *argv[])
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);  // a client hanging up mid-answer must not end the service
 
-    Service service(universe, options);
+    const SystemMarketClock clock = options.startAt.isValid() ? SystemMarketClock(options.startAt) : SystemMarketClock();
+    const QuoteEngine engine(Session(options.clock, options.seed), clock);
+    Service service(universe, engine, options.faults);
     httplib::Server svr;
     svr.new_task_queue = [] { return new httplib::ThreadPool(128); };
     // answer at once: headers and body go out in separate writes
@@ -270,6 +193,12 @@ int main(int argc, char *argv[])
     });
     svr.Get("/finance/stockscreener", [&service](const httplib::Request &, httplib::Response &res) {
         service.listPage(res);
+    });
+    svr.Get("/kline", [&service](const httplib::Request &req, httplib::Response &res) {
+        service.dailyHistory(req, res);
+    });
+    svr.Get("/minute", [&service](const httplib::Request &req, httplib::Response &res) {
+        service.minuteHistory(req, res);
     });
     svr.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request &, httplib::Response &res) {
