@@ -69,6 +69,8 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
         break;
     case BookingResult::Failed:
         return fail(msg::trade::BuyFailed);
+    case BookingResult::ReadFailed:
+        return fail(msg::ReadTableFailed);
     case BookingResult::PositionTooLarge:
         transaction.rollback();
         prompter.inform(msg::trade::PositionTooLarge);

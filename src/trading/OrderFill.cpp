@@ -97,6 +97,7 @@ FillOutcome fillWaitingOrder(const WaitingOrder &order, double price, const Trad
     case BookingResult::Booked:
         break;
     case BookingResult::Failed:
+    case BookingResult::ReadFailed:
         return fail();
     case BookingResult::PositionTooLarge: {
         transaction.rollback();

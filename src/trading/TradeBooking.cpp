@@ -42,7 +42,7 @@ BookingResult bookBuy(const Booking &booking, const TradeRuleSettings &rules, Le
     if (!ledger.select(QStringLiteral("SELECT SL,IIF(SL IS NULL,0,SL)*IIF(CBJ IS NULL,0,CBJ) AS CBJE "
                                       "FROM tStore") + position,
                        held, error))
-        return BookingResult::Failed;
+        return BookingResult::ReadFailed;
 
     QString positionWrite;
     if (held.isEmpty()) {

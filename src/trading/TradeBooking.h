@@ -27,11 +27,12 @@ TradeCosts bookingCosts(const Booking &booking, const TradeRuleSettings &rules);
 // What a buy takes from the cash: the amount, plus its costs when they are charged.
 double bookingDebit(const Booking &booking, const TradeRuleSettings &rules);
 
-enum class BookingResult { Booked, Failed, PositionTooLarge };
+// Failed: a write failed; ReadFailed: reading the position failed.
+enum class BookingResult { Booked, Failed, ReadFailed, PositionTooLarge };
 
 // Writes the trade inside the caller's open transaction: the journal row (and its tFee row
 // when the account trades by the rules), the position and the cash. The one booking routine
-// of both sides, of orders filled at once and of waiting orders that fill. On Failed *error
+// of both sides, of orders filled at once and of waiting orders that fill. On a failure *error
 // holds the engine's message; the caller rolls back.
 BookingResult book(const Booking &booking, const TradeRuleSettings &rules, Ledger &ledger,
                    QString *error);

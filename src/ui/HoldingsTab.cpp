@@ -45,15 +45,15 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
         summary->addWidget(box, i / 3, (i % 3) * 2 + 1);
         m_summary.append(box);
     }
-    // what waiting buys hold back of the cash, beside the cash
+    // what waiting buys hold back of the cash, under the cash
     m_frozen = readOnlyField(name(QStringLiteral("edt_%1_DJZJ")), QStringLiteral("冻结资金："), this);
     m_frozen->setAlignment(Qt::AlignRight);
-    summary->addWidget(caption(QStringLiteral("冻结资金："), this), 0, 6);
-    summary->addWidget(m_frozen, 0, 7);
+    summary->addWidget(caption(QStringLiteral("冻结资金："), this), 2, 2);
+    summary->addWidget(m_frozen, 2, 3);
     m_refreshButton = button(name(QStringLiteral("btn_%1SX")), QStringLiteral("刷 新"), this);
     auto *exportButton = button(name(QStringLiteral("btn_%1SX_DC")), QStringLiteral("导 出"), this);
-    summary->addWidget(m_refreshButton, 0, 8);
-    summary->addWidget(exportButton, 1, 8);
+    summary->addWidget(m_refreshButton, 0, 6);
+    summary->addWidget(exportButton, 1, 6);
     layout->addLayout(summary);
 
     static const char *const gridNames[] = {"gd_CG", "gd_ZXCG", "gd_CXCG"};
