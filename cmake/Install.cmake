@@ -11,8 +11,10 @@ foreach(size 16 32 48 64 128 256)
           RENAME yanlan.png)
 endforeach()
 
-# the stock list yanlan-market quotes (it is compiled in; the file documents it) and its notice
-install(FILES data/a-share-list.csv DESTINATION ${CMAKE_INSTALL_DATADIR}/yanlan)
+# the stock list and the indices and funds that yanlan-market quotes and the lookup of the code
+# fields lists (both are compiled in; the files document them) and their notice
+install(FILES data/a-share-list.csv data/funds-and-indices.csv
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/yanlan)
 install(FILES data/NOTICE.md README.md tools/market/USAGE.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # the licences of the program and of the data it carries, in Debian's machine-readable form,

@@ -10,7 +10,7 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "market/StockQuote.h"
 #include "trading/RulesPanel.h"
 
@@ -115,11 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             outcome.view.priceText = priceText;
             outcome.view.buyableText = buyable;
             outcome.view.quoteFields = texts;
-            applyTradeRules(outcome, PanelSide::Buy, current, rules);
+            applyTradeRules(outcome, TradeSide::Buy, current, rules);
             require(outcome.view.quoteFields.size() == 20, "the rules changed the number of texts");
             require(outcome.view.buyableText.isEmpty() || isWholeNumberText(outcome.view.buyableText),
                     "the buyable quantity by the rules is no number");
-            estimatedCostsText(rules, PanelSide::Buy, current, QStringLiteral("100"));
+            estimatedCostsText(rules, TradeSide::Buy, current, QStringLiteral("100"));
         }
     }
     return 0;

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Builds the quote-reply fuzzer with clang into build-fuzz/ and runs it for SECONDS
-# (default 60) from the seed corpus in fuzz/corpus/quote_reply. Fails on any crash,
-# hang, leak or sanitizer report; the input that did it is left in build-fuzz/ as
+# Runs the quote-reply fuzzer for SECONDS (default 60) from the seed corpus in
+# fuzz/corpus/quote_reply. It is built in the sanitizer tree build-asan/ (clang only; see
+# scripts/configure-sanitizers.sh), with the objects the sanitized suite uses. Fails on any
+# crash, hang, leak or sanitizer report; the input that did it is left in build-asan/ as
 # crash-*, timeout-*, leak-* or oom-*. Skips (and succeeds) when clang is missing.
 #
 #   scripts/fuzz.sh 3600     one hour
-#   build-fuzz/fuzz_quote_reply build-fuzz/corpus-quote_reply fuzz/corpus/quote_reply
+#   build-asan/fuzz_quote_reply build-asan/corpus-quote_reply fuzz/corpus/quote_reply
 #                            until stopped (Ctrl+C), after one build
 set -e
 cd "$(dirname "$0")/.."
@@ -14,14 +15,11 @@ if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, the quote-reply fuzzer is skipped"
   exit 0
 fi
-launcher=""
-command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DYANLAN_FUZZ=ON $launcher
-cmake --build build-fuzz --target fuzz_quote_reply
+./scripts/configure-sanitizers.sh >/dev/null
+cmake --build build-asan --target fuzz_quote_reply
 # new inputs go to a corpus of the build folder; the seeds in the repository stay as they are
-mkdir -p build-fuzz/corpus-quote_reply
-cd build-fuzz
+mkdir -p build-asan/corpus-quote_reply
+cd build-asan
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
 ./fuzz_quote_reply -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 corpus-quote_reply ../fuzz/corpus/quote_reply

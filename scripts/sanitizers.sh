@@ -1,12 +1,10 @@
 #!/bin/sh
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/
-# and runs the whole test suite there. Any sanitizer report ends its test with a failure.
+# Builds the suite with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ (and
+# the fuzzer with it, when clang is installed: scripts/configure-sanitizers.sh) and runs the
+# whole suite there. Any sanitizer report ends its test with a failure.
 set -e
 cd "$(dirname "$0")/.."
-launcher=""
-command -v ccache >/dev/null 2>&1 &&
-  launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYANLAN_SANITIZE=ON $launcher
+./scripts/configure-sanitizers.sh
 cmake --build build-asan
 cd build-asan
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

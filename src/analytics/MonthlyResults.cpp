@@ -10,12 +10,12 @@ QVector<MonthResult> monthlyResults(const QVector<HistoryRow> &trades)
 {
     QMap<QString, MonthResult> byMonth; // "yyyy-MM" sorts as the calendar does
     for (const HistoryRow &trade : trades) {
-        if (trade.flag != 1 && trade.flag != 2)
+        if (!trade.side)
             continue;
         const QString month = trade.date.toString(QStringLiteral("yyyy-MM"));
         MonthResult &result = byMonth[month];
         result.month = month;
-        if (trade.flag == 1) {
+        if (*trade.side == TradeSide::Buy) {
             ++result.buys;
             result.bought += trade.je;
         } else {

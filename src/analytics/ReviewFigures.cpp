@@ -92,9 +92,9 @@ void tradeFigures(const QVector<HistoryRow> &trades, ReviewFigures &figures)
     double won = 0;
     double lost = 0;
     for (const HistoryRow &trade : trades) {
-        if (trade.flag == 1) {
+        if (trade.side == TradeSide::Buy) {
             ++figures.buyCount;
-        } else if (trade.flag == 2) {
+        } else if (trade.side == TradeSide::Sell) {
             ++figures.sellCount;
             const double result = trade.sy.value_or(0);
             if (result > 0) {

@@ -1,5 +1,6 @@
 #include "StartupLedger.h"
 
+#include "common/AccountDefaults.h"
 #include "common/Messages.h"
 #include "common/Seams.h"
 #include "storage/Ledger.h"
@@ -30,8 +31,9 @@ bool openLedgerForRun(Ledger &ledger, const FileLocations &files, Prompter &prom
             prompter.inform(QStringLiteral("对不起,新建账本失败:%1").arg(error));
             return false;
         }
-        prompter.inform(QStringLiteral("已新建账本 %1。\n登录密码是 %2,三个账户各有初始资金 100000 元。")
-                            .arg(QDir::toNativeSeparators(path), InitialPassword));
+        prompter.inform(QStringLiteral("已新建账本 %1。\n登录密码是 %2,三个账户各有初始资金 %3 元。")
+                            .arg(QDir::toNativeSeparators(path), InitialPassword,
+                                 QString::number(InitialCapital)));
     }
     if (!ledger.open(path)) {
         prompter.inform(msg::ConnectFailed);

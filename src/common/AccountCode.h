@@ -24,7 +24,4 @@ private:
     int m_digit;
 };
 
-// Trade direction of a journal row.
-enum class TradeFlag { Buy = 1, Sell = 2 };
-
 } // namespace yanlan

@@ -6,6 +6,8 @@
 #include "common/Text.h"
 #include "common/Waiting.h"
 
+#include <QRegularExpression>
+
 namespace yanlan {
 
 namespace {
@@ -112,9 +114,18 @@ LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
     QuoteClient client(settings);
     LookupResult result;
 
+    // a code with its market ("sh000001", the index beside sz000001) is asked as it is
+    static const QRegularExpression withMarket(QStringLiteral("^(sh|sz)[0-9]{6}$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList candidates;
+    if (withMarket.match(trimmed).hasMatch())
+        candidates << trimmed.toLower();
+    else
+        candidates << QStringLiteral("sz") + trimmed << QStringLiteral("sh") + trimmed;
+
     FetchResult reply;
-    for (const QLatin1String prefix : {QLatin1String("sz"), QLatin1String("sh")}) {
-        result.prefixedCode = prefix + trimmed;
+    for (const QString &candidate : std::as_const(candidates)) {
+        result.prefixedCode = candidate;
         reply = client.fetch(result.prefixedCode);
         result.requests = client.requestCount();
         if (!reply.ok) {

@@ -63,7 +63,8 @@ struct LookupResult
     QString detail() const;
 };
 
-// Looks a six-digit code up in Shenzhen first, then in Shanghai. A failed request ends
+// Looks a six-digit code up in Shenzhen first, then in Shanghai; a code given with its market
+// ("sh000001") only there. A failed request ends
 // the lookup. A reply that is found but is not a full quote counts as a failed read.
 LookupResult lookupQuote(const QuoteSettings &settings, const QString &code);
 

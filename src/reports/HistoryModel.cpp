@@ -72,7 +72,7 @@ void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
     m_slTotal = m_jeTotal = m_syTotal = m_feeTotal = 0;
     for (const HistoryRow &r : std::as_const(m_rows)) {
         // with both directions listed, money paid for buys counts against the sells
-        const double sign = (r.flag == 1 && !m_directionFilled) ? -1.0 : 1.0;
+        const double sign = (r.side == TradeSide::Buy && !m_directionFilled) ? -1.0 : 1.0;
         m_slTotal += sign * static_cast<double>(r.sl);
         m_jeTotal += sign * r.je;
         if (r.sy)
@@ -98,9 +98,9 @@ QString HistoryModel::rowText(int row, int column) const
     case GpName: return trimText(r.gpName);
     case DtDate: return r.date.isValid() ? timeText(r.date, r.time) : QString();
     case Flag:
-        return r.flag == 1 ? QStringLiteral("买入")
-               : r.flag == 2 ? QStringLiteral("卖出")
-                             : QString();
+        return r.side == TradeSide::Buy    ? QStringLiteral("买入")
+               : r.side == TradeSide::Sell ? QStringLiteral("卖出")
+                                           : QString();
     case Sl: return formatWhole(static_cast<double>(r.sl));
     case Dj: return formatPlain(r.dj);
     case Je: return formatPlain(r.je);

@@ -1,12 +1,13 @@
 #include "HoldingsValuation.h"
 
-#include "common/Dates.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "common/TradeSide.h"
 #include "market/QuoteClient.h"
 #include "market/StockQuote.h"
 #include "market/TransferFailure.h"
+#include "trading/SellableShares.h"
 
 #include <QHash>
 
@@ -15,9 +16,6 @@
 namespace yanlan {
 
 namespace {
-
-// A quote with fewer fields has no price.
-constexpr int MinimumValuationFields = 4;
 
 QString readFailure(const QString &detail)
 {
@@ -71,53 +69,51 @@ struct Position
 };
 
 // Runs the statements of one security; false with the engine's message on failure.
-bool readPosition(const QString &account, const ListedStock &stock, const QString &today,
+bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today,
                   bool withCosts, Ledger &ledger, Position &position, QString *error)
 {
+    const QString account = code.digitText();
+    const QString buy = journalFlagText(TradeSide::Buy);
+    const QString sell = journalFlagText(TradeSide::Sell);
     const QString g = sqlLiteral(stock.gp);
     LedgerRows rows;
     position.name = stock.name;
     if (stock.renamed) {
         // named after the latest buy
-        if (!ledger.select(QStringLiteral("SELECT GPNAME FROM tJXC WHERE code=%1 AND flag=1 AND "
-                                          "GP=%2 ORDER BY dtDate DESC,AutoID DESC")
-                               .arg(account, g),
+        if (!ledger.select(QStringLiteral("SELECT GPNAME FROM tJXC WHERE code=%1 AND flag=%2 AND "
+                                          "GP=%3 ORDER BY dtDate DESC,AutoID DESC")
+                               .arg(account, buy, g),
                            rows, error))
             return false;
         position.name = trimText(rows.text(0, 0));
     }
     if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM(IIF(JE IS NULL,0,JE)) "
-                                      "FROM tJXC WHERE code=%1 AND flag=1 AND GP=")
-                               .arg(account) + g,
+                                      "FROM tJXC WHERE code=%1 AND flag=%2 AND GP=")
+                               .arg(account, buy) + g,
                        rows, error))
         return false;
     position.bought = rows.integer(0, 0);
     position.boughtAmount = rows.number(0, 1);
 
-    if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=%1 "
-                                      "AND flag=1 AND GP=")
-                               .arg(account) + g +
-                           QStringLiteral(" AND format(dtDate,\"yyyymmdd\")=") + sqlLiteral(today),
-                       rows, error))
+    if (!readSharesBoughtToday(ledger, code, stock.gp, today, &position.boughtToday, error))
         return false;
-    position.boughtToday = rows.integer(0, 0);
 
     if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM((IIF(DJ IS NULL,0,DJ)-"
                                       "IIF(CBJ IS NULL,0,CBJ))*IIF(SL IS NULL,0,SL)) FROM tJXC "
-                                      "WHERE code=%1 AND flag=2 AND GP=")
-                               .arg(account) + g,
+                                      "WHERE code=%1 AND flag=%2 AND GP=")
+                               .arg(account, sell) + g,
                        rows, error))
         return false;
     position.sold = rows.integer(0, 0);
     position.realised = rows.number(0, 1);
 
     if (withCosts) {
-        if (!ledger.select(QStringLiteral("SELECT SUM(IIF(tJXC.flag=2,tJXC.je-IFNULL(tFee.Commission+"
-                                          "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=1,"
+        if (!ledger.select(QStringLiteral("SELECT SUM(IIF(tJXC.flag=%2,tJXC.je-IFNULL(tFee.Commission+"
+                                          "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=%3,"
                                           "tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+"
                                           "tFee.TransferFee,0),0)) FROM tJXC LEFT JOIN tFee ON "
                                           "tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND tJXC.GP=")
-                                   .arg(account) + g,
+                                   .arg(account, sell, buy) + g,
                            rows, error))
             return false;
         position.soldNet = rows.number(0, 0);
@@ -140,12 +136,10 @@ std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
         return failureText(msg::ReadQuoteFailed, reply.detail());
     if (isNotFoundBody(reply.body))
         return msg::QuoteNotFound;
-    if (!reply.body.contains(QLatin1Char('"')))
-        return readFailure(quoteFailureDetail(malformedReplyCause(), QStringLiteral("malformed quote reply: no double quote")));
+    const QString problem = quoteBodyProblem(reply.body);
+    if (!problem.isEmpty())
+        return readFailure(quoteFailureDetail(malformedReplyCause(), problem));
     quote = parseQuote(reply.body);
-    if (quote.fieldCount() < MinimumValuationFields)
-        return readFailure(quoteFailureDetail(malformedReplyCause(),
-                                          QStringLiteral("malformed quote reply: %1 fields").arg(quote.fieldCount())));
     return std::nullopt;
 }
 
@@ -172,7 +166,8 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.gpCode = gp.mid(2);
     row.gpName = position.name;
     row.zqsl = static_cast<int>(position.bought - position.sold);
-    row.kmsl = static_cast<int>(position.bought - position.boughtToday - position.sold);
+    row.kmsl = static_cast<int>(
+        sellableShares(position.bought - position.sold, position.boughtToday));
     double price = quote.number(StockQuote::PriceField);
     if (price == 0) // no trade yet today: the previous close
         price = quote.number(StockQuote::PrevCloseField);
@@ -204,8 +199,8 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
 
     LedgerRows list;
     QString error;
-    if (!ledger.select(QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=%1 and flag=1")
-                           .arg(d),
+    if (!ledger.select(QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=%1 and flag=%2")
+                           .arg(d, journalFlagText(TradeSide::Buy)),
                        list, &error)) {
         prompter.inform(readFailure(error));
         return result;
@@ -215,14 +210,14 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     const QVector<ListedStock> stocks = groupByCode(list);
 
     // All statements first, up to the first that fails: the walk ends there.
-    const QString today = yyyymmdd(clock.today());
+    const QDate today = clock.today();
     QVector<Position> positions;
     positions.reserve(stocks.size());
     qsizetype failedStatementAt = stocks.size();
     QString statementError;
     for (qsizetype i = 0; i < stocks.size(); ++i) {
         Position position;
-        if (!readPosition(d, stocks.at(i), today, withCosts, ledger, position, &statementError)) {
+        if (!readPosition(account, stocks.at(i), today, withCosts, ledger, position, &statementError)) {
             failedStatementAt = i;
             break;
         }

@@ -98,14 +98,14 @@ private:
 
 } // namespace
 
-int historyDirection(const QString &choice)
+std::optional<TradeSide> historyDirection(const QString &choice)
 {
     const QString t = trimText(choice);
     if (t == QStringLiteral("买入"))
-        return 1;
+        return TradeSide::Buy;
     if (t == QStringLiteral("卖出"))
-        return 2;
-    return 0;
+        return TradeSide::Sell;
+    return std::nullopt;
 }
 
 QString historyStatement(AccountCode account, const HistoryFilter &filter, bool withCosts)
@@ -121,8 +121,8 @@ QString historyStatement(AccountCode account, const HistoryFilter &filter, bool 
     if (filter.end.isValid())
         sql += QStringLiteral(" AND ") + DayOfRow + QStringLiteral(" <='") +
                yyyymmdd(filter.end) + QLatin1Char('\'');
-    if (filter.direction == 1 || filter.direction == 2)
-        sql += QStringLiteral(" AND FLAG=") + QString::number(filter.direction);
+    if (filter.direction)
+        sql += QStringLiteral(" AND FLAG=") + journalFlagText(*filter.direction);
     const QString text = trimText(filter.text);
     if (!text.isEmpty()) {
         // quotes doubled so typed text stays inside its literal; % and _ keep their meaning
@@ -166,7 +166,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
         texts.get(rows.utf8(gp), rows.utf8(gpName), row.gp, row.gpName);
         if (!rows.isNull(dtDate))
             dates.read(rows.utf8(dtDate), row.date, row.time);
-        row.flag = static_cast<int>(rows.integer(flag));
+        row.side = tradeSideOfJournalFlag(rows.integer(flag));
         row.sl = rows.integer(sl);
         row.dj = rows.number(dj);
         row.je = rows.number(je);
@@ -174,7 +174,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
             row.cbj = rows.number(cbj);
         if (fy >= 0 && !rows.isNull(fy))
             row.fee = rows.number(fy);
-        if (row.flag == 2)
+        if (row.side == TradeSide::Sell)
             row.sy = saleProfit(row.dj, row.cbj.value_or(0), row.sl, row.fee.value_or(0));
         result.rows.append(std::move(row));
     }

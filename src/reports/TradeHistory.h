@@ -2,6 +2,7 @@
 
 #include "common/AccountCode.h"
 #include "common/Seams.h"
+#include "common/TradeSide.h"
 #include "storage/Ledger.h"
 
 #include <QDate>
@@ -18,12 +19,13 @@ struct HistoryFilter
 {
     QDate begin;
     QDate end;
-    int direction = 0; // 0 either, 1 买入 (buys), 2 卖出 (sells)
+    std::optional<TradeSide> direction; // none: either side
     QString text;      // part of a code or a name
 };
 
-// The direction the page's drop-down text stands for: 1 for "买入", 2 for "卖出", else 0.
-int historyDirection(const QString &choice);
+// The direction the page's drop-down text stands for: a buy for "买入", a sell for "卖出",
+// else none.
+std::optional<TradeSide> historyDirection(const QString &choice);
 
 // One journal row of tJXC. A history can hold a million of them: the texts of one stock
 // are shared by its rows, and the trade time is kept as the wall-clock date and time the
@@ -35,7 +37,7 @@ struct HistoryRow
     QString gpName;
     QDate date; // dtDate; null when the ledger holds none
     QTime time;
-    int flag = 0;
+    std::optional<TradeSide> side; // none for a journal flag other than 1 and 2
     qint64 sl = 0;
     double dj = 0;
     double je = 0;

@@ -1,6 +1,7 @@
 #include "AccountAdmin.h"
 
 #include "PasswordScrambler.h"
+#include "common/AccountDefaults.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
@@ -12,7 +13,7 @@ AccountTitles loadAccountTitles(Ledger &ledger, Prompter &prompter)
     AccountTitles result;
     for (AccountCode account : AccountCode::all()) {
         result.titles[account.digit() - 1] = account.defaultTitle();
-        result.balances[account.digit() - 1] = QStringLiteral("100000");
+        result.balances[account.digit() - 1] = QString::number(InitialCapital);
     }
     LedgerRows rows;
     QString error;

@@ -95,14 +95,16 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 }
 
 // Opens the connection on an existing file, sets it up for our statements and checks
-// that the four tables are there. Returns why it is not a ledger, or an empty text.
+// that the four tables are there (read-only: none of that is checked or changed). Returns
+// why it is not a ledger, or an empty text.
 // Every QSqlDatabase and QSqlQuery made here is gone when it returns, so the caller
 // can remove the connection on failure.
-QString connectLedger(const QString &connectionName, const QString &file)
+QString connectLedger(const QString &connectionName, const QString &file, bool readOnly)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000"));
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000;QSQLITE_OPEN_READONLY")
+                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000"));
     if (!db.open())
         return engineMessage(db.lastError());
     sqlite3 *handle = sqliteHandle(db);
@@ -116,6 +118,14 @@ QString connectLedger(const QString &connectionName, const QString &file)
     for (const char *setting : CacheSettings)
         sqlite3_exec(handle, setting, nullptr, nullptr, nullptr);
     sqlite3_progress_handler(handle, StepsBetweenWaitCalls, &duringStatement, nullptr);
+    if (readOnly) {
+        // the first read tells a file that is no database, or one that cannot be read as it is
+        if (sqlite3_exec(handle, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            return ledgerFailureDetail(sqlite3_extended_errcode(handle),
+                                       QString::fromUtf8(sqlite3_errmsg(handle)));
+        return {};
+    }
 
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
@@ -215,6 +225,16 @@ QString Ledger::defaultPath()
 
 bool Ledger::open(const QString &path)
 {
+    return openFile(path, false);
+}
+
+bool Ledger::openReadOnly(const QString &path)
+{
+    return openFile(path, true);
+}
+
+bool Ledger::openFile(const QString &path, bool readOnly)
+{
     close();
     m_path = path;
     m_openError.clear();
@@ -223,7 +243,7 @@ bool Ledger::open(const QString &path)
         m_openError = QStringLiteral("%1: no such file").arg(path);
         return false;
     }
-    m_openError = connectLedger(m_connectionName, info.absoluteFilePath());
+    m_openError = connectLedger(m_connectionName, info.absoluteFilePath(), readOnly);
     if (!m_openError.isEmpty()) {
         // every handle on the connection is gone by now, so it can be removed cleanly
         close();

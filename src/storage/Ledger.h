@@ -63,6 +63,9 @@ public:
     // database and a database without the four tables. An older ledger is brought up to the
     // current layout (upgradeLedgerSchema) as it opens.
     bool open(const QString &path);
+    // Opens an existing SQLite file as it is, for reading only: no check of its tables, no
+    // upgrade, nothing written (a ledger left with an unfinished write cannot be read so).
+    bool openReadOnly(const QString &path);
     void close();
     bool isOpen() const;
     QString openError() const { return m_openError; }
@@ -95,6 +98,7 @@ public:
 
 private:
     friend class LedgerCursor;
+    bool openFile(const QString &path, bool readOnly);
     void report(const QString &sql);
 
     QString m_connectionName;

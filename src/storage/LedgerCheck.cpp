@@ -1,12 +1,23 @@
 #include "LedgerCheck.h"
 
 #include "Ledger.h"
+#include "LedgerSchema.h"
 #include "OrderCheck.h"
 #include "common/NumberFormat.h"
+#include "common/TradeSide.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace yanlan {
 
@@ -30,19 +41,42 @@ struct StoredPosition
 
 using PositionKey = std::pair<qint64, QString>; // account, code in upper case
 
+class Checker;
+
+// One bookkeeping check and the tables it reads. A check whose tables are not all there is
+// passed over: the missing table is reported as a problem of its own.
+struct BookkeepingCheck
+{
+    QStringList tables;
+    void (Checker::*run)();
+};
+
 class Checker
 {
 public:
-    explicit Checker(Ledger &ledger) : m_ledger(ledger) {}
+    Checker(Ledger &ledger, const QString &path) : m_ledger(ledger), m_path(path) {}
 
     QVector<LedgerProblem> run()
     {
-        if (!checkIntegrity())
+        if (!checkIntegrity() || !checkLayout())
             return m_problems;
-        checkJournalFlags();
-        checkPositions();
-        checkCash();
-        m_problems += checkOrders(m_ledger);
+        // a new table's checks go here, with the tables they read
+        static const BookkeepingCheck checks[] = {
+            {{QStringLiteral("tJXC")}, &Checker::checkJournalFlags},
+            {{QStringLiteral("tJXC"), QStringLiteral("tStore")}, &Checker::checkPositions},
+            {{QStringLiteral("tJXC"), QStringLiteral("tAccount")}, &Checker::checkCash},
+            {{QStringLiteral("tJXC"), QStringLiteral("tFee")}, &Checker::checkCostsWithoutTrade},
+            {{QStringLiteral("tJXC"), QStringLiteral("tFee"), QStringLiteral("tRule")},
+             &Checker::checkTradesWithoutCosts},
+            {{QStringLiteral("tOrder"), QStringLiteral("tJXC"), QStringLiteral("tAccount"),
+              QStringLiteral("tStore")},
+             &Checker::checkWaitingOrders},
+        };
+        for (const BookkeepingCheck &check : checks) {
+            if (std::all_of(check.tables.cbegin(), check.tables.cend(),
+                            [this](const QString &table) { return has(table); }))
+                (this->*check.run)();
+        }
         return m_problems;
     }
 
@@ -52,6 +86,8 @@ private:
         // codes are shown as the program writes them, whatever case a row has
         m_problems.append({account, code.toLower(), text});
     }
+
+    bool has(const QString &object) const { return m_present.contains(object.toLower()); }
 
     bool select(const QString &sql, LedgerRows &rows)
     {
@@ -82,11 +118,40 @@ private:
         return ok;
     }
 
+    // Every table, index and trigger of the current layout is there. False when the file has
+    // none of the original tables: it is not a ledger, and nothing else is worth saying.
+    bool checkLayout()
+    {
+        LedgerRows rows;
+        if (!select(QStringLiteral("SELECT name FROM sqlite_master"), rows))
+            return false;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            m_present.insert(rows.text(r, 0).toLower());
+        const QStringList original{QStringLiteral("tUser"), QStringLiteral("tAccount"),
+                                   QStringLiteral("tStore"), QStringLiteral("tJXC")};
+        if (std::none_of(original.cbegin(), original.cend(),
+                         [this](const QString &table) { return has(table); })) {
+            add(0, {}, QStringLiteral("%1 不是账本:没有 %2 表").arg(m_path, original.join(QStringLiteral("、"))));
+            return false;
+        }
+        for (const LedgerObject &object : ledgerLayout()) {
+            if (has(object.name))
+                continue;
+            const QString kind = object.type == QLatin1String("table")   ? QStringLiteral("表")
+                                 : object.type == QLatin1String("index") ? QStringLiteral("索引")
+                                                                         : QStringLiteral("触发器");
+            add(0, {}, QStringLiteral("缺少%1 %2").arg(kind, object.name));
+        }
+        return true;
+    }
+
     void checkJournalFlags()
     {
         LedgerRows rows;
         if (!select(QStringLiteral("SELECT AutoID, Code, GP, flag FROM tJXC "
-                                   "WHERE flag IS NULL OR flag NOT IN (1,2) ORDER BY AutoID"),
+                                   "WHERE flag IS NULL OR flag NOT IN (%1,%2) ORDER BY AutoID")
+                        .arg(journalFlag(TradeSide::Buy))
+                        .arg(journalFlag(TradeSide::Sell)),
                     rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r)
@@ -100,9 +165,11 @@ private:
         QMap<PositionKey, JournalPosition> journal;
         QMap<PositionKey, StoredPosition> stored;
         LedgerRows rows;
-        if (!select(QStringLiteral("SELECT Code, GP, SUM(CASE WHEN flag=1 THEN IFNULL(sl,0) ELSE 0 END),"
-                                   " SUM(CASE WHEN flag=2 THEN IFNULL(sl,0) ELSE 0 END)"
-                                   " FROM tJXC GROUP BY Code, GP"),
+        if (!select(QStringLiteral("SELECT Code, GP, SUM(CASE WHEN flag=%1 THEN IFNULL(sl,0) ELSE 0 END),"
+                                   " SUM(CASE WHEN flag=%2 THEN IFNULL(sl,0) ELSE 0 END)"
+                                   " FROM tJXC GROUP BY Code, GP")
+                        .arg(journalFlag(TradeSide::Buy))
+                        .arg(journalFlag(TradeSide::Sell)),
                     rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r) {
@@ -158,33 +225,24 @@ private:
         }
     }
 
-    bool hasFeeTable()
-    {
-        LedgerRows rows;
-        return select(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' "
-                                     "AND name='tFee' COLLATE NOCASE"),
-                      rows) &&
-               rows.integer(0, 0) > 0;
-    }
-
     void checkCash()
     {
         // each journal row's costs, 0 where the ledger keeps none
         const QString costs =
-            hasFeeTable()
+            has(QStringLiteral("tFee"))
                 ? QStringLiteral("IFNULL((SELECT SUM(IFNULL(f.Commission,0)+IFNULL(f.StampDuty,0)"
                                  "+IFNULL(f.TransferFee,0)) FROM tFee f WHERE f.JXCID=j.AutoID),0)")
                 : QStringLiteral("0");
         LedgerRows rows;
         if (!select(QStringLiteral(
                         "SELECT a.Code, IFNULL(a.Init,0), IFNULL(a.YE,0),"
-                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=1 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
                         "  FROM tJXC j WHERE j.Code=a.Code),"
-                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%3 THEN IFNULL(j.je,0) ELSE 0 END),0)"
                         "  FROM tJXC j WHERE j.Code=a.Code),"
-                        " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN (1,2))"
+                        " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN (%2,%3))"
                         " FROM tAccount a ORDER BY a.Code")
-                        .arg(costs),
+                        .arg(costs, journalFlagText(TradeSide::Buy), journalFlagText(TradeSide::Sell)),
                     rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r) {
@@ -203,7 +261,47 @@ private:
         }
     }
 
+    // A cost row whose trade is gone: a journal row deleted without its costs.
+    void checkCostsWithoutTrade()
+    {
+        LedgerRows rows;
+        if (!select(QStringLiteral("SELECT f.JXCID FROM tFee f WHERE NOT EXISTS"
+                                   " (SELECT 1 FROM tJXC j WHERE j.AutoID=f.JXCID) ORDER BY f.JXCID"),
+                    rows))
+            return;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            add(0, {},
+                QStringLiteral("费用表有交易 AutoID %1 的费用,交易明细中却没有这笔交易")
+                    .arg(rows.text(r, 0)));
+    }
+
+    // In an account trading by the rules every trade books its costs. The rules may have been
+    // switched on after some plain trades, so only the trades since the account's first trade
+    // with costs are held to it.
+    void checkTradesWithoutCosts()
+    {
+        LedgerRows rows;
+        if (!select(QStringLiteral(
+                        "WITH firstCost AS (SELECT k.Code AS Code, MIN(f.JXCID) AS FirstID"
+                        "  FROM tFee f JOIN tJXC k ON k.AutoID=f.JXCID GROUP BY k.Code)"
+                        " SELECT j.AutoID, j.Code, j.GP FROM tRule r"
+                        " JOIN firstCost c ON c.Code=r.Code"
+                        " JOIN tJXC j ON j.Code=r.Code AND j.AutoID>c.FirstID"
+                        " WHERE IFNULL(r.Enabled,0)<>0 AND j.flag IN (1,2)"
+                        " AND NOT EXISTS (SELECT 1 FROM tFee f WHERE f.JXCID=j.AutoID)"
+                        " ORDER BY j.AutoID"),
+                    rows))
+            return;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            add(int(rows.integer(r, 1)), rows.text(r, 2),
+                QStringLiteral("交易 AutoID %1 没有费用记录(账户按A股规则交易)").arg(rows.text(r, 0)));
+    }
+
+    void checkWaitingOrders() { m_problems += checkOrders(m_ledger); }
+
     Ledger &m_ledger;
+    QString m_path;
+    QSet<QString> m_present; // the names in sqlite_master, in lower case
     QVector<LedgerProblem> m_problems;
 };
 
@@ -219,12 +317,43 @@ QString LedgerProblem::describe() const
     return where.isEmpty() ? text : where + QStringLiteral(": ") + text;
 }
 
+QString unusableLedgerFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("%1 不存在").arg(path);
+    if (info.isDir())
+        return QStringLiteral("%1 是文件夹,不是账本文件").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("%1 不是普通文件,不是账本文件").arg(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return QStringLiteral("不能读取 %1:%2")
+            .arg(path, errno == EACCES || errno == EPERM ? QStringLiteral("没有读取权限")
+                                                         : QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
+    if (info.size() == 0)
+        return QStringLiteral("%1 是空文件,不是账本").arg(path);
+    return {};
+}
+
 QVector<LedgerProblem> checkLedgerFile(const QString &path)
 {
+    const QString unusable = unusableLedgerFile(path);
+    if (!unusable.isEmpty())
+        return {{0, {}, QStringLiteral("不能作为账本打开:%1").arg(unusable)}};
     Ledger ledger;
-    if (!ledger.open(path))
+    if (!ledger.openReadOnly(path)) {
+        // a read-only look cannot roll back what a stopped writer left half done
+        const QFileInfo journal(path + QStringLiteral("-journal"));
+        if (journal.isFile() && journal.size() > 0)
+            return {{0, {},
+                     QStringLiteral("账本留有一次没有完成的写入(%1),检查时读不了它。启动一次砚澜"
+                                    "或运行 yanlan-ledger backup 会先撤销这次写入,然后再检查。")
+                         .arg(journal.filePath())}};
         return {{0, {}, QStringLiteral("不能作为账本打开:%1").arg(ledger.openError())}};
-    return Checker(ledger).run();
+    }
+    return Checker(ledger, path).run();
 }
 
 } // namespace yanlan

@@ -17,10 +17,18 @@ struct LedgerProblem
     QString describe() const;
 };
 
-// SQLite's integrity check, then the bookkeeping: per account and code the position equals
+// Why the file at path cannot be a ledger, naming the path and the cause (missing, a folder,
+// unreadable, empty), or an empty text when it is a readable file with something in it.
+QString unusableLedgerFile(const QString &path);
+
+// Looks at the ledger without changing a byte of it: opened read-only, never upgraded. First
+// SQLite's integrity check and the tables, indexes and triggers of the current layout (each
+// missing one is a problem), then the bookkeeping: per account and code the position equals
 // bought − sold in the journal, is not negative and has one row; per account the cash is the
-// capital − purchases (and their costs) + sales (less their costs), to the cent. Costs come from
-// tFee when the ledger has one. Then the waiting orders (checkOrders). A file that cannot be opened as a ledger is one problem.
+// capital − purchases (and their costs) + sales (less their costs), to the cent; every cost row
+// belongs to a trade, and in an account trading by the rules every trade since its first with
+// costs has its cost row; then the waiting orders (checkOrders). A check whose tables are missing is passed over. A file that cannot
+// be read as a ledger is one problem.
 QVector<LedgerProblem> checkLedgerFile(const QString &path);
 
 } // namespace yanlan

@@ -6,11 +6,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 
 namespace yanlan {
@@ -113,6 +117,31 @@ QString sqlError(const QSqlQuery &q)
 
 } // namespace
 
+QList<LedgerObject> ledgerLayout()
+{
+    QStringList statements;
+    for (const char *s : SchemaStatements)
+        statements << QString::fromUtf8(s);
+    for (const SchemaStep &step : upgradeSteps()) {
+        for (int i = 0; i < step.count; ++i)
+            statements << QString::fromUtf8(step.statements[i]);
+    }
+    static const QRegularExpression create(QStringLiteral(
+        "^CREATE (?:UNIQUE )?(TABLE|INDEX|TRIGGER) (?:IF NOT EXISTS )?(\\w+)"));
+    static const QRegularExpression drop(QStringLiteral("^DROP (TABLE|INDEX|TRIGGER) (?:IF EXISTS )?(\\w+)"));
+    QList<LedgerObject> objects;
+    for (const QString &sql : std::as_const(statements)) {
+        if (const QRegularExpressionMatch m = create.match(sql); m.hasMatch()) {
+            objects.append({m.captured(1).toLower(), m.captured(2)});
+        } else if (const QRegularExpressionMatch m = drop.match(sql); m.hasMatch()) {
+            objects.removeIf([&](const LedgerObject &o) {
+                return o.name.compare(m.captured(2), Qt::CaseInsensitive) == 0;
+            });
+        }
+    }
+    return objects;
+}
+
 QString upgradeLedgerSchema(QSqlDatabase &db)
 {
     QSqlQuery q(db);
@@ -154,11 +183,20 @@ QString upgradeLedgerSchema(QSqlDatabase &db)
 
 bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
 {
-    if (QFileInfo::exists(path)) {
+    auto fail = [error](const QString &text) {
         if (error)
-            *error = QStringLiteral("%1 already exists; it is left as it is").arg(path);
+            *error = text;
         return false;
-    }
+    };
+    if (QFileInfo::exists(path))
+        return fail(QStringLiteral("%1 已存在,不会覆盖它").arg(path));
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir())
+        return fail(QStringLiteral("文件夹 %1 不存在").arg(folder.filePath()));
+    if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
+        return fail(QStringLiteral("不能在文件夹 %1 中写入:%2")
+                        .arg(folder.filePath(), errno == EROFS ? QStringLiteral("文件系统只读")
+                                                               : QStringLiteral("没有权限")));
     const QString connection = QStringLiteral("yanlan-schema-%1").arg(++g_schemaCounter);
     bool ok = true;
     QString message;
@@ -167,7 +205,7 @@ bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
         db.setDatabaseName(path);
         if (!db.open()) {
             ok = false;
-            message = db.lastError().text();
+            message = QStringLiteral("%1: %2").arg(path, db.lastError().text());
         } else {
             QSqlQuery q(db);
             QStringList statements;
@@ -187,7 +225,9 @@ bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
             if (tradeByRules)
                 statements << QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,"
                                              "MinCommission,SessionsOnly) VALUES "
-                                             "(1,1,0.025,5,0),(2,1,0.025,5,0),(3,1,0.025,5,0)");
+                                             "(1,1,%1,%2,0),(2,1,%1,%2,0),(3,1,%1,%2,0)")
+                                  .arg(QString::number(DefaultCommissionRate),
+                                       QString::number(DefaultMinCommission));
             statements << QStringLiteral("COMMIT");
             for (const QString &sql : statements) {
                 if (!q.exec(sql)) {

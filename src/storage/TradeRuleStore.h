@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AccountCode.h"
+#include "common/AccountDefaults.h"
 #include "common/Seams.h"
 #include "storage/Ledger.h"
 
@@ -14,8 +15,8 @@ namespace yanlan {
 // An account without a tRule row trades plainly.
 struct TradeRuleSettings {
     bool enabled = false;
-    double commissionRate = 0.025; // per cent of the amount
-    double minCommission = 5;      // yuan per order
+    double commissionRate = DefaultCommissionRate; // per cent of the amount
+    double minCommission = DefaultMinCommission;   // yuan per order
     bool sessionsOnly = false;
 
     friend bool operator==(const TradeRuleSettings &, const TradeRuleSettings &) = default;

@@ -92,13 +92,25 @@ QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, 
     return msg::trade::SellLot;
 }
 
-PriceLimits priceLimits(Board board, double prevClose) {
+namespace {
+
+PriceLimits limitsWithin(double prevClose, double band, int decimals) {
     PriceLimits limits;
-    const double band = (board == Board::ChiNext || board == Board::Star) ? 0.2 : 0.1;
-    limits.decimals = board == Board::Fund ? 3 : 2;
-    limits.up = roundTo(prevClose * (1 + band), limits.decimals);
-    limits.down = roundTo(prevClose * (1 - band), limits.decimals);
+    limits.decimals = decimals;
+    limits.up = roundTo(prevClose * (1 + band), decimals);
+    limits.down = roundTo(prevClose * (1 - band), decimals);
     return limits;
+}
+
+} // namespace
+
+PriceLimits priceLimits(Board board, double prevClose) {
+    const double band = (board == Board::ChiNext || board == Board::Star) ? 0.2 : 0.1;
+    return limitsWithin(prevClose, band, board == Board::Fund ? 3 : 2);
+}
+
+PriceLimits plainPriceLimits(double prevClose) {
+    return limitsWithin(prevClose, 0.1, 2);
 }
 
 QString limitRefusal(Board board, TradeSide side, double price, double prevClose,

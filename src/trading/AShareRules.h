@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TradeSide.h"
 #include "storage/TradeRuleStore.h"
 
 #include <QDateTime>
@@ -19,8 +20,6 @@ enum class Board {
 
 Board boardOf(const QString &prefixedCode);
 bool isStock(Board board);
-
-enum class TradeSide { Buy, Sell };
 
 // The costs of one order, each rounded to the cent.
 struct TradeCosts {
@@ -48,6 +47,9 @@ struct PriceLimits {
     int decimals = 2;
 };
 PriceLimits priceLimits(Board board, double prevClose);
+// The limits a trade page shows for an account trading plainly: ±10 % to the cent,
+// whatever the board.
+PriceLimits plainPriceLimits(double prevClose);
 
 // The refusal of an order at a sealed limit price, or an empty text: a buy at or above
 // limit-up with nobody selling, a sell at or below limit-down with nobody buying.

@@ -5,7 +5,7 @@
 
 namespace yanlan {
 
-bool applyFrozenFigures(PanelOutcome &outcome, PanelSide side, AccountCode account,
+bool applyFrozenFigures(PanelOutcome &outcome, TradeSide side, AccountCode account,
                         CurrentQuote &current, Ledger &ledger, QString *error)
 {
     if (outcome.kind != PanelOutcome::Kind::Filled)
@@ -14,7 +14,7 @@ bool applyFrozenFigures(PanelOutcome &outcome, PanelSide side, AccountCode accou
     if (!orderstore::readFrozen(ledger, account, current.code, &frozen, error))
         return false;
     PanelView &view = outcome.view;
-    if (side == PanelSide::Buy) {
+    if (side == TradeSide::Buy) {
         current.cash -= frozen.cash;
         view.cashText = formatFixed2(current.cash);
         view.buyableText = buyableQuantityText(current.cash, view.priceText);

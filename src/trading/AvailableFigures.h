@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AShareRules.h"
-#include "market/QuotePanel.h"
+#include "QuotePanel.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
 
@@ -14,7 +14,7 @@ namespace yanlan {
 // so that every order is checked against the available figures. Run before the rules' own
 // changes to the panel. False with the engine's message in *error when the orders could not be
 // read (the panel is then left as it was).
-bool applyFrozenFigures(PanelOutcome &outcome, PanelSide side, AccountCode account,
+bool applyFrozenFigures(PanelOutcome &outcome, TradeSide side, AccountCode account,
                         CurrentQuote &current, Ledger &ledger, QString *error);
 
 // 可买数量 for an order at `price` with the available cash: by the rules in allowed lots with

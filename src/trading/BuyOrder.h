@@ -2,7 +2,7 @@
 
 #include "OrderInput.h"
 #include "common/Seams.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
 

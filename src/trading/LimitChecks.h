@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AShareRules.h"
-#include "market/QuotePanel.h"
+#include "QuotePanel.h"
 #include "storage/TradeRuleStore.h"
 
 #include <QString>

@@ -4,7 +4,7 @@
 #include "OrderInput.h"
 #include "QuoteMatching.h"
 #include "common/Seams.h"
-#include "market/QuotePanel.h"
+#include "QuotePanel.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
 

@@ -3,7 +3,7 @@
 #include "AShareRules.h"
 #include "OrderInput.h"
 #include "common/Seams.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 
 #include <QString>
 

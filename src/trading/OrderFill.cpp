@@ -1,11 +1,11 @@
 #include "OrderFill.h"
 
 #include "OrderStore.h"
+#include "SellableShares.h"
 #include "TradeBooking.h"
 #include "TradeMessages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
-#include "storage/BoughtToday.h"
 
 namespace yanlan {
 
@@ -44,14 +44,14 @@ QString refusalInside(const WaitingOrder &order, Booking &booking, const TradeRu
     const qint64 held = rows.integer(0, 0);
     booking.heldCost = rows.number(0, 1);
     qint64 boughtToday = 0;
-    if (!readBoughtToday(ledger, order.account, order.code, clock.today(), &boughtToday, error))
+    if (!readSharesBoughtToday(ledger, order.account, order.code, clock.today(), &boughtToday, error))
         return {};
     if (!ledger.select(QStringLiteral("SELECT IFNULL(SUM(Quantity),0)") + others +
                            QStringLiteral(" AND Side=2 AND GP=") + sqlLiteral(order.code),
                        rows, error))
         return {};
     *failed = false;
-    const qint64 available = held - boughtToday - rows.integer(0, 0);
+    const qint64 available = sellableShares(held, boughtToday) - rows.integer(0, 0);
     return order.quantity > available ? msg::trade::sellableExceeded(int(std::max<qint64>(0, available)))
                                       : QString();
 }

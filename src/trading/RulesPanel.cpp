@@ -5,7 +5,7 @@
 
 namespace yanlan {
 
-void applyTradeRules(PanelOutcome &outcome, PanelSide side, const CurrentQuote &current,
+void applyTradeRules(PanelOutcome &outcome, TradeSide side, const CurrentQuote &current,
                      const TradeRuleSettings &rules) {
     if (!rules.enabled || outcome.kind != PanelOutcome::Kind::Filled)
         return;
@@ -16,7 +16,7 @@ void applyTradeRules(PanelOutcome &outcome, PanelSide side, const CurrentQuote &
         view.quoteFields[0] = formatFixed(limits.up, limits.decimals);
         view.quoteFields[1] = formatFixed(limits.down, limits.decimals);
     }
-    if (side == PanelSide::Buy && !view.buyableText.isEmpty()) {
+    if (side == TradeSide::Buy && !view.buyableText.isEmpty()) {
         // at the price as the panel shows it, as the plain count does
         const double shownPrice = textToNumber(view.priceText);
         view.buyableText =
@@ -24,7 +24,7 @@ void applyTradeRules(PanelOutcome &outcome, PanelSide side, const CurrentQuote &
     }
 }
 
-QString estimatedCostsText(const TradeRuleSettings &rules, PanelSide side,
+QString estimatedCostsText(const TradeRuleSettings &rules, TradeSide side,
                            const CurrentQuote &current, const QString &quantityText) {
     if (!rules.enabled || current.price <= 0)
         return {};
@@ -34,7 +34,7 @@ QString estimatedCostsText(const TradeRuleSettings &rules, PanelSide side,
         return {}; // nothing to reckon for a security that is not traded
     const double amount = roundTo2(static_cast<double>(quantity.value) * current.price);
     const TradeCosts costs =
-        tradeCosts(rules, board, side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell, amount);
+        tradeCosts(rules, board, side, amount);
     return QStringLiteral("预计费用: ") + formatFixed2(costs.total()) + QStringLiteral(" 元");
 }
 

@@ -31,7 +31,7 @@ BookingResult bookBuy(const Booking &booking, const TradeRuleSettings &rules, Le
                             account + QLatin1Char(',') + code + QLatin1Char(',') +
                             sqlLiteral(booking.name) + QLatin1Char(',') + quantityText +
                             QLatin1Char(',') + priceText + QLatin1Char(',') + formatShort(amount) +
-                            QStringLiteral(",1)"),
+                            QLatin1Char(',') + journalFlagText(TradeSide::Buy) + QLatin1Char(')'),
                         error))
         return BookingResult::Failed;
 
@@ -95,7 +95,8 @@ BookingResult bookSell(const Booking &booking, const TradeRuleSettings &rules, L
                             account + QLatin1Char(',') + code + QLatin1Char(',') +
                             sqlLiteral(booking.name) + QLatin1Char(',') + quantityText +
                             QLatin1Char(',') + formatShort(booking.price) + QLatin1Char(',') +
-                            amountText + QLatin1Char(',') + costPriceText + QStringLiteral(",2)"),
+                            amountText + QLatin1Char(',') + costPriceText + QLatin1Char(',') +
+                            journalFlagText(TradeSide::Sell) + QLatin1Char(')'),
                         error))
         return BookingResult::Failed;
 

@@ -33,9 +33,9 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     m_tradeTabs->setAccessibleName(QStringLiteral("交易管理"));
     static const char *const buyTabNames[] = {"TabSheet1", "RzTabSheet3", "RzTabSheet7"};
     static const char *const sellTabNames[] = {"TabSheet2", "RzTabSheet4", "RzTabSheet8"};
-    m_buy = new TradeTab(account, PanelSide::Buy, context);
+    m_buy = new TradeTab(account, TradeSide::Buy, context);
     m_buy->setObjectName(QString::fromLatin1(buyTabNames[account.digit() - 1]));
-    m_sell = new TradeTab(account, PanelSide::Sell, context);
+    m_sell = new TradeTab(account, TradeSide::Sell, context);
     m_sell->setObjectName(QString::fromLatin1(sellTabNames[account.digit() - 1]));
     m_tradeTabs->addTab(m_buy, QStringLiteral("买入交易"));
     m_tradeTabs->addTab(m_sell, QStringLiteral("卖出交易"));

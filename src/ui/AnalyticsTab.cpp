@@ -251,7 +251,7 @@ void AnalyticsTab::showCurve()
     m_accountLine->replace(account);
     m_benchmarkLine->replace(benchmark);
 
-    QDate first = QDate::currentDate();
+    QDate first = m_context.clock->today();
     QDate last = first;
     if (!m_review.curve.isEmpty()) {
         first = m_review.curve.constFirst().day;

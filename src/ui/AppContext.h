@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Seams.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "market/QuoteSettings.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"

@@ -5,7 +5,7 @@
 
 namespace yanlan {
 
-DateBox::DateBox(QWidget *parent) : QDateEdit(parent) {
+DateBox::DateBox(const QDate &today, QWidget *parent) : QDateEdit(parent), m_today(today) {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(QDate(1900, 1, 1));

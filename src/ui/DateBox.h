@@ -11,7 +11,8 @@ namespace yanlan {
 class DateBox : public QDateEdit {
     Q_OBJECT
 public:
-    explicit DateBox(QWidget *parent = nullptr);
+    // today: the day an empty box starts from, until setToday() moves it
+    explicit DateBox(const QDate &today, QWidget *parent = nullptr);
 
     bool isFilled() const { return date() != minimumDate(); }
     // The date the box shows, typed text included; invalid when the box is empty.
@@ -26,7 +27,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QDate m_today = QDate::currentDate();
+    QDate m_today;
     bool m_movedOn = false; // the last digit filled a section and moved to the next
 };
 

@@ -33,10 +33,10 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(3);
-    m_begin = new DateBox(this);
+    m_begin = new DateBox(m_context.clock->today(), this);
     m_begin->setObjectName(name(QStringLiteral("dt_%1Begin")));
     m_begin->setAccessibleName(QStringLiteral("交易日期："));
-    m_end = new DateBox(this);
+    m_end = new DateBox(m_context.clock->today(), this);
     m_end->setObjectName(name(QStringLiteral("dt_%1End")));
     m_end->setAccessibleName(QStringLiteral("至"));
     m_direction = new QComboBox(this);
@@ -111,7 +111,7 @@ void HistoryTab::query()
     m_opened = result.opened;
     // 费用 comes or goes; the grid fits its columns again on the reset this makes
     m_model->setShowCosts(withCosts);
-    m_model->setRows(result.rows, filter.direction != 0);
+    m_model->setRows(result.rows, filter.direction.has_value());
 }
 
 void HistoryTab::exportGrid()

@@ -29,10 +29,10 @@ OrdersTab::OrdersTab(AccountCode account, AppContext &context, QWidget *parent)
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(3);
-    m_begin = new DateBox(this);
+    m_begin = new DateBox(m_context.clock->today(), this);
     m_begin->setObjectName(name(QStringLiteral("dt_%1WTBegin")));
     m_begin->setAccessibleName(QStringLiteral("委托日期："));
-    m_end = new DateBox(this);
+    m_end = new DateBox(m_context.clock->today(), this);
     m_end->setObjectName(name(QStringLiteral("dt_%1WTEnd")));
     m_end->setAccessibleName(QStringLiteral("至"));
     auto *queryButton = button(name(QStringLiteral("btn_%1WTQry")), QStringLiteral("查 询"), this);

@@ -2,8 +2,9 @@
 
 #include "AppContext.h"
 #include "PageWidgets.h"
-#include "common/Text.h"
+#include "common/AccountDefaults.h"
 #include "common/NumberFormat.h"
+#include "common/Text.h"
 #include "storage/AccountAdmin.h"
 #include "storage/TradeRuleStore.h"
 
@@ -120,7 +121,7 @@ QGroupBox *SettingsPage::buildAccountGroup(AccountCode account)
     label(QStringLiteral("帐户余额："), 233, 16, group);
     m_balances[i] = edit(QStringLiteral("edt_") + prefix + QStringLiteral("Money"),
                          QStringLiteral("帐户余额："), QRect(292, 12, 108, 20), group);
-    m_balances[i]->setText(QStringLiteral("100000"));
+    m_balances[i]->setText(QString::number(InitialCapital));
     m_balances[i]->setAlignment(Qt::AlignRight);
     // up to 1,000,000,000,000 with at most two decimals
     m_balances[i]->setValidator(new QRegularExpressionValidator(
@@ -173,7 +174,7 @@ QGroupBox *SettingsPage::buildRuleGroup(AccountCode account, QWidget *parent)
     rate->setAccessibleName(QStringLiteral("佣金费率(%)"));
     rate->setGeometry(196, 15, 56, 20);
     rate->setAlignment(Qt::AlignRight);
-    rate->setText(QStringLiteral("0.025"));
+    rate->setText(QString::number(DefaultCommissionRate));
     m_commissionRate[i] = rate;
 
     auto *minLabel = new QLabel(QStringLiteral("最低佣金(元)"), rules);
@@ -184,7 +185,7 @@ QGroupBox *SettingsPage::buildRuleGroup(AccountCode account, QWidget *parent)
     minimum->setAccessibleName(QStringLiteral("最低佣金(元)"));
     minimum->setGeometry(338, 15, 46, 20);
     minimum->setAlignment(Qt::AlignRight);
-    minimum->setText(QStringLiteral("5"));
+    minimum->setText(QString::number(DefaultMinCommission));
     m_minCommission[i] = minimum;
 
     auto *sessions = new QCheckBox(QStringLiteral("仅在交易时段成交"), rules);

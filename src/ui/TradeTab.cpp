@@ -4,6 +4,7 @@
 #include "CommitLineEdit.h"
 #include "FigureLabel.h"
 #include "PageWidgets.h"
+#include "StockLookupPopup.h"
 #include "common/Messages.h"
 #include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
@@ -32,10 +33,10 @@ namespace yanlan {
 
 using namespace pagewidgets;
 
-TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWidget *parent)
+TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWidget *parent)
     : QWidget(parent), m_account(account), m_side(side), m_context(context)
 {
-    const bool buySide = side == PanelSide::Buy;
+    const bool buySide = side == TradeSide::Buy;
     // object names differ between the tabs only by these parts
     const QString codeName = buySide ? QStringLiteral("edt_%1Code") : QStringLiteral("edt_%1Code2");
     const QString nameName = buySide ? QStringLiteral("edt_%1Name") : QStringLiteral("edt_%1Name2");
@@ -56,6 +57,8 @@ TradeTab::TradeTab(AccountCode account, PanelSide side, AppContext &context, QWi
     m_code->setObjectName(name(codeName));
     m_code->setAccessibleName(QStringLiteral("证券代码："));
     m_code->setFixedHeight(FieldHeight);
+    // a code, part of a name or pinyin initials: the list under the field offers the matches
+    new StockLookupPopup(m_code);
     m_name = readOnlyField(name(nameName), QStringLiteral("证券名称："), this);
     m_price = readOnlyField(name(priceName), QStringLiteral("最新价格："), this);
     m_quantity = new QLineEdit(this);
@@ -286,7 +289,7 @@ void TradeTab::lookup()
     const PanelView &view = outcome.view;
     m_name->setText(view.name);
     m_price->setText(view.priceText);
-    const TradeSide side = m_side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell;
+    const TradeSide side = m_side;
     const Board board = boardOf(m_context.currentQuote.code);
     m_limitPrice->setDecimals(priceDecimals(board));
     m_limitPrice->setSingleStep(priceTick(board));
@@ -294,7 +297,7 @@ void TradeTab::lookup()
         const QSignalBlocker quiet(m_limitPrice);
         m_limitPrice->setValue(suggestedLimitPrice(side, m_context.currentQuote));
     }
-    if (m_side == PanelSide::Buy) {
+    if (m_side == TradeSide::Buy) {
         m_figures.at(0)->setFigure(view.cashText);
         m_lookedUpBuyable = view.buyableText;
         showBuyable();
@@ -340,7 +343,7 @@ void TradeTab::orderTypeChanged()
 
 void TradeTab::showBuyable()
 {
-    if (m_side != PanelSide::Buy || m_price->text().isEmpty())
+    if (m_side != TradeSide::Buy || m_price->text().isEmpty())
         return;
     // a limit buy pays at most its price: what the cash buys is reckoned there
     m_figures.at(1)->setFigure(limitOrderChosen()
@@ -369,10 +372,10 @@ void TradeTab::placeOrder()
     const TradeRuleSettings &rules = m_context.rules.of(m_account);
     const OrderOutcome outcome =
         limitOrderChosen()
-            ? placeLimitOrder(input, m_side == PanelSide::Buy ? TradeSide::Buy : TradeSide::Sell,
+            ? placeLimitOrder(input, m_side,
                               limitPriceText(), m_context.currentQuote, m_context.rules,
                               *m_context.clock, *m_context.ledger, *m_context.prompter)
-        : m_side == PanelSide::Buy
+        : m_side == TradeSide::Buy
             ? placeBuyOrder(input, m_context.currentQuote, rules, *m_context.clock, *m_context.ledger,
                             *m_context.prompter)
             : placeSellOrder(input, m_context.currentQuote, rules, *m_context.clock,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/AccountCode.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 
 #include <QVector>
 #include <QWidget>
@@ -25,9 +25,9 @@ class TradeTab : public QWidget
 {
     Q_OBJECT
 public:
-    TradeTab(AccountCode account, PanelSide side, AppContext &context, QWidget *parent = nullptr);
+    TradeTab(AccountCode account, TradeSide side, AppContext &context, QWidget *parent = nullptr);
 
-    PanelSide side() const { return m_side; }
+    TradeSide side() const { return m_side; }
     CommitLineEdit *codeField() const { return m_code; }
 
     // Empties the code (which clears the panel through its lookup) and the quantity.
@@ -66,7 +66,7 @@ private:
     QString limitPriceText() const;
 
     AccountCode m_account;
-    PanelSide m_side;
+    TradeSide m_side;
     AppContext &m_context;
 
     CommitLineEdit *m_code = nullptr;

@@ -33,11 +33,11 @@ QVector<HistoryRow> tradesOf(const QStringList &spec)
     for (const QString &line : spec) {
         const QStringList parts = line.split(QLatin1Char(' '));
         HistoryRow row;
-        row.flag = parts.at(0) == QLatin1String("B") ? 1 : 2;
+        row.side = parts.at(0) == QLatin1String("B") ? TradeSide::Buy : TradeSide::Sell;
         row.date = QDate::fromString(parts.at(1), Qt::ISODate);
         row.time = QTime(10, 0);
         row.je = parts.at(2).toDouble();
-        if (row.flag == 2)
+        if (row.side == TradeSide::Sell)
             row.sy = parts.at(3).toDouble();
         trades.append(row);
     }

@@ -66,6 +66,7 @@ const QStringList InstalledFiles{
     "share/man/man1/yanlan.1.gz",
     "share/metainfo/io.github.yanlan.yanlan.metainfo.xml",
     "share/yanlan/a-share-list.csv",
+    "share/yanlan/funds-and-indices.csv",
 };
 
 } // namespace

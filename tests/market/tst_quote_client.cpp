@@ -67,6 +67,15 @@ void QuoteClientTest::lookup_data()
     QTest::newRow("neither knows it")
         << "999999" << Replies{} << S::NotFound << "sh999999"
         << QStringList{"/list=sz999999", "/list=sh999999"} << QString();
+    QTest::newRow("a code with its market is asked there only")
+        << "sh000001" << Replies{{"/list=sh000001", "200 " + sh}} << S::Found << "sh000001"
+        << QStringList{"/list=sh000001"} << QString();
+    QTest::newRow("the market in capitals")
+        << "SZ000001" << Replies{{"/list=sz000001", "200 " + sz}} << S::Found << "sz000001"
+        << QStringList{"/list=sz000001"} << QString();
+    QTest::newRow("unknown in the market given")
+        << "sh999999" << Replies{} << S::NotFound << "sh999999"
+        << QStringList{"/list=sh999999"} << QString();
     QTest::newRow("padded code is trimmed")
         << " \t000001  " << Replies{{"/list=sz000001", "200 " + sz}} << S::Found << "sz000001"
         << QStringList{"/list=sz000001"} << QString();

@@ -28,7 +28,7 @@ QStringList listed(const HistoryResult &result)
 {
     QStringList out;
     for (const HistoryRow &row : result.rows)
-        out << QStringLiteral("%1/%2").arg(row.gp).arg(row.flag);
+        out << QStringLiteral("%1/%2").arg(row.gp).arg(row.side ? journalFlag(*row.side) : 0);
     return out;
 }
 
@@ -240,7 +240,7 @@ void TestHistory::footerFigures()
     const HistoryFilter f = filter({}, {}, direction, {});
     HistoryModel model;
     model.setRows(queryHistory(AccountCode(1), f, ledger.ledger(), prompter).rows,
-                  f.direction != 0);
+                  f.direction.has_value());
 
     const int last = model.rowCount() - 1;
     QCOMPARE(QStringList({model.displayText(last, HistoryModel::Gp),
@@ -285,7 +285,7 @@ void TestHistory::rowValues()
     QCOMPARE(buy.gp, QStringLiteral("sz000001"));
     QCOMPARE(buy.gpName, QStringLiteral("平安银行"));
     QCOMPARE(buy.dateTime(), QDateTime(QDate(2012, 3, 5), QTime(9, 30, 5)));
-    QCOMPARE(buy.flag, 1);
+    QCOMPARE(buy.side, std::optional<TradeSide>(TradeSide::Buy));
     QCOMPARE(buy.sl, 1000);
     QCOMPARE(buy.dj, 10.5);
     QCOMPARE(buy.je, 10500.0);
@@ -379,20 +379,20 @@ void TestHistory::costsOfAnAccountByTheRules()
     QCOMPARE(t.takeStatements(),
              QStringList{"SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY FROM "
                          "tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE CODE=1" +
-                         QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(f.direction) : QString()) +
+                         QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(journalFlag(*f.direction)) : QString()) +
                          " ORDER BY dtDate,AutoID"});
     QVERIFY(result.opened);
 
     HistoryModel model;
     model.setShowCosts(true);
-    model.setRows(result.rows, f.direction != 0);
+    model.setRows(result.rows, f.direction.has_value());
     QCOMPARE(model.columnCount(), 10);
     QCOMPARE(model.headerData(HistoryModel::Fee, Qt::Horizontal).toString(), QStringLiteral("费用"));
     for (int row = 0; row < model.dataRowCount(); ++row) {
         const HistoryRow &r = result.rows.at(row);
         if (r.autoId == 1) // bought before the rules: no costs, an empty cell
             QCOMPARE(model.data(model.index(row, HistoryModel::Fee)).toString(), QString());
-        if (r.flag == 2) {
+        if (r.side == TradeSide::Sell) {
             // (11 − 10.0051) × 400 − 7.24
             QCOMPARE(model.data(model.index(row, HistoryModel::Sy)).toString(), QStringLiteral("390.72"));
         }

@@ -359,6 +359,12 @@ void TestHoldings::quoteFailureKeepsEarlierRows_data()
     QTest::newRow("three fields") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00\";\n")
                                   << msg::ReadTableFailed +
                                          QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 3 fields");
+    // a price and a previous close, but cut off before the order book: no full quote
+    QTest::newRow("ten fields") << 200
+                                << QByteArray("var hq_str_sz000004=\"a,10.00,10.00,10.50,10.80,9.90,"
+                                              "10.49,10.50,100,1000\";\n")
+                                << msg::ReadTableFailed +
+                                       QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 10 fields");
     QTest::newRow("no double quote") << 200 << QByteArray("var hq_str_sz000004=a,1,2,3,4,5;\n")
                                      << msg::ReadTableFailed + QStringLiteral("\r行情数据格式不正确\rmalformed quote reply");
 }

@@ -3,6 +3,7 @@
 #include "common/Version.h"
 #include "storage/LedgerSchema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +13,11 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 using namespace yanlan;
@@ -44,6 +48,41 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray sha256(const QString &path)
+{
+    return QCryptographicHash::hash(fileBytes(path), QCryptographicHash::Sha256).toHex();
+}
+
+// Every message is on one line: no carriage return for a terminal to overwrite with.
+bool oneLinePerMessage(const ToolRun &run)
+{
+    return !run.out.contains(QLatin1Char('\r')) && !run.err.contains(QLatin1Char('\r'));
+}
+
+// A writer killed in the middle of a transaction, as a crash or a power cut leaves the ledger:
+// the journal of the unfinished write beside it, and pages of the ledger already overwritten.
+// The transaction empties account 3's cash and books many journal rows.
+bool crashWhileWriting(const QString &path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(path.toLocal8Bit().constData(), &db) != SQLITE_OK)
+            _exit(1);
+        // a small page cache spills the changed pages into the ledger before any commit
+        sqlite3_exec(db,
+                     "PRAGMA cache_size=4; BEGIN IMMEDIATE; UPDATE tAccount SET YE=0 WHERE Code=3;"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<2000)"
+                     " INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,memo)"
+                     " SELECT 3,'sz000858','五粮液',100,1.5,150,1,printf('%0500d',i) FROM n;",
+                     nullptr, nullptr, nullptr);
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status);
 }
 
 // A trade as the program books it: journal row, position and cash together.
@@ -96,6 +135,7 @@ private slots:
     void checkDamagedFile();
     void backupRefuses_data();
     void backupRefuses();
+    void afterCrash();
     void backupWhileWriting();
 };
 
@@ -124,6 +164,12 @@ void TestLedgerTool::commandLine_data()
                                            << "对不起,create 要 1 个参数";
     QTest::newRow("unknown option") << QStringList{"check", "--deep", "a"} << 2 << ""
                                     << "对不起,Unknown option";
+    // %w: the folder the tool runs in
+    QTest::newRow("create in a missing folder") << QStringList{"create", "missing/Sys.dat"} << 1 << ""
+                                                << "对不起,不能新建账本:文件夹 %w/missing 不存在\n";
+    QTest::newRow("check a missing ledger") << QStringList{"check", "Sys.dat"} << 1
+                                            << "不能作为账本打开:Sys.dat 不存在\nSys.dat 中发现 1 个问题\n"
+                                            << "";
 }
 
 void TestLedgerTool::commandLine()
@@ -135,8 +181,10 @@ void TestLedgerTool::commandLine()
 
     QTemporaryDir work;
     QDir::setCurrent(work.path());
+    err.replace(QLatin1String("%w"), work.path());
     const ToolRun run = runTool(arguments);
     QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(oneLinePerMessage(run));
     QVERIFY2(out.isEmpty() ? run.out.isEmpty() : run.out.contains(out), qPrintable(run.out));
     QVERIFY2(err.isEmpty() ? run.err.isEmpty() : run.err.startsWith(err), qPrintable(run.err));
     // nothing was made by a refused or help-only command
@@ -191,6 +239,31 @@ void TestLedgerTool::check_data()
         << QStringList{"INSERT INTO tFee VALUES (4, 5, 0, 0)"}
         << QStringList{"账户 2: 现金 100117.00,应为 初始资金 100000.00 − 买入 2403.00 − 费用 5.00 + "
                        "卖出 2520.00 = 100112.00"};
+    // costs and trades belong together
+    QTest::newRow("costs of a trade that is gone")
+        << QStringList{"INSERT INTO tFee VALUES (99, 5, 0, 0)"}
+        << QStringList{"费用表有交易 AutoID 99 的费用,交易明细中却没有这笔交易"};
+    QTest::newRow("a trade by the rules without its costs")
+        << QStringList{"INSERT INTO tRule VALUES (1, 1, 0.025, 5, 0)",
+                       "INSERT INTO tFee VALUES (1, 5, 0, 0.08)", "INSERT INTO tFee VALUES (3, 5, 0, 0.01)",
+                       "UPDATE tAccount SET YE=YE-10.09 WHERE Code=1"}
+        << QStringList{"账户 1 sz000001: 交易 AutoID 2 没有费用记录(账户按A股规则交易)"};
+    // trades made before the rules were switched on carry no costs
+    QTest::newRow("rules switched on after plain trades")
+        << QStringList{"INSERT INTO tRule VALUES (2, 1, 0.025, 5, 0)", "INSERT INTO tFee VALUES (5, 5, 1.26, 0.02)",
+                       "UPDATE tAccount SET YE=YE-6.28 WHERE Code=2"}
+        << QStringList{};
+    // what the program would add on opening is reported, not made
+    QTest::newRow("trade rules missing") << QStringList{"DROP TABLE tRule"} << QStringList{"缺少表 tRule"};
+    QTest::newRow("costs missing") << QStringList{"DROP TABLE tFee"} << QStringList{"缺少表 tFee"};
+    QTest::newRow("daily record missing") << QStringList{"DROP TABLE tDaily"} << QStringList{"缺少表 tDaily"};
+    QTest::newRow("trigger dropped") << QStringList{"DROP TRIGGER tJXC_deletes_its_fee"}
+                                     << QStringList{"缺少触发器 tJXC_deletes_its_fee"};
+    QTest::newRow("index dropped") << QStringList{"DROP INDEX ix_tJXC_valuation"}
+                                   << QStringList{"缺少索引 ix_tJXC_valuation"};
+    // the checks that read a missing table are passed over
+    QTest::newRow("positions missing") << QStringList{"DROP TABLE tStore"}
+                                       << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code"};
     // waiting orders: a buy holds cash back, a sell shares
     const QString order = QStringLiteral(
         "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State,JXCID) VALUES "
@@ -223,16 +296,19 @@ void TestLedgerTool::check()
     for (const QString &sql : damage)
         t.exec(sql);
 
+    const QByteArray before = sha256(t.path());
     const ToolRun run = runTool({QStringLiteral("check"), t.path()});
+    // checking changes nothing: no upgrade puts back what is missing
+    QCOMPARE(sha256(t.path()), before);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (problems.isEmpty()) {
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(lines, QStringList{t.path() + QStringLiteral(": ok")});
+        QCOMPARE(lines, QStringList{t.path() + QStringLiteral(": 没有发现问题")});
         return;
     }
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(lines.takeLast(), QStringLiteral("%1 problem(s) found in %2").arg(problems.size()).arg(t.path()));
+    QCOMPARE(lines.takeLast(), QStringLiteral("%1 中发现 %2 个问题").arg(t.path()).arg(problems.size()));
     lines.sort();
     problems.sort();
     QCOMPARE(lines, problems);
@@ -243,8 +319,13 @@ void TestLedgerTool::checkDamagedFile_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("no such file") << "missing" << "不能作为账本打开";
-    QTest::newRow("not a database") << "text" << "不能作为账本打开";
+    QTest::newRow("no such file") << "missing" << "不能作为账本打开:%1 不存在";
+    QTest::newRow("a folder") << "folder" << "不能作为账本打开:%1 是文件夹,不是账本文件";
+    QTest::newRow("an empty file") << "empty" << "不能作为账本打开:%1 是空文件,不是账本";
+    QTest::newRow("not a database") << "text"
+                                    << "不能作为账本打开:账本文件已损坏或不是账本: file is not a database";
+    QTest::newRow("another database") << "other"
+                                      << "%1 不是账本:没有 tUser、tAccount、tStore、tJXC 表";
     QTest::newRow("a table's pages overwritten") << "pages" << "SQLite 完整性检查";
 }
 
@@ -255,10 +336,17 @@ void TestLedgerTool::checkDamagedFile()
 
     QTemporaryDir work;
     const QString path = work.filePath(QStringLiteral("Sys.dat"));
-    if (damage == QLatin1String("text")) {
+    if (damage == QLatin1String("text") || damage == QLatin1String("empty")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'x'));
+        file.write(QByteArray(damage == QLatin1String("text") ? 4096 : 0, 'x'));
+    } else if (damage == QLatin1String("folder")) {
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("Sys.dat")));
+    } else if (damage == QLatin1String("other")) {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
     } else if (damage == QLatin1String("pages")) {
         {
             test::TestLedger t;
@@ -283,46 +371,137 @@ void TestLedgerTool::checkDamagedFile()
         }
     }
 
+    const QStringList filesBefore = QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const QByteArray before = sha256(path);
     const ToolRun run = runTool({QStringLiteral("check"), path});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.out.startsWith(problem), qPrintable(run.out));
+    QVERIFY2(run.out.startsWith(QString(problem).replace(QLatin1String("%1"), path)), qPrintable(run.out));
+    QVERIFY(oneLinePerMessage(run));
+    QCOMPARE(sha256(path), before);
+    QCOMPARE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), filesBefore);
 }
 
 void TestLedgerTool::backupRefuses_data()
 {
-    QTest::addColumn<bool>("sourceExists");
-    QTest::addColumn<bool>("destExists");
-    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("source"); // what is at the ledger's path
+    QTest::addColumn<QString>("dest");   // what is at the copy's path or in its place
+    QTest::addColumn<QString>("err");    // %1 the ledger, %2 the copy, %3 the copy's folder
 
-    QTest::newRow("copy already there") << true << true << "对不起,备份失败:";
-    QTest::newRow("no ledger to copy") << false << false << "对不起,备份失败:";
+    QTest::newRow("copy already there") << "ledger" << "file" << "%2 已存在,不会覆盖它";
+    QTest::newRow("no ledger to copy") << "none" << "free" << "%1 不存在";
+    QTest::newRow("a folder as the ledger") << "folder" << "free" << "%1 是文件夹,不是账本文件";
+    QTest::newRow("an empty file") << "empty" << "free" << "%1 是空文件,不是账本";
+    QTest::newRow("not a database") << "text" << "free" << "%1 不是账本: file is not a database";
+    QTest::newRow("another database") << "other" << "free"
+                                      << "%1 不是账本:没有 tUser、tAccount、tStore、tJXC 表";
+    QTest::newRow("folder of the copy missing") << "ledger" << "no folder" << "目标文件夹 %3 不存在";
+    // a permission stops everyone but root
+    QTest::newRow("ledger unreadable") << "unreadable" << "free" << "不能读取 %1:没有读取权限";
+    QTest::newRow("folder of the copy read-only") << "ledger" << "read-only folder"
+                                                  << "不能在目标文件夹 %3 中写入:没有权限";
 }
 
 void TestLedgerTool::backupRefuses()
 {
-    QFETCH(bool, sourceExists);
-    QFETCH(bool, destExists);
+    QFETCH(QString, source);
+    QFETCH(QString, dest);
     QFETCH(QString, err);
 
+    if ((source == QLatin1String("unreadable") || dest == QLatin1String("read-only folder")) &&
+        geteuid() == 0)
+        QSKIP("root reads and writes whatever the permissions say");
     QTemporaryDir work;
-    const QString source = work.filePath(QStringLiteral("Sys.dat"));
-    const QString dest = work.filePath(QStringLiteral("copy.dat"));
+    const QString ledger = work.filePath(QStringLiteral("Sys.dat"));
+    const QString copyFolder = work.filePath(QStringLiteral("backups"));
+    if (dest != QLatin1String("no folder"))
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("backups")));
+    if (dest == QLatin1String("read-only folder"))
+        QVERIFY(QFile::setPermissions(copyFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString copy = copyFolder + QStringLiteral("/copy.dat");
     QString error;
-    if (sourceExists)
-        QVERIFY2(createLedgerFile(source, &error), qPrintable(error));
-    if (destExists) {
-        QFile file(dest);
+    if (source == QLatin1String("ledger") || source == QLatin1String("unreadable"))
+        QVERIFY2(createLedgerFile(ledger, &error), qPrintable(error));
+    if (source == QLatin1String("unreadable"))
+        QVERIFY(QFile::setPermissions(ledger, QFileDevice::WriteOwner));
+    if (source == QLatin1String("folder"))
+        QVERIFY(QDir(work.path()).mkdir(QStringLiteral("Sys.dat")));
+    if (source == QLatin1String("empty") || source == QLatin1String("text")) {
+        QFile file(ledger);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(source == QLatin1String("text") ? 4096 : 0, 'x'));
+    }
+    if (source == QLatin1String("other")) {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(ledger).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    if (dest == QLatin1String("file")) {
+        QFile file(copy);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("an older copy");
     }
     const QStringList before = QDir(work.path()).entryList(QDir::Files);
+    const QByteArray ledgerBefore = sha256(ledger);
 
-    const ToolRun run = runTool({QStringLiteral("backup"), source, dest});
+    const ToolRun run = runTool({QStringLiteral("backup"), ledger, copy});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith(err), qPrintable(run.err));
+    err.replace(QLatin1String("%1"), ledger).replace(QLatin1String("%2"), copy);
+    err.replace(QLatin1String("%3"), copyFolder);
+    QCOMPARE(run.err, QStringLiteral("对不起,备份失败:") + err + QLatin1Char('\n'));
+    QVERIFY(run.out.isEmpty());
     QCOMPARE(QDir(work.path()).entryList(QDir::Files), before);
-    if (destExists)
-        QCOMPARE(fileBytes(dest), QByteArray("an older copy"));
+    QCOMPARE(sha256(ledger), ledgerBefore);
+    if (dest == QLatin1String("file"))
+        QCOMPARE(fileBytes(copy), QByteArray("an older copy"));
+    if (QFileInfo(copyFolder).isDir())
+        QCOMPARE(QDir(copyFolder).entryList(QDir::Files),
+                 dest == QLatin1String("file") ? QStringList{QStringLiteral("copy.dat")} : QStringList{});
+}
+
+// Right after a crash the ledger's last write is half done. check only looks, so it says what
+// to do and changes nothing; backup rolls the write back as opening does, and copies the
+// ledger as it was before the write.
+void TestLedgerTool::afterCrash()
+{
+    test::TestLedger t;
+    bookSomeTrades(t);
+    t.ledger().close();
+    const QByteArray clean = sha256(t.path());
+    QVERIFY(crashWhileWriting(t.path()));
+    const QString journal = t.path() + QStringLiteral("-journal");
+    QVERIFY2(QFileInfo(journal).size() > 0, "the killed writer left its journal");
+    QVERIFY2(sha256(t.path()) != clean, "pages of the ledger were overwritten before the commit");
+
+    const QByteArray crashed = sha256(t.path());
+    const QByteArray crashedJournal = sha256(journal);
+    const ToolRun check = runTool({QStringLiteral("check"), t.path()});
+    QCOMPARE(check.exitCode, 1);
+    QVERIFY2(check.out.startsWith(QStringLiteral("账本留有一次没有完成的写入(%1)").arg(journal)),
+             qPrintable(check.out));
+    QCOMPARE(sha256(t.path()), crashed);
+    QCOMPARE(sha256(journal), crashedJournal);
+
+    const QString copy = t.folder() + QStringLiteral("/copy.dat");
+    const ToolRun backup = runTool({QStringLiteral("backup"), t.path(), copy});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.err));
+    QCOMPARE(backup.out, QStringLiteral("已把 %1 备份到 %2\n").arg(t.path(), copy));
+    QVERIFY(oneLinePerMessage(backup));
+    QVERIFY2(!QFileInfo::exists(journal), "the unfinished write was rolled back");
+    for (const QString &path : {t.path(), copy}) {
+        const ToolRun after = runTool({QStringLiteral("check"), path});
+        QVERIFY2(after.exitCode == 0, qPrintable(after.out + after.err));
+        Ledger ledger;
+        QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+        LedgerRows rows;
+        QString error;
+        QVERIFY2(ledger.select(QStringLiteral("SELECT (SELECT COUNT(*) FROM tJXC),"
+                                              " (SELECT YE FROM tAccount WHERE Code=3)"),
+                               rows, &error),
+                 qPrintable(error));
+        QCOMPARE(rows.integer(0, 0), 5);
+        QCOMPARE(rows.number(0, 1), 100000.0);
+    }
 }
 
 // While a second connection keeps booking trades, each in one transaction, every backup is a

@@ -7,7 +7,7 @@
 #include "common/AccountCode.h"
 #include "common/Dates.h"
 #include "common/Text.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "storage/Ledger.h"
 
 #include <QDate>

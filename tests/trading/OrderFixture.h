@@ -28,7 +28,7 @@ struct OrderFixture
 
     // What the panel of `side` holds after looking the quote up: the ledger's figures less what
     // waiting orders freeze, and the quote with its book.
-    CurrentQuote lookedUp(int account, PanelSide side, const StockQuote &quote,
+    CurrentQuote lookedUp(int account, TradeSide side, const StockQuote &quote,
                           const QString &code = QStringLiteral("sz000001"))
     {
         CurrentQuote current;

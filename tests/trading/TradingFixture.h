@@ -5,7 +5,7 @@
 #include "RecordingPrompter.h"
 #include "WatchingPrompter.h"
 #include "TestLedger.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "storage/Ledger.h"
 #include "trading/OrderInput.h"
 

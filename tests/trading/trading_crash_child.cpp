@@ -129,7 +129,7 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     current.bestBidVolume = quote.bidVolume(1);
     PanelOutcome outcome;
     outcome.kind = PanelOutcome::Kind::Filled;
-    if (!applyFrozenFigures(outcome, buy ? PanelSide::Buy : PanelSide::Sell, account, current, ledger,
+    if (!applyFrozenFigures(outcome, buy ? TradeSide::Buy : TradeSide::Sell, account, current, ledger,
                             &error)) {
         std::fprintf(stderr, "frozen not read: %s\n", qPrintable(error));
         return false;

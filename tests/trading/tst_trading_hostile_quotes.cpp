@@ -12,7 +12,7 @@
 #include "TradingFixture.h"
 #include "common/Messages.h"
 #include "common/Text.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 #include "trading/BuyOrder.h"
 
 #include <QElapsedTimer>
@@ -226,7 +226,7 @@ void TestHostileQuotes::lookupEndsWithItsMessage()
     QElapsedTimer elapsed;
     elapsed.start();
     const PanelOutcome outcome =
-        lookupPanel(AccountCode(1), PanelSide::Buy, QStringLiteral("000001"), current, t.ledger(),
+        lookupPanel(AccountCode(1), TradeSide::Buy, QStringLiteral("000001"), current, t.ledger(),
                     settings, clock);
     const qint64 milliseconds = elapsed.elapsed();
     memory.stop();

@@ -25,7 +25,7 @@ OrderOutcome place(OrderFixture &f, int account, TradeSide side, const QString &
                    const StockQuote &quote, const QString &code = QStringLiteral("sz000001"))
 {
     const CurrentQuote current =
-        f.lookedUp(account, side == TradeSide::Buy ? PanelSide::Buy : PanelSide::Sell, quote, code);
+        f.lookedUp(account, side, quote, code);
     OrderInput input = orderInput(account, QString::number(quantity), formatShort(quote.price()),
                                   code.mid(2));
     return placeLimitOrder(input, side, price, current, f.rules, f.clock, f.t.ledger(), f.prompter);
@@ -159,7 +159,7 @@ void TestTradingLimitOrders::checks()
     // nobody at the price: the order cannot fill at once whatever it passes
     const StockQuote quote = bookQuote(prevClose, best, {{100, best - tick}}, {{100, best + tick}});
     const CurrentQuote current =
-        f.lookedUp(1, side == TradeSide::Buy ? PanelSide::Buy : PanelSide::Sell, quote, code);
+        f.lookedUp(1, side, quote, code);
     // the cage is measured from the best price on the order's side
     CurrentQuote atBest = current;
     atBest.quote = bookQuote(prevClose, best, {{100, best}}, {{100, best}});
@@ -212,9 +212,9 @@ void TestTradingLimitOrders::waitingOrdersFreeze()
     QCOMPARE(f.frozen(1).shares, qint64(600));
     QCOMPARE(f.frozen(2).cash, 0.0); // other accounts hold nothing back
 
-    const CurrentQuote buyPanel = f.lookedUp(1, PanelSide::Buy, tenYuanQuote());
+    const CurrentQuote buyPanel = f.lookedUp(1, TradeSide::Buy, tenYuanQuote());
     QCOMPARE(buyPanel.cash, 92000 - frozenCash);
-    const CurrentQuote sellPanel = f.lookedUp(1, PanelSide::Sell, tenYuanQuote());
+    const CurrentQuote sellPanel = f.lookedUp(1, TradeSide::Sell, tenYuanQuote());
     QCOMPARE(sellPanel.sellableQuantity, 400);
 
     const QVector<OrderRecord> rows = f.orders();
@@ -235,15 +235,15 @@ void TestTradingLimitOrders::marketOrdersSeeOnlyAvailableFigures()
 
     // 11000 left: 1200 shares at 10 are too many, 1100 are not
     QCOMPARE(placeBuyOrder(orderInput(1, QStringLiteral("1200"), QStringLiteral("10")),
-                           f.lookedUp(1, PanelSide::Buy, tenYuanQuote()), f.t.ledger(), f.prompter),
+                           f.lookedUp(1, TradeSide::Buy, tenYuanQuote()), f.t.ledger(), f.prompter),
              OrderOutcome::Refused);
     QCOMPARE(f.prompter.informed, QStringList{msg::trade::CashShort});
     QCOMPARE(placeSellOrder(orderInput(1, QStringLiteral("400"), QStringLiteral("10")),
-                            f.lookedUp(1, PanelSide::Sell, tenYuanQuote()), f.t.ledger(), f.prompter),
+                            f.lookedUp(1, TradeSide::Sell, tenYuanQuote()), f.t.ledger(), f.prompter),
              OrderOutcome::Refused);
     QCOMPARE(f.prompter.informed.last(), msg::trade::sellableExceeded(300));
     QCOMPARE(placeBuyOrder(orderInput(1, QStringLiteral("1100"), QStringLiteral("10")),
-                           f.lookedUp(1, PanelSide::Buy, tenYuanQuote()), f.t.ledger(), f.prompter),
+                           f.lookedUp(1, TradeSide::Buy, tenYuanQuote()), f.t.ledger(), f.prompter),
              OrderOutcome::Done);
 }
 
@@ -294,7 +294,7 @@ void TestTradingLimitOrders::fillBooksAsAMarketOrderDoes()
         holdEarlier(*f, 1, 1000);
         f->t.takeStatements();
     }
-    const PanelSide panel = buy ? PanelSide::Buy : PanelSide::Sell;
+    const TradeSide panel = buy ? TradeSide::Buy : TradeSide::Sell;
     CurrentQuote current = market.lookedUp(1, panel, quote);
     current.price = price;
     market.t.takeStatements();
@@ -528,7 +528,7 @@ void TestTradingLimitOrders::declinedQuestionWritesNothing()
 {
     OrderFixture f;
     f.prompter.answers = {false};
-    const CurrentQuote current = f.lookedUp(1, PanelSide::Buy, tenYuanQuote());
+    const CurrentQuote current = f.lookedUp(1, TradeSide::Buy, tenYuanQuote());
     f.t.takeStatements();
     QCOMPARE(placeLimitOrder(orderInput(1, QStringLiteral("100"), QStringLiteral("10")), TradeSide::Buy,
                              QStringLiteral("10.00"), current, f.rules, f.clock, f.t.ledger(), f.prompter),

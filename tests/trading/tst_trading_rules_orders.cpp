@@ -391,7 +391,7 @@ void TestTradingRulesOrders::estimatedCosts()
     CurrentQuote current;
     current.code = code;
     current.price = price;
-    QCOMPARE(estimatedCostsText(rules, buy ? PanelSide::Buy : PanelSide::Sell, current, quantity), text);
+    QCOMPARE(estimatedCostsText(rules, buy ? TradeSide::Buy : TradeSide::Sell, current, quantity), text);
 }
 
 // The fee row fails: the journal row, the position and the cash stay as they were.

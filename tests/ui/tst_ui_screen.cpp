@@ -223,8 +223,7 @@ void TestNewUserScreens::typedDateReachesTheStatement() {
 // Delete empties the box whatever section the cursor is in; the calendar of an empty box
 // opens at this month, not in 1900.
 void TestNewUserScreens::deleteEmptiesADateBox() {
-    DateBox box;
-    box.setToday(QDate(2026, 11, 20));
+    DateBox box(QDate(2026, 11, 20));
     box.setFilledDate(QDate(2026, 11, 13));
     box.show();
     QApplication::setActiveWindow(&box);

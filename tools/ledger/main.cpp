@@ -43,6 +43,16 @@ QTextStream &err()
     return stream;
 }
 
+// A message on one line: the ledger's failure texts put a line break between the cause and the
+// engine's own words, which a terminal would show as the second overwriting the first.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(": "));
+    text.replace(QLatin1Char('\r'), QLatin1String(": "));
+    text.replace(QLatin1Char('\n'), QLatin1String(": "));
+    return text;
+}
+
 int misuse(const QString &text, const QString &helpHint)
 {
     err() << "对不起," << text << " " << helpHint << "\n";
@@ -64,14 +74,14 @@ int create(const QCommandLineParser &parser, const QStringList &args)
     QString error;
     const bool rules = parser.isSet(QStringLiteral("rules"));
     if (!yanlan::createLedgerFile(args.at(0), &error, rules)) {
-        err() << "对不起,不能新建账本:" << error << "\n";
+        err() << "对不起,不能新建账本:" << oneLine(error) << "\n";
         return ProblemFound;
     }
-    out() << "created " << args.at(0) << "\n"
-          << "password: " << yanlan::InitialPassword << "\n"
-          << "starting capital of each of the three accounts: " << yanlan::InitialCapital << "\n";
+    out() << "已新建账本 " << args.at(0) << "\n"
+          << "密码:" << yanlan::InitialPassword << "\n"
+          << "三个账户的初始资金各为 " << yanlan::InitialCapital << "\n";
     if (rules)
-        out() << "all three accounts trade by the A-share rules\n";
+        out() << "三个账户都按A股规则交易\n";
     return Success;
 }
 
@@ -79,12 +89,12 @@ int check(const QCommandLineParser &, const QStringList &args)
 {
     const QVector<yanlan::LedgerProblem> problems = yanlan::checkLedgerFile(args.at(0));
     for (const yanlan::LedgerProblem &problem : problems)
-        out() << problem.describe() << "\n";
+        out() << oneLine(problem.describe()) << "\n";
     if (!problems.isEmpty()) {
-        out() << problems.size() << " problem(s) found in " << args.at(0) << "\n";
+        out() << args.at(0) << " 中发现 " << problems.size() << " 个问题\n";
         return ProblemFound;
     }
-    out() << args.at(0) << ": ok\n";
+    out() << args.at(0) << ": 没有发现问题\n";
     return Success;
 }
 
@@ -92,10 +102,10 @@ int backup(const QCommandLineParser &, const QStringList &args)
 {
     QString error;
     if (!yanlan::backupLedgerFile(args.at(0), args.at(1), &error)) {
-        err() << "对不起,备份失败:" << error << "\n";
+        err() << "对不起,备份失败:" << oneLine(error) << "\n";
         return ProblemFound;
     }
-    out() << "backed up " << args.at(0) << " to " << args.at(1) << "\n";
+    out() << "已把 " << args.at(0) << " 备份到 " << args.at(1) << "\n";
     return Success;
 }
 
@@ -111,7 +121,9 @@ const QList<Command> &commands()
              parser.addOption(QCommandLineOption(
                  QStringLiteral("rules"),
                  QStringLiteral("All three accounts trade by the A-share rules: costs, lots,\n"
-                                "price limits (default rates 0.025 %, at least 5 yuan).")));
+                                "price limits (default rates %1 %, at least %2 yuan).")
+                     .arg(yanlan::DefaultCommissionRate)
+                     .arg(yanlan::DefaultMinCommission)));
          },
          create},
         {QStringLiteral("check"), {QStringLiteral("PATH")},

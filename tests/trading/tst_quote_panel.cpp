@@ -3,7 +3,7 @@
 #include "TestQuoteServer.h"
 #include "common/Messages.h"
 #include "common/Text.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 
 #include <QTest>
 
@@ -16,7 +16,7 @@ using yanlan::test::quoteReply;
 using yanlan::test::TestLedger;
 using yanlan::test::TestQuoteServer;
 
-Q_DECLARE_METATYPE(PanelSide)
+Q_DECLARE_METATYPE(TradeSide)
 
 namespace {
 
@@ -62,7 +62,7 @@ struct PanelFixture
         server.setQuote(prefixedCode, quoteReply(prefixedCode, firstFields));
     }
 
-    PanelOutcome lookUp(PanelSide side, const QString &code, int account = 1)
+    PanelOutcome lookUp(TradeSide side, const QString &code, int account = 1)
     {
         return lookupPanel(AccountCode(account), side, code, current, ledger.ledger(), settings,
                            clock);
@@ -168,7 +168,7 @@ void QuotePanelTest::quoteFigures()
     f.server.setQuote(QStringLiteral("sz000001"),
                       QStringLiteral("var hq_str_sz000001=\"%1\n").arg(reply.join(',')));
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Buy, QStringLiteral("000001"));
+    const PanelOutcome outcome = f.lookUp(TradeSide::Buy, QStringLiteral("000001"));
 
     QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
     QCOMPARE(outcome.view.quoteFields.size(), 20);
@@ -244,7 +244,7 @@ void QuotePanelTest::buySideFillsCashAndBuyable()
     f.ledger.exec(QStringLiteral("UPDATE tAccount SET YE=%1 WHERE Code=1").arg(cash));
     f.serve(QStringLiteral("sz000001"), {QStringLiteral("平安银行"), "0", "10.00", price});
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Buy, QStringLiteral("000001"));
+    const PanelOutcome outcome = f.lookUp(TradeSide::Buy, QStringLiteral("000001"));
 
     QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
     QCOMPARE(outcome.message, QString());
@@ -323,7 +323,7 @@ void QuotePanelTest::sellableLeavesOutTodaysBuys()
     f.serve(QStringLiteral("sz000001"), {QStringLiteral("平安银行")});
     f.current.cash = -2;
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Sell, QStringLiteral("000001"));
+    const PanelOutcome outcome = f.lookUp(TradeSide::Sell, QStringLiteral("000001"));
 
     QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
     QCOMPARE(outcome.view.sellableText, QString::number(sellable));
@@ -342,7 +342,7 @@ void QuotePanelTest::sellSideRunsTheThreeStatements()
     f.serve(QStringLiteral("sh600000"), {QStringLiteral("浦发银行")});
     f.ledger.takeStatements();
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Sell, QStringLiteral(" 600000 "), 3);
+    const PanelOutcome outcome = f.lookUp(TradeSide::Sell, QStringLiteral(" 600000 "), 3);
 
     QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
     QCOMPARE(f.ledger.takeStatements(),
@@ -370,7 +370,7 @@ void QuotePanelTest::buySideLeavesSellableAlone()
     f.current = sentinelQuote();
     f.ledger.takeStatements();
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Buy, QStringLiteral("000001"));
+    const PanelOutcome outcome = f.lookUp(TradeSide::Buy, QStringLiteral("000001"));
 
     QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
     QCOMPARE(f.ledger.takeStatements().size(), 2); // no journal read when buying
@@ -386,7 +386,7 @@ void QuotePanelTest::emptyCodeClearsWithoutARequest()
     PanelFixture &f = *m_shared;
     f.current = sentinelQuote();
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Sell, QStringLiteral(" \t\r\n "));
+    const PanelOutcome outcome = f.lookUp(TradeSide::Sell, QStringLiteral(" \t\r\n "));
 
     QCOMPARE(outcome.kind, PanelOutcome::Kind::Cleared);
     QCOMPARE(outcome.message, QString());
@@ -425,7 +425,7 @@ void QuotePanelTest::quoteFailuresLeaveTheRecordAlone()
     f.current = sentinelQuote();
     f.ledger.takeStatements();
 
-    const PanelOutcome outcome = f.lookUp(PanelSide::Buy, QStringLiteral("000001"));
+    const PanelOutcome outcome = f.lookUp(TradeSide::Buy, QStringLiteral("000001"));
 
     QCOMPARE(outcome.kind, PanelOutcome::Kind::Failed);
     QCOMPARE(outcome.message, message);
@@ -437,7 +437,7 @@ void QuotePanelTest::quoteFailuresLeaveTheRecordAlone()
 
 void QuotePanelTest::tableFailureKeepsWhatWasReadBefore_data()
 {
-    QTest::addColumn<PanelSide>("side");
+    QTest::addColumn<TradeSide>("side");
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("fails");
     QTest::addColumn<double>("cash");
@@ -447,18 +447,18 @@ void QuotePanelTest::tableFailureKeepsWhatWasReadBefore_data()
 
     // values of the sentinel record stay where the lookup stopped
     QTest::newRow("account table, buying")
-        << PanelSide::Buy << "tAccount" << true << -2.0 << -4 << -5 << -1.0;
+        << TradeSide::Buy << "tAccount" << true << -2.0 << -4 << -5 << -1.0;
     QTest::newRow("holdings table, selling")
-        << PanelSide::Sell << "tStore" << true << 100000.0 << -4 << -5 << -1.0;
+        << TradeSide::Sell << "tStore" << true << 100000.0 << -4 << -5 << -1.0;
     QTest::newRow("journal, selling")
-        << PanelSide::Sell << "tJXC" << true << 100000.0 << 600 << -5 << -1.0;
+        << TradeSide::Sell << "tJXC" << true << 100000.0 << 600 << -5 << -1.0;
     QTest::newRow("journal is not read when buying")
-        << PanelSide::Buy << "tJXC" << false << 100000.0 << 600 << -5 << 10.5;
+        << TradeSide::Buy << "tJXC" << false << 100000.0 << 600 << -5 << 10.5;
 }
 
 void QuotePanelTest::tableFailureKeepsWhatWasReadBefore()
 {
-    QFETCH(PanelSide, side);
+    QFETCH(TradeSide, side);
     QFETCH(QString, table);
     QFETCH(bool, fails);
     QFETCH(double, cash);

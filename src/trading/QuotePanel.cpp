@@ -1,11 +1,11 @@
 #include "QuotePanel.h"
 
-#include "QuoteClient.h"
-#include "common/Dates.h"
+#include "QuoteFields.h"
+#include "SellableShares.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
-#include "storage/BoughtToday.h"
+#include "market/QuoteClient.h"
 
 #include <cmath>
 
@@ -21,48 +21,7 @@ PanelOutcome failed(const QString &message)
     return outcome;
 }
 
-// "price/lots": a price level and its volume in lots of 100 shares, rounded.
-QString levelText(const StockQuote &quote, int priceField, int volumeField)
-{
-    return quote.text(priceField) + QLatin1Char('/') + formatWhole(quote.number(volumeField) / 100);
-}
-
 } // namespace
-
-QStringList quoteFieldCaptions()
-{
-    return {
-        QStringLiteral("涨停价(元)"),  QStringLiteral("跌停价(元)"),  QStringLiteral("涨跌额(元)"),
-        QStringLiteral("最低价(元)"),  QStringLiteral("最高价(元)"),  QStringLiteral("涨跌幅%"),
-        QStringLiteral("成交量(手)"),  QStringLiteral("成交额(万)"),  QStringLiteral("竞买价(元)"),
-        QStringLiteral("竞卖价(元)"),  QStringLiteral("买一(元)/手"), QStringLiteral("买二(元)/手"),
-        QStringLiteral("买三(元)/手"), QStringLiteral("买四(元)/手"), QStringLiteral("买五(元)/手"),
-        QStringLiteral("卖一(元)/手"), QStringLiteral("卖二(元)/手"), QStringLiteral("卖三(元)/手"),
-        QStringLiteral("卖四(元)/手"), QStringLiteral("卖五(元)/手"),
-    };
-}
-
-QStringList quoteFieldTexts(const StockQuote &quote)
-{
-    const double prevClose = quote.prevClose();
-    const double price = quote.price();
-    QStringList texts;
-    texts << formatFixed2(prevClose * 1.1);
-    texts << formatFixed2(prevClose * 0.9);
-    texts << formatFixed2(price - prevClose);
-    texts << quote.text(StockQuote::LowField);
-    texts << quote.text(StockQuote::HighField);
-    texts << (prevClose == 0 ? QString() : formatFixed2((price - prevClose) * 100 / prevClose));
-    texts << formatWhole(std::trunc(quote.volume() / 100)); // whole lots, the rest cut off
-    texts << formatFixed2(quote.turnover() / 10000);
-    texts << quote.text(StockQuote::BidField);
-    texts << quote.text(StockQuote::AskField);
-    for (int k = 1; k <= 5; ++k)
-        texts << levelText(quote, StockQuote::bidPriceField(k), StockQuote::bidVolumeField(k));
-    for (int k = 1; k <= 5; ++k)
-        texts << levelText(quote, StockQuote::askPriceField(k), StockQuote::askVolumeField(k));
-    return texts;
-}
 
 QString buyableQuantityText(double cash, const QString &priceText)
 {
@@ -72,7 +31,7 @@ QString buyableQuantityText(double cash, const QString &priceText)
     return formatWhole(std::trunc(cash / shownPrice)); // fraction cut off
 }
 
-PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &codeText,
+PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &codeText,
                          CurrentQuote &current, Ledger &ledger, const QuoteSettings &settings,
                          const Clock &clock)
 {
@@ -99,7 +58,7 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
                        &error))
         return failed(failureText(msg::ReadTableFailed, error));
     current.cash = rows.number(0, QStringLiteral("YE"));
-    if (side == PanelSide::Buy)
+    if (side == TradeSide::Buy)
         view.cashText = formatFixed2(current.cash);
 
     if (!ledger.select(QStringLiteral("SELECT cbj,SL From tStore WHERE CODE=") + accountDigit +
@@ -109,11 +68,13 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
     current.heldCost = rows.number(0, QStringLiteral("cbj"));
     current.heldQuantity = static_cast<int>(rows.integer(0, QStringLiteral("SL")));
 
-    if (side == PanelSide::Sell) {
+    if (side == TradeSide::Sell) {
         qint64 boughtToday = 0;
-        if (!readBoughtToday(ledger, account, current.code, clock.today(), &boughtToday, &error))
+        if (!readSharesBoughtToday(ledger, account, current.code, clock.today(), &boughtToday,
+                                   &error))
             return failed(failureText(msg::ReadTableFailed, error));
-        current.sellableQuantity = current.heldQuantity - static_cast<int>(boughtToday);
+        current.sellableQuantity =
+            static_cast<int>(sellableShares(current.heldQuantity, boughtToday));
         view.sellableText = QString::number(current.sellableQuantity);
     }
 
@@ -125,7 +86,7 @@ PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &cod
     view.name = quote.name();
     view.priceText = formatShort(quote.price());
 
-    if (side == PanelSide::Buy) {
+    if (side == TradeSide::Buy) {
         view.buyableText = buyableQuantityText(current.cash, view.priceText);
     }
 

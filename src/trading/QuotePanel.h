@@ -1,9 +1,11 @@
 #pragma once
 
-#include "QuoteSettings.h"
-#include "StockQuote.h"
+#include "QuoteFields.h"
 #include "common/AccountCode.h"
 #include "common/Seams.h"
+#include "common/TradeSide.h"
+#include "market/QuoteSettings.h"
+#include "market/StockQuote.h"
 #include "storage/Ledger.h"
 
 #include <QString>
@@ -29,8 +31,6 @@ struct CurrentQuote
     StockQuote quote;
 };
 
-enum class PanelSide { Buy, Sell };
-
 // The texts the quote panel shows.
 struct PanelView
 {
@@ -53,19 +53,13 @@ struct PanelOutcome
     QString message; // when Failed
 };
 
-// Captions of the 20 quote fields, in order.
-QStringList quoteFieldCaptions();
-
-// The 20 quote-field texts of a quote.
-QStringList quoteFieldTexts(const StockQuote &quote);
-
 // The largest quantity the cash buys at the price as shown ("0.##"); empty for a price of 0.
 QString buyableQuantityText(double cash, const QString &priceText);
 
 // Looks the code up and fills the panel of one account's buy or sell page.
 // An empty code clears the panel without a request. The fields of `current` are
 // updated as the lookup goes; those set before a failure keep their new values.
-PanelOutcome lookupPanel(AccountCode account, PanelSide side, const QString &codeText,
+PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &codeText,
                          CurrentQuote &current, Ledger &ledger, const QuoteSettings &settings,
                          const Clock &clock);
 
