@@ -150,6 +150,7 @@ QString gridName(ExportKind kind)
     case ExportKind::History: return QStringLiteral("交易明细");
     case ExportKind::MonthlyResults: return QStringLiteral("收益分析");
     case ExportKind::Watchlist: return QStringLiteral("自选股");
+    case ExportKind::Orders: return QStringLiteral("委托查询");
     }
     return {};
 }

@@ -7,7 +7,7 @@
 
 namespace yanlan {
 
-enum class ExportKind { Holdings, History, MonthlyResults, Watchlist };
+enum class ExportKind { Holdings, History, MonthlyResults, Watchlist, Orders };
 
 struct ExportOutcome
 {

@@ -91,6 +91,8 @@ bool reinitialiseAccount(AccountCode account, const QString &balanceText,
         QStringLiteral("DELETE FROM tStore WHERE CODE=") + digit,
         // the daily record starts again with the new capital
         QStringLiteral("DELETE FROM tDaily WHERE CODE=") + digit,
+        // waiting orders would hold cash and shares the account no longer has
+        QStringLiteral("DELETE FROM tOrder WHERE CODE=") + digit,
     };
     for (const QString &sql : statements) {
         if (!ledger.execute(sql, &error)) {

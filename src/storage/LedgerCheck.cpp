@@ -2,6 +2,7 @@
 
 #include "Ledger.h"
 #include "LedgerSchema.h"
+#include "OrderCheck.h"
 #include "common/NumberFormat.h"
 #include "common/TradeSide.h"
 
@@ -67,6 +68,9 @@ public:
             {{QStringLiteral("tJXC"), QStringLiteral("tFee")}, &Checker::checkCostsWithoutTrade},
             {{QStringLiteral("tJXC"), QStringLiteral("tFee"), QStringLiteral("tRule")},
              &Checker::checkTradesWithoutCosts},
+            {{QStringLiteral("tOrder"), QStringLiteral("tJXC"), QStringLiteral("tAccount"),
+              QStringLiteral("tStore")},
+             &Checker::checkWaitingOrders},
         };
         for (const BookkeepingCheck &check : checks) {
             if (std::all_of(check.tables.cbegin(), check.tables.cend(),
@@ -292,6 +296,8 @@ private:
             add(int(rows.integer(r, 1)), rows.text(r, 2),
                 QStringLiteral("交易 AutoID %1 没有费用记录(账户按A股规则交易)").arg(rows.text(r, 0)));
     }
+
+    void checkWaitingOrders() { m_problems += checkOrders(m_ledger); }
 
     Ledger &m_ledger;
     QString m_path;

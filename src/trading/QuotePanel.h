@@ -27,6 +27,8 @@ struct CurrentQuote
     double prevClose = 0;
     double bestAskVolume = 0;
     double bestBidVolume = 0;
+    // the whole quote as it came: the book an order at a price is matched against
+    StockQuote quote;
 };
 
 // The texts the quote panel shows.

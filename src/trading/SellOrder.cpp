@@ -1,7 +1,7 @@
 #include "SellOrder.h"
 
-#include "FeeRecord.h"
 #include "OrderChecks.h"
+#include "TradeBooking.h"
 #include "TradeMessages.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
@@ -50,15 +50,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
             rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))
         return OrderOutcome::Cancelled;
 
-    const QString account = input.account.digitText();
-    const QString code = sqlLiteral(current.code);
-    const QString quantityText = QString::number(quantity);
-    const QString amountText = formatShort(amount);
-    const QString creditText =
-        rules.enabled ? formatShort(roundTo2(amount) - costs.total()) : amountText;
-    const QString costPriceText = rules.enabled ? formatShort(current.heldCost, CostPriceDecimals)
-                                                : formatShort(current.heldCost);
-
+    const Booking booking{input.account, current.code,  current.name,    TradeSide::Sell,
+                          quantity,      current.price, current.heldCost};
     LedgerTransaction transaction(ledger);
     QString error;
     auto fail = [&]() {
@@ -69,50 +62,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
 
     if (!transaction.begin(&error))
         return fail();
-
-    // the journal keeps the cost price of the sale, from which the history derives the profit
-    if (!ledger.execute(QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES (") +
-                            account + QLatin1Char(',') + code + QLatin1Char(',') +
-                            sqlLiteral(current.name) + QLatin1Char(',') + quantityText +
-                            QLatin1Char(',') + formatShort(current.price) + QLatin1Char(',') +
-                            amountText + QLatin1Char(',') + costPriceText + QLatin1Char(',') +
-                            journalFlagText(TradeSide::Sell) + QLatin1Char(')'),
-                        &error))
+    if (book(booking, rules, ledger, &error) != BookingResult::Booked)
         return fail();
-
-    if (rules.enabled) {
-        // the part of the position's cost the sale takes: all of it when it empties the
-        // position, so that its profit is what the cash shows to the cent
-        LedgerRows position;
-        if (!ledger.select(QStringLiteral("SELECT tStore.SL,tStore.CBJ,tPositionCost.Amount FROM tStore "
-                                          "LEFT JOIN tPositionCost ON tPositionCost.Code=tStore.CODE AND "
-                                          "tPositionCost.GP=tStore.GP WHERE tStore.CODE=") +
-                               account + QStringLiteral(" AND tStore.GP=") + code,
-                           position, &error))
-            return fail();
-        const qint64 held = position.isEmpty() ? 0 : position.integer(0, 0);
-        const double positionCost =
-            !position.isEmpty() && !position.value(0, 2).isNull()
-                ? position.number(0, 2)
-                : roundTo2(static_cast<double>(held) * (position.isEmpty() ? 0 : position.number(0, 1)));
-        const double taken = saleCostTaken(positionCost, quantity, held);
-        if (!ledger.execute(feeInsertStatement(costs), &error) ||
-            !ledger.execute(saleCostInsertStatement(taken), &error) ||
-            !ledger.execute(positionCostStatement(account, current.code, positionCost - taken), &error))
-            return fail();
-    }
-
-    // the row stays, also at 0 shares, and keeps its cost price for the next buy to replace
-    if (!ledger.execute(QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-") + quantityText +
-                            QStringLiteral(" WHERE CODE=") + account + QStringLiteral(" AND GP=") + code,
-                        &error))
-        return fail();
-
-    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+") + creditText +
-                            QStringLiteral(" WHERE CODE=") + account,
-                        &error))
-        return fail();
-
     // a commit that fails has been rolled back by the ledger when this returns
     if (!transaction.commit(&error))
         return fail();

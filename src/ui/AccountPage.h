@@ -14,6 +14,7 @@ struct AppContext;
 class AnalyticsTab;
 class HistoryTab;
 class HoldingsTab;
+class OrdersTab;
 class TradeTab;
 
 // One account's page: buying and selling above, holdings, trade list and review below. The same
@@ -34,6 +35,7 @@ public:
     HoldingsTab *holdingsTab() const { return m_holdings; }
     HistoryTab *historyTab() const { return m_history; }
     AnalyticsTab *analyticsTab() const { return m_analytics; }
+    OrdersTab *ordersTab() const { return m_orders; }
 
     // Opening the page: fields and filters reset, holdings refreshed, trade list queried.
     void prepareForShow();
@@ -45,6 +47,8 @@ public slots:
     void refreshHoldings();
     void queryHistory();
     void holdingActivated();
+    // Orders filled, lapsed or were cancelled: the figures and the order list read again.
+    void ordersChanged();
 
 private:
     void orderPlaced();
@@ -62,6 +66,7 @@ private:
     HoldingsTab *m_holdings = nullptr;
     HistoryTab *m_history = nullptr;
     AnalyticsTab *m_analytics = nullptr;
+    OrdersTab *m_orders = nullptr;
 };
 
 } // namespace yanlan

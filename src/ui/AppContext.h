@@ -12,6 +12,7 @@
 namespace yanlan {
 
 class ChartWindows;
+class WaitingOrders;
 
 // What the screens share: the ledger, the quote service, the user's dialogs, today, and the
 // record of the last looked-up security.
@@ -32,6 +33,8 @@ struct AppContext {
     QString configPath;
     // the open chart windows; the main window makes them
     ChartWindows *charts = nullptr;
+    // the waiting orders of all accounts; null until the main window makes them
+    WaitingOrders *orders = nullptr;
 };
 
 } // namespace yanlan

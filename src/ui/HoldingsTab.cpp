@@ -4,7 +4,9 @@
 #include "ChartWindows.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
+#include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "trading/OrderStore.h"
 #include "reports/GridExport.h"
 #include "reports/HoldingsModel.h"
 #include "analytics/DailyRecord.h"
@@ -67,6 +69,11 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
         summary->addWidget(box, i / 3, (i % 3) * 2 + 1);
         m_summary.append(box);
     }
+    // what waiting buys hold back of the cash, under the cash
+    m_frozen = readOnlyField(name(QStringLiteral("edt_%1_DJZJ")), QStringLiteral("冻结资金："), this);
+    m_frozen->setAlignment(Qt::AlignRight);
+    summary->addWidget(caption(QStringLiteral("冻结资金："), this), 2, 2);
+    summary->addWidget(m_frozen, 2, 3);
     m_refreshButton = button(name(QStringLiteral("btn_%1SX")), QStringLiteral("刷 新"), this);
     auto *exportButton = button(name(QStringLiteral("btn_%1SX_DC")), QStringLiteral("导 出"), this);
     summary->addWidget(m_refreshButton, 0, 6);
@@ -196,6 +203,13 @@ void HoldingsTab::followFeed()
     if (recordDay)
         m_sinceDayRecorded.start();
     showRefresh(result, true);
+    FrozenFigures frozen;
+    QString error;
+    if (orderstore::readFrozen(*m_context.ledger, m_account, QString(), &frozen, &error))
+        m_frozen->setText(formatFixed2(frozen.cash));
+    else
+        m_frozen->clear();
+    m_refreshButton->setEnabled(true);
 }
 
 void HoldingsTab::exportGrid()

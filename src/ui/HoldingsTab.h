@@ -61,6 +61,7 @@ private:
     std::function<QString()> m_navigationCaption;
 
     QVector<QLineEdit *> m_summary; // market value, cash, total, initial, profit, rate
+    QLineEdit *m_frozen = nullptr;  // 冻结资金
     QPushButton *m_refreshButton = nullptr;
     QTableView *m_view = nullptr;
     HoldingsModel *m_model = nullptr;

@@ -2,6 +2,7 @@
 
 #include "AccountPage.h"
 #include "AppContext.h"
+#include "trading/WaitingOrders.h"
 #include "BusyIndicator.h"
 #include "ChartWindows.h"
 #include "common/Messages.h"
@@ -51,6 +52,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
       m_context(context)
 {
     setObjectName(QStringLiteral("fm_Main"));
+    // the waiting orders come before the pages, which listen to them
+    m_orders = new WaitingOrders(*m_context.ledger, m_context.rules, *m_context.clock, this);
+    m_context.orders = m_orders;
     setWindowTitle(QStringLiteral("砚澜模拟炒股软件"));
     // grows from its minimum: the grids, the chart and the pages take the room
     setMinimumSize(MinimumSize);
@@ -175,6 +179,13 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     auto *footerText = new QLabel(QStringLiteral("模拟交易,不涉及真实资金"), footer);
     footerText->setStyleSheet(QStringLiteral("color:#d0d0e0;"));
     footerLayout->addWidget(footerText);
+    footerLayout->addSpacing(16);
+    // fills and lapses of waiting orders, shown without taking the keyboard
+    m_notice = new QLabel(footer);
+    m_notice->setObjectName(QStringLiteral("lbl_Notice"));
+    m_notice->setAccessibleName(QStringLiteral("委托通知"));
+    m_notice->setStyleSheet(QStringLiteral("color:#f0c040;"));
+    footerLayout->addWidget(m_notice);
     footerLayout->addStretch(1);
     auto *versionText = new QLabel(QStringLiteral("版本 %1").arg(QLatin1String(Version)), footer);
     versionText->setObjectName(QStringLiteral("lbl_Version"));
@@ -183,6 +194,7 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     root->addWidget(footer);
 
     connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);
+    connect(m_orders, &WaitingOrders::notice, m_notice, &QLabel::setText);
     qApp->installEventFilter(this);
 
     // where it was when it last closed, else centred at its minimum size
@@ -331,6 +343,13 @@ void MainWindow::openFirstPage()
     m_firstPageOpened = true;
     m_firstPageScheduled = true;
     loadAccountTitles();
+    // orders of an earlier day did not fill on their day: they lapse before anything is shown
+    QString error;
+    const int lapsed = m_orders->lapseEarlierDays(&error);
+    if (lapsed < 0)
+        m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
+    else if (lapsed > 0)
+        m_notice->setText(QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(lapsed));
     openAccount(1);
     emit firstPageFilled();
 }

@@ -15,6 +15,7 @@ class AccountPage;
 class ChartWindows;
 class SettingsPage;
 class WatchlistPage;
+class WaitingOrders;
 
 // The main window: navigation on the left, the caption strip and the page stack on the right.
 class MainWindow : public QWidget
@@ -30,6 +31,7 @@ public:
     SettingsPage *settingsPage() const { return m_settings; }
     WatchlistPage *watchlistPage() const { return m_watchlist; }
     ChartWindows *charts() const { return m_charts; }
+    WaitingOrders *waitingOrders() const { return m_orders; }
     QString currentPageName() const;
     // The first account page has been filled after the window first showed.
     bool firstPageOpened() const { return m_firstPageOpened; }
@@ -70,6 +72,8 @@ private:
     SettingsPage *m_settings = nullptr;
     WatchlistPage *m_watchlist = nullptr;
     ChartWindows *m_charts = nullptr;
+    WaitingOrders *m_orders = nullptr;
+    QLabel *m_notice = nullptr;
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

@@ -8,10 +8,18 @@
 #include "PageWidgets.h"
 #include "StockLookupPopup.h"
 #include "common/Messages.h"
+#include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
+#include "trading/LimitChecks.h"
+#include "trading/LimitOrder.h"
+#include "trading/TradeMessages.h"
+#include "trading/WaitingOrders.h"
 #include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
 
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
@@ -63,6 +71,19 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     // whole shares only; the order still checks what it is given
     m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
     m_button = button(name(buttonName), buttonText, this);
+    m_orderType = new QComboBox(this);
+    m_orderType->setObjectName(name(buySide ? QStringLiteral("cmb_%1WTFS") : QStringLiteral("cmb_%1WTFS2")));
+    m_orderType->setAccessibleName(QStringLiteral("委托方式："));
+    m_orderType->addItems({msg::trade::MarketOrder, msg::trade::LimitOrder});
+    m_orderType->setFixedHeight(FieldHeight);
+    m_limitPrice = new QDoubleSpinBox(this);
+    m_limitPrice->setObjectName(name(buySide ? QStringLiteral("edt_%1WTJG") : QStringLiteral("edt_%1WTJG2")));
+    m_limitPrice->setAccessibleName(QStringLiteral("委托价格："));
+    m_limitPrice->setFixedHeight(FieldHeight);
+    m_limitPrice->setRange(0, 99999);
+    m_limitPrice->setDecimals(2);
+    m_limitPrice->setSingleStep(0.01);
+    m_limitPrice->setEnabled(false);
     m_costs = new QLabel(this);
     m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
     m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
@@ -76,8 +97,13 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     form->addWidget(m_name, 1, 1);
     form->addWidget(caption(QStringLiteral("最新价格："), this), 2, 0);
     form->addWidget(m_price, 2, 1);
-    form->addWidget(caption(quantityLabel, this), 3, 0);
-    form->addWidget(m_quantity, 3, 1);
+    // the order's type and price between the latest price and the quantity
+    form->addWidget(caption(QStringLiteral("委托方式："), this), 3, 0);
+    form->addWidget(m_orderType, 3, 1);
+    form->addWidget(caption(QStringLiteral("委托价格："), this), 4, 0);
+    form->addWidget(m_limitPrice, 4, 1);
+    form->addWidget(caption(quantityLabel, this), 5, 0);
+    form->addWidget(m_quantity, 5, 1);
     // the estimated costs take the caption's room too
     // why the security cannot be traded, beside the button that stays
     m_notice = new QLabel(this);
@@ -93,8 +119,8 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     costsOrNotice->setContentsMargins(0, 0, 0, 0);
     costsOrNotice->addWidget(m_costs);
     costsOrNotice->addWidget(m_notice);
-    form->addLayout(costsOrNotice, 4, 0, 1, 2);
-    form->addWidget(m_button, 5, 1);
+    form->addLayout(costsOrNotice, 6, 0, 1, 2);
+    form->addWidget(m_button, 7, 1);
     row->addLayout(form);
 
     // the buy tab has the stock-list link right of its code field, above the figures
@@ -120,12 +146,19 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     row->addStretch(1); // the room a larger window gives goes right of the panel
     fitFieldsToFont();
 
-    QWidget::setTabOrder(m_code, m_quantity);
+    QWidget::setTabOrder(m_code, m_orderType);
+    QWidget::setTabOrder(m_orderType, m_limitPrice);
+    QWidget::setTabOrder(m_limitPrice, m_quantity);
     QWidget::setTabOrder(m_quantity, m_button);
 
     connect(m_code, &CommitLineEdit::committed, this, &TradeTab::lookup);
     connect(m_button, &QPushButton::clicked, this, &TradeTab::placeOrder);
     connect(m_quantity, &QLineEdit::textChanged, this, &TradeTab::showEstimatedCosts);
+    connect(m_orderType, &QComboBox::currentIndexChanged, this, &TradeTab::orderTypeChanged);
+    connect(m_limitPrice, &QDoubleSpinBox::valueChanged, this, [this] {
+        showBuyable();
+        showEstimatedCosts();
+    });
 }
 
 QString TradeTab::name(const QString &pattern) const
@@ -194,6 +227,8 @@ void TradeTab::fitFieldsToFont()
     const int formWidth = fieldWidthFor(m_name->font(), formFields);
     for (QLineEdit *field : {static_cast<QLineEdit *>(m_code), m_name, m_price, m_quantity})
         field->setFixedWidth(formWidth);
+    m_orderType->setFixedWidth(formWidth);
+    m_limitPrice->setFixedWidth(formWidth);
     m_button->setFixedWidth(formWidth);
 
     QFont figureFont = font();
@@ -269,6 +304,8 @@ void TradeTab::clearPanel()
         figure->setFigure(QString());
     m_costs->clear();
     showNotice(PanelView{});
+    m_lookedUpBuyable.clear();
+    m_limitPrice->setValue(0);
     showTrend(0);
 }
 
@@ -287,6 +324,12 @@ void TradeTab::lookup()
     PanelOutcome outcome =
         lookupPanel(m_account, m_side, m_code->text(), m_context.currentQuote, *m_context.ledger,
                     m_context.quoteSettings, *m_context.clock);
+    QString frozenError;
+    if (!applyFrozenFigures(outcome, m_side, m_account, m_context.currentQuote, *m_context.ledger,
+                            &frozenError)) {
+        outcome.kind = PanelOutcome::Kind::Failed;
+        outcome.message = failureText(msg::ReadTableFailed, frozenError);
+    }
     applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
     switch (outcome.kind) {
     case PanelOutcome::Kind::Cleared:
@@ -312,9 +355,18 @@ void TradeTab::showView(const PanelView &view)
 {
     m_name->setText(view.name);
     m_price->setText(view.priceText);
+    const TradeSide side = m_side;
+    const Board board = boardOf(m_context.currentQuote.code);
+    m_limitPrice->setDecimals(priceDecimals(board));
+    m_limitPrice->setSingleStep(priceTick(board));
+    {
+        const QSignalBlocker quiet(m_limitPrice);
+        m_limitPrice->setValue(suggestedLimitPrice(side, m_context.currentQuote));
+    }
     if (m_side == TradeSide::Buy) {
         m_figures.at(0)->setFigure(view.cashText);
-        m_figures.at(1)->setFigure(view.buyableText);
+        m_lookedUpBuyable = view.buyableText;
+        showBuyable();
     } else {
         m_figures.at(0)->setFigure(view.sellableText);
     }
@@ -371,8 +423,39 @@ void TradeTab::showEstimatedCosts()
         m_costs->clear();
         return;
     }
-    m_costs->setText(estimatedCostsText(m_context.rules.of(m_account), m_side,
-                                        m_context.currentQuote, m_quantity->text()));
+    CurrentQuote atPrice = m_context.currentQuote;
+    if (limitOrderChosen())
+        atPrice.price = m_limitPrice->value();
+    m_costs->setText(estimatedCostsText(m_context.rules.of(m_account), m_side, atPrice,
+                                        m_quantity->text()));
+}
+
+bool TradeTab::limitOrderChosen() const
+{
+    return m_orderType->currentIndex() == 1;
+}
+
+QString TradeTab::limitPriceText() const
+{
+    return QString::number(m_limitPrice->value(), 'f', m_limitPrice->decimals());
+}
+
+void TradeTab::orderTypeChanged()
+{
+    m_limitPrice->setEnabled(limitOrderChosen());
+    showBuyable();
+    showEstimatedCosts();
+}
+
+void TradeTab::showBuyable()
+{
+    if (m_side != TradeSide::Buy || m_price->text().isEmpty())
+        return;
+    // a limit buy pays at most its price: what the cash buys is reckoned there
+    m_figures.at(1)->setFigure(limitOrderChosen()
+                                   ? buyableAtPrice(m_context.rules.of(m_account), m_context.currentQuote,
+                                                    m_limitPrice->value())
+                                   : m_lookedUpBuyable);
 }
 
 void TradeTab::showTrend(int trend)
@@ -404,13 +487,22 @@ void TradeTab::placeOrder()
     // figures the question was asked with
     const CurrentQuote asked = m_context.currentQuote;
     const OrderOutcome outcome =
-        m_side == TradeSide::Buy
+        limitOrderChosen()
+            ? placeLimitOrder(input, m_side,
+                              limitPriceText(), asked, m_context.rules,
+                              *m_context.clock, *m_context.ledger, *m_context.prompter)
+        : m_side == TradeSide::Buy
             ? placeBuyOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
                             *m_context.prompter)
             : placeSellOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
                              *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
+    if (limitOrderChosen() && m_context.orders) {
+        // a new waiting order, or earlier ones the book filled: the program's list reads again
+        m_context.orders->reload();
+        m_context.orders->announceChange();
+    }
     m_code->setTextAndCommit(QString());
     m_code->setFocus();
     emit orderPlaced();

@@ -7,6 +7,8 @@
 #include <QVector>
 #include <QWidget>
 
+class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +74,11 @@ private:
     void showEstimatedCosts();
     void showView(const PanelView &view);
     void followShownCode(); // subscribes to the feed while a code shows and the tab is seen
+    bool limitOrderChosen() const;
+    // 委托价格 enabled with 限价委托; 可买数量 at the price the order would pay
+    void orderTypeChanged();
+    void showBuyable();
+    QString limitPriceText() const;
 
     AccountCode m_account;
     TradeSide m_side;
@@ -83,6 +90,9 @@ private:
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_notice = nullptr; // "停牌", "指数不能交易": why this security cannot be traded
+    QComboBox *m_orderType = nullptr;     // 市价委托, 限价委托
+    QDoubleSpinBox *m_limitPrice = nullptr; // 委托价格
+    QString m_lookedUpBuyable;              // 可买数量 at the latest price, as looked up
     QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules
     QVector<FigureLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
     QVector<QLabel *> m_quoteCaptions;

@@ -9,6 +9,7 @@
 #include "storage/LoginService.h"
 #include "storage/PasswordScrambler.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace yanlan;
@@ -242,6 +243,11 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
 
     TestLedger t;
     seedAccounts(t);
+    for (int code = 1; code <= 3; ++code)
+        t.exec(QStringLiteral("INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day)"
+                              " VALUES (%1,'sz000001','示例股份',1,9.5,100,950,'2026-12-13 10:00:00',"
+                              "'2026-12-13')")
+                   .arg(code));
     const auto before = allAccounts(t);
     const QString name = before[account - 1].first().section('|', 1, 1);
     RecordingPrompter prompter;
@@ -253,7 +259,7 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
         t.takeStatements(),
         (QStringList{"UPDATE tAccount SET YE=" + amount + ",Init=" + amount + " WHERE CODE=" + d,
                      "DELETE FROM tJXC WHERE CODE=" + d, "DELETE FROM tStore WHERE CODE=" + d,
-                     "DELETE FROM tDaily WHERE CODE=" + d}));
+                     "DELETE FROM tDaily WHERE CODE=" + d, "DELETE FROM tOrder WHERE CODE=" + d}));
     QCOMPARE(prompter.asked, QStringList{question});
     QCOMPARE(prompter.informed, QStringList{QStringLiteral("初始化成功!")});
 
@@ -262,6 +268,9 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
         if (other != account)
             QCOMPARE(after[other - 1], before[other - 1]);
     }
+    // its orders go with its trades; the other accounts keep theirs
+    QCOMPARE(t.scalar(QStringLiteral("SELECT group_concat(Code) FROM (SELECT Code FROM tOrder ORDER BY Code)")),
+             QStringList({"1", "2", "3"}).filter(QRegularExpression("^(?!" + d + "$)")).join(','));
     // the title stays the saved one, whatever the field held
     QCOMPARE(after[account - 1], QStringList{d + '|' + name + '|' + amount + '|' + amount});
 }
@@ -291,6 +300,7 @@ void TestStorageAccounts::reinitialiseFailureRollsBackAll_data()
     QTest::newRow("journal delete fails") << failTrigger("BEFORE DELETE ON tJXC") << 2;
     QTest::newRow("holdings delete fails") << failTrigger("BEFORE DELETE ON tStore") << 3;
     QTest::newRow("daily record delete fails") << failTrigger("BEFORE DELETE ON tDaily") << 4;
+    QTest::newRow("orders delete fails") << failTrigger("BEFORE DELETE ON tOrder") << 5;
 }
 
 void TestStorageAccounts::reinitialiseFailureRollsBackAll()
@@ -300,6 +310,9 @@ void TestStorageAccounts::reinitialiseFailureRollsBackAll()
 
     TestLedger t;
     seedAccounts(t);
+    // a waiting order of the account, which reinitialising deletes with the rest
+    t.exec(QStringLiteral("INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day)"
+                          " VALUES (2,'sz000001','示例股份',1,9.5,100,950,'2026-12-13 10:00:00','2026-12-13')"));
     t.exec(trigger);
     const auto before = allAccounts(t);
     WatchingPrompter prompter(t.ledger());

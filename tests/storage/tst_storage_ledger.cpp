@@ -247,7 +247,7 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
                               QStringLiteral("DROP TABLE tRule"), QStringLiteral("DROP TABLE tPositionCost"),
                               QStringLiteral("DROP TABLE tSaleCost"), QStringLiteral("DROP TABLE tDayStart"),
-                              QStringLiteral("DROP TABLE tWatch"),
+                              QStringLiteral("DROP TABLE tWatch"), QStringLiteral("DROP TABLE tOrder"),
                               QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -284,10 +284,10 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
         return t.startsWith(QStringLiteral("tDaily:")) || t.startsWith(QStringLiteral("tFee:")) ||
                t.startsWith(QStringLiteral("tRule:")) || t.startsWith(QStringLiteral("tPositionCost:")) ||
                t.startsWith(QStringLiteral("tSaleCost:")) || t.startsWith(QStringLiteral("tDayStart:")) ||
-               t.startsWith(QStringLiteral("tWatch:"));
+               t.startsWith(QStringLiteral("tWatch:")) || t.startsWith(QStringLiteral("tOrder:"));
     });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 11);
+    QCOMPARE(current.size(), 12);
     QVERIFY(current.contains(QStringLiteral("tWatch: GP TEXT, GPName TEXT, Seq INTEGER")));
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
@@ -518,6 +518,8 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
                    &indexes));
     QCOMPARE(indexes, QStringList({QStringLiteral("ix_tJXC_account_date"),
                                    QStringLiteral("ix_tJXC_valuation"),
+                                   QStringLiteral("ix_tOrder_account_placed"),
+                                   QStringLiteral("ix_tOrder_state_code"),
                                    QStringLiteral("ix_tStore_account_code")}));
     QStringList after;
     QVERIFY(runRaw(path, {rowsSql}, &after));

@@ -264,6 +264,26 @@ void TestLedgerTool::check_data()
     // the checks that read a missing table are passed over
     QTest::newRow("positions missing") << QStringList{"DROP TABLE tStore"}
                                        << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code"};
+    // waiting orders: a buy holds cash back, a sell shares
+    const QString order = QStringLiteral(
+        "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State,JXCID) VALUES "
+        "(1,'sz000001','示例股份',%1,10,%2,%3,'2026-03-02 10:30:00','2026-03-02',%4,%5)");
+    QTest::newRow("orders within cash and shares")
+        << QStringList{order.arg("1", "100", "93367", "0", "NULL"), order.arg("2", "600", "0", "0", "NULL"),
+                       order.arg("1", "800", "8200", "1", "1")}
+        << QStringList{};
+    QTest::newRow("frozen cash past the cash")
+        << QStringList{order.arg("1", "100", "93367.01", "0", "NULL")}
+        << QStringList{"账户 1: 冻结资金 93367.01 超过现金 93367.00"};
+    QTest::newRow("frozen shares past the position")
+        << QStringList{order.arg("2", "400", "0", "0", "NULL"), order.arg("2", "300", "0", "0", "NULL")}
+        << QStringList{"账户 1 sz000001: 冻结 700 股,可卖只有 600 股"};
+    QTest::newRow("filled order without its journal row")
+        << QStringList{order.arg("1", "100", "0", "1", "99")}
+        << QStringList{"账户 1 sz000001: 委托 1 已成交,交易明细中却没有它的记录"};
+    QTest::newRow("journal row of two orders")
+        << QStringList{order.arg("1", "800", "0", "1", "1"), order.arg("1", "800", "0", "1", "1")}
+        << QStringList{"交易明细第 1 行同时属于委托 1,2"};
 }
 
 void TestLedgerTool::check()
