@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
+#include "market/QuoteFeed.h"
 #include "market/StockQuote.h"
 
 #include <QRegularExpression>
@@ -79,6 +80,12 @@ ChartWindow *ChartWindows::show(const QString &prefixedCode, const QString &name
     if (!chart) {
         chart = new ChartWindow(prefixedCode, name, m_context, m_windowParent);
         m_windows.insert(prefixedCode, chart);
+        // today's bar and minutes grow with the feed while the window lives
+        if (m_context.feed)
+            m_context.feed->subscribe(chart, {prefixedCode},
+                                      [chart](const QString &code, const StockQuote &quote) {
+                                          chart->onQuote(code, quote);
+                                      });
     }
     chart->setWindowState(chart->windowState() & ~Qt::WindowMinimized);
     chart->show();

@@ -55,6 +55,15 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     // the waiting orders come before the pages, which listen to them
     m_orders = new WaitingOrders(*m_context.ledger, m_context.rules, *m_context.clock, this);
     m_context.orders = m_orders;
+    if (m_context.feed) {
+        QuoteFeed *feed = m_context.feed;
+        connect(m_orders, &WaitingOrders::codesChanged, this, [feed, this](const QStringList &codes) {
+            WaitingOrders *orders = m_orders;
+            feed->subscribe(orders, codes, [orders](const QString &code, const StockQuote &quote) {
+                orders->onQuote(code, quote);
+            });
+        });
+    }
     setWindowTitle(QStringLiteral("砚澜模拟炒股软件"));
     // grows from its minimum: the grids, the chart and the pages take the room
     setMinimumSize(MinimumSize);

@@ -1,6 +1,8 @@
 #include "WatchlistPage.h"
 
 #include "AppContext.h"
+#include "ChartWindows.h"
+#include "StockLookupPopup.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
 #include "common/AccountCode.h"
@@ -105,7 +107,13 @@ WatchlistPage::WatchlistPage(AppContext &context, QWidget *parent)
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
 
+    // code, name or pinyin initials: the list under the field puts the chosen code in it
+    new StockLookupPopup(m_add);
     connect(m_add, &QLineEdit::returnPressed, this, &WatchlistPage::addEntered);
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_context.charts && index.row() >= 0 && index.row() < m_model->dataRowCount())
+            m_context.charts->openChart(m_model->codeAt(index.row()));
+    });
     connect(m_exportButton, &QPushButton::clicked, this, &WatchlistPage::exportGrid);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &WatchlistPage::sortBy);
     if (m_context.feed) {
