@@ -118,7 +118,8 @@ bool fetchFigures(const BenchOptions &options)
         const DailyHistoryResult daily = HistoryClient(settings).fetchDaily(code, Bars);
         const double ms = elapsedMs(timer);
         if (daily.status == HistoryStatus::NotOffered) {
-            std::fprintf(stderr, "the quote service keeps no daily history: no kline_fetch figures\n");
+            std::fprintf(stderr,
+                         "the quote service keeps no daily history: no kline_fetch figures\n");
             return true;
         }
         if (daily.status != HistoryStatus::Read || daily.history.rows.size() != Bars) {

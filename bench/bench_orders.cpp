@@ -53,23 +53,25 @@ void fail(const QString &what)
 
 QString codeOf(int i)
 {
-    return (i % 2 ? QStringLiteral("sh60%1") : QStringLiteral("sz00%1")).arg(i, 4, 10, QLatin1Char('0'));
+    return (i % 2 ? QStringLiteral("sh60%1") : QStringLiteral("sz00%1"))
+        .arg(i, 4, 10, QLatin1Char('0'));
 }
 
 // A quote at 10 yuan with a full book: asks from 10.00 up, bids from 9.99 down.
 StockQuote quoteAt10(const QString &code)
 {
-    QStringList fields{QStringLiteral("样本"), QStringLiteral("10"), QStringLiteral("10"),
-                       QStringLiteral("10"),   QStringLiteral("10.2"), QStringLiteral("9.8"),
-                       QStringLiteral("9.99"), QStringLiteral("10"),  QStringLiteral("1000000"),
+    QStringList fields{QStringLiteral("样本"),    QStringLiteral("10"),   QStringLiteral("10"),
+                       QStringLiteral("10"),      QStringLiteral("10.2"), QStringLiteral("9.8"),
+                       QStringLiteral("9.99"),    QStringLiteral("10"),   QStringLiteral("1000000"),
                        QStringLiteral("10000000")};
     for (int k = 0; k < 5; ++k)
         fields << QStringLiteral("10000") << QString::number(9.99 - 0.01 * k, 'f', 2);
     for (int k = 0; k < 5; ++k)
         fields << QStringLiteral("10000") << QString::number(10.00 + 0.01 * k, 'f', 2);
-    fields << QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) << QStringLiteral("10:00:00")
-           << QStringLiteral("00");
-    return parseQuote(QStringLiteral("var hq_str_%1=\"%2\";").arg(code, fields.join(QLatin1Char(','))));
+    fields << QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+           << QStringLiteral("10:00:00") << QStringLiteral("00");
+    return parseQuote(
+        QStringLiteral("var hq_str_%1=\"%2\";").arg(code, fields.join(QLatin1Char(','))));
 }
 
 void stepRaw(sqlite3 *db, const QStringList &statements)
@@ -77,8 +79,10 @@ void stepRaw(sqlite3 *db, const QStringList &statements)
     for (const QString &sql : statements) {
         sqlite3_stmt *statement = nullptr;
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("cannot prepare %1: %2").arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) !=
+            SQLITE_OK)
+            fail(QStringLiteral("cannot prepare %1: %2")
+                     .arg(sql, QString::fromUtf8(sqlite3_errmsg(db))));
         const int columns = sqlite3_column_count(statement);
         while (sqlite3_step(statement) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c)
@@ -101,7 +105,8 @@ int main(int argc, char **argv)
     Ledger ledger;
     if (!ledger.open(path))
         fail(ledger.openError());
-    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=1000000000,Init=1000000000"), &error))
+    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=1000000000,Init=1000000000"),
+                        &error))
         fail(error);
 
     // ten buys a code below the market, spread over the three accounts: none fills
@@ -109,14 +114,15 @@ int main(int argc, char **argv)
     if (!ledger.beginTransaction(&error))
         fail(error);
     for (int i = 0; i < OrderCount; ++i) {
-        if (!ledger.execute(QStringLiteral("INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,"
-                                           "Placed,Day) VALUES (%1,'%2','样本',1,%3,100,%4,'%5 09:31:00','%5')")
-                                .arg(1 + i % 3)
-                                .arg(codeOf(i % CodeCount))
-                                .arg(9.5 - 0.01 * (i / CodeCount))
-                                .arg(100 * (9.5 - 0.01 * (i / CodeCount)))
-                                .arg(day),
-                            &error))
+        if (!ledger.execute(
+                QStringLiteral("INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,"
+                               "Placed,Day) VALUES (%1,'%2','样本',1,%3,100,%4,'%5 09:31:00','%5')")
+                    .arg(1 + i % 3)
+                    .arg(codeOf(i % CodeCount))
+                    .arg(9.5 - 0.01 * (i / CodeCount))
+                    .arg(100 * (9.5 - 0.01 * (i / CodeCount)))
+                    .arg(day),
+                &error))
             fail(error);
     }
     if (!ledger.commitTransaction(&error))
@@ -141,7 +147,9 @@ int main(int argc, char **argv)
             orders.onQuote(code, quote);
         matching << cpuMs() - start;
         if (changes != 0 || orders.codes().size() != CodeCount)
-            fail(QStringLiteral("the cycle changed %1 times; %2 codes wait").arg(changes).arg(orders.codes().size()));
+            fail(QStringLiteral("the cycle changed %1 times; %2 codes wait")
+                     .arg(changes)
+                     .arg(orders.codes().size()));
     }
     printFigure("match_10k_ms", median(matching));
 
@@ -166,7 +174,8 @@ int main(int argc, char **argv)
         QStringList statements;
         ledger.setStatementObserver([&statements](const QString &sql) { statements << sql; });
         double start = cpuMs();
-        const FillOutcome outcome = fillWaitingOrder(order, 10, rules.of(order.account), clock, ledger);
+        const FillOutcome outcome =
+            fillWaitingOrder(order, 10, rules.of(order.account), clock, ledger);
         program += cpuMs() - start;
         ledger.setStatementObserver({});
         if (outcome.kind != FillOutcome::Kind::Filled)

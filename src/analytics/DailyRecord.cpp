@@ -1,8 +1,8 @@
 #include "DailyRecord.h"
 
+#include "common/Dates.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
-#include "common/Dates.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
 #include "market/StockQuote.h"
@@ -39,12 +39,14 @@ std::optional<double> dayStartValue(AccountCode account, const HoldingsRefresh &
 {
     LedgerRows rows;
     QString error;
-    if (!ledger.select(QStringLiteral("SELECT tJXC.GP,tJXC.flag,SUM(IFNULL(tJXC.sl,0)),SUM(IFNULL(tJXC.je,0)),"
-                                      "SUM(IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0)) FROM tJXC "
-                                      "LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND "
-                                      "format(tJXC.dtDate,\"yyyymmdd\")=%2 GROUP BY tJXC.GP,tJXC.flag")
-                           .arg(account.digitText(), sqlLiteral(yyyymmdd(clock.today()))),
-                       rows, &error))
+    if (!ledger.select(
+            QStringLiteral(
+                "SELECT tJXC.GP,tJXC.flag,SUM(IFNULL(tJXC.sl,0)),SUM(IFNULL(tJXC.je,0)),"
+                "SUM(IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0)) FROM tJXC "
+                "LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND "
+                "format(tJXC.dtDate,\"yyyymmdd\")=%2 GROUP BY tJXC.GP,tJXC.flag")
+                .arg(account.digitText(), sqlLiteral(yyyymmdd(clock.today()))),
+            rows, &error))
         return std::nullopt;
     QHash<QString, TodaysTrades> trades; // by code, without regard to case as the ledger does
     for (int i = 0; i < rows.rowCount(); ++i) {
@@ -81,7 +83,8 @@ std::optional<double> dayStartValue(AccountCode account, const HoldingsRefresh &
             if (!replies.at(i).ok || isNotFoundBody(replies.at(i).body) ||
                 !checkQuoteBody(replies.at(i).body, 3).isNone())
                 return std::nullopt;
-            start += static_cast<double>(heldThen.at(i)) * parseQuote(replies.at(i).body).prevClose();
+            start +=
+                static_cast<double>(heldThen.at(i)) * parseQuote(replies.at(i).body).prevClose();
         }
     }
     return roundTo2(start);
@@ -135,7 +138,8 @@ bool writeDailyValue(AccountCode account, const DailyValue &value, Ledger &ledge
     };
     QStringList dayStart;
     if (value.dayStart)
-        dayStart << QStringLiteral("INSERT OR REPLACE INTO tDayStart (Code,Day,Value) VALUES (%1,%2,%3)")
+        dayStart << QStringLiteral(
+                        "INSERT OR REPLACE INTO tDayStart (Code,Day,Value) VALUES (%1,%2,%3)")
                         .arg(digit, day, amount(*value.dayStart));
     LedgerTransaction transaction(ledger);
     if (!transaction.begin(error))
@@ -153,12 +157,13 @@ bool readDailyValues(AccountCode account, Ledger &ledger, QVector<DailyValue> &d
 {
     days.clear();
     LedgerRows rows;
-    if (!ledger.select(QStringLiteral("SELECT tDaily.Day,Assets,Cash,MarketValue,Capital,Benchmark,"
-                                      "tDayStart.Value FROM tDaily LEFT JOIN tDayStart ON "
-                                      "tDayStart.Code=tDaily.Code AND tDayStart.Day=tDaily.Day WHERE "
-                                      "tDaily.CODE=%1 ORDER BY tDaily.Day")
-                           .arg(account.digitText()),
-                       rows, error))
+    if (!ledger.select(
+            QStringLiteral("SELECT tDaily.Day,Assets,Cash,MarketValue,Capital,Benchmark,"
+                           "tDayStart.Value FROM tDaily LEFT JOIN tDayStart ON "
+                           "tDayStart.Code=tDaily.Code AND tDayStart.Day=tDaily.Day WHERE "
+                           "tDaily.CODE=%1 ORDER BY tDaily.Day")
+                .arg(account.digitText()),
+            rows, error))
         return false;
     days.reserve(rows.rowCount());
     for (int i = 0; i < rows.rowCount(); ++i) {

@@ -40,7 +40,8 @@ bool LedgerInstanceLock::acquire(const QString &ledgerPath)
 
 QString LedgerInstanceLock::inUseMessage(const QString &ledgerPath)
 {
-    return QStringLiteral("对不起,账本 %1 正在被另一个砚澜使用!\n请在那个窗口里继续,或先退出它再启动。")
+    return QStringLiteral(
+               "对不起,账本 %1 正在被另一个砚澜使用!\n请在那个窗口里继续,或先退出它再启动。")
         .arg(QDir::toNativeSeparators(QFileInfo(ledgerPath).absoluteFilePath()));
 }
 

@@ -104,7 +104,8 @@ int main(int argc, char *argv[])
     if (!options.quoteHostChosen && market.start(programDir)) {
         context.quoteSettings.host = market.host();
         if (!options.stockListUrlChosen)
-            context.quoteSettings.stockListUrl = yanlan::QuoteSettings::stockListUrlAt(market.host());
+            context.quoteSettings.stockListUrl =
+                yanlan::QuoteSettings::stockListUrlAt(market.host());
     }
     context.prompter = &prompter;
     context.clock = &clock;

@@ -112,7 +112,9 @@ int textCells(const QString &text)
 {
     int cells = 0;
     for (const uint code : text.toUcs4())
-        cells += code < 0x1100 || (code >= 0xff61 && code <= 0xffdc) ? 1 : 2; // half-width forms count one
+        cells += code < 0x1100 || (code >= 0xff61 && code <= 0xffdc)
+                     ? 1
+                     : 2; // half-width forms count one
     return cells;
 }
 

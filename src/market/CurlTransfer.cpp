@@ -89,7 +89,8 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
     // curl reports a refusing callback as a write error, a reply announced past the cap
     // as too large a file, and a single header line past its own limit (100 KiB) as out
     // of memory: the only way it runs out of memory on a reply held to 1 MiB
-    if (m_capReached != Cap::None || code == CURLE_FILESIZE_EXCEEDED || code == CURLE_OUT_OF_MEMORY) {
+    if (m_capReached != Cap::None || code == CURLE_FILESIZE_EXCEEDED ||
+        code == CURLE_OUT_OF_MEMORY) {
         result.cause = replyTooLargeText();
         if (m_capReached == Cap::Headers)
             result.error = QStringLiteral("reply headers past %1 bytes").arg(MaxReplyHeaderBytes);

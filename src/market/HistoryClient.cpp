@@ -77,7 +77,8 @@ bool HistoryClient::get(const QByteArray &pathAndQuery, QByteArray *body, Result
     const CURLcode code = m_handle->perform(m_cancel);
     const FetchResult reply = m_handle->transfer.finish(m_handle->curl, code);
     if (!reply.ok) {
-        result->status = reply.httpStatus == 404 ? HistoryStatus::NotOffered : HistoryStatus::Failed;
+        result->status =
+            reply.httpStatus == 404 ? HistoryStatus::NotOffered : HistoryStatus::Failed;
         result->error = reply.error;
         result->cause = reply.cause;
         return false;
@@ -91,7 +92,8 @@ DailyHistoryResult HistoryClient::fetchDaily(const QString &prefixedCode, int da
     days = std::clamp(days, 1, MaxDays);
     DailyHistoryResult result;
     QByteArray body;
-    if (!get("/kline?code=" + QUrl::toPercentEncoding(prefixedCode) + "&days=" + QByteArray::number(days),
+    if (!get("/kline?code=" + QUrl::toPercentEncoding(prefixedCode) +
+                 "&days=" + QByteArray::number(days),
              &body, &result))
         return result;
     if (!parseDailyHistory(body, prefixedCode, days, &result.history, &result.error)) {

@@ -52,7 +52,8 @@ public:
 
 private:
     // The raw reply of one GET; fills status, error and cause of the result on failure.
-    template <typename Result> bool get(const QByteArray &pathAndQuery, QByteArray *body, Result *result);
+    template <typename Result>
+    bool get(const QByteArray &pathAndQuery, QByteArray *body, Result *result);
 
     struct Handle;
     QuoteSettings m_settings;

@@ -37,7 +37,8 @@ bool nearSession(const QTime &time)
 
 bool MinuteSeries::inSession(const QTime &time)
 {
-    return (time >= MorningOpen && time < MorningClose) || (time >= AfternoonOpen && time < AfternoonClose);
+    return (time >= MorningOpen && time < MorningClose) ||
+           (time >= AfternoonOpen && time < AfternoonClose);
 }
 
 int MinuteSeries::slotOf(const QTime &time) const

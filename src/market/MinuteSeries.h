@@ -62,7 +62,7 @@ private:
     double m_knownTurnover = 0;
     double m_baseVolume = 0;
     double m_baseTurnover = 0;
-    double m_sumVolume = 0;   // base and the rows so far
+    double m_sumVolume = 0; // base and the rows so far
     double m_sumTurnover = 0;
 };
 

@@ -14,7 +14,10 @@ namespace {
 class FieldReader
 {
 public:
-    FieldReader(const QJsonObject &object, QString where) : m_object(object), m_where(std::move(where)) {}
+    FieldReader(const QJsonObject &object, QString where)
+        : m_object(object), m_where(std::move(where))
+    {
+    }
 
     double number(const char *key, double minimum, double maximum)
     {
@@ -88,7 +91,8 @@ bool openReply(const QByteArray &json, const QString &prefixedCode, QJsonObject 
     }
     const QJsonValue rowsValue = object->value(QLatin1String("rows"));
     if (!rowsValue.isArray()) {
-        *problem = rowsValue.isUndefined() ? QStringLiteral("no rows") : QStringLiteral("rows is not a list");
+        *problem = rowsValue.isUndefined() ? QStringLiteral("no rows")
+                                           : QStringLiteral("rows is not a list");
         return false;
     }
     *rows = rowsValue.toArray();
@@ -150,8 +154,8 @@ bool parseDailyHistory(const QByteArray &json, const QString &prefixedCode, int 
     return true;
 }
 
-bool parseMinuteHistory(const QByteArray &json, const QString &prefixedCode,
-                        MinuteHistory *history, QString *problem)
+bool parseMinuteHistory(const QByteArray &json, const QString &prefixedCode, MinuteHistory *history,
+                        QString *problem)
 {
     QJsonObject object;
     QJsonArray rows;

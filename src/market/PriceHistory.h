@@ -62,7 +62,7 @@ bool parseDailyHistory(const QByteArray &json, const QString &prefixedCode, int 
 // Reads a reply of /minute the same way: a valid date, a previous close above zero, and
 // rows of a valid HH:mm time (later than the row before), a price above zero, a volume and
 // turnover of zero or more.
-bool parseMinuteHistory(const QByteArray &json, const QString &prefixedCode,
-                        MinuteHistory *history, QString *problem);
+bool parseMinuteHistory(const QByteArray &json, const QString &prefixedCode, MinuteHistory *history,
+                        QString *problem);
 
 } // namespace yanlan

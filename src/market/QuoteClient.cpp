@@ -15,7 +15,7 @@ namespace yanlan {
 
 namespace {
 
-constexpr double LargestPrice = 1e6;    // yuan a share, or points of an index
+constexpr double LargestPrice = 1e6;   // yuan a share, or points of an index
 constexpr double LargestVolume = 1e15; // shares, or yuan of turnover
 
 bool isVolumeField(int field)

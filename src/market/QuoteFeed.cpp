@@ -178,29 +178,32 @@ void QuoteFeed::startCycle()
     // the fetch, the parsing and the checks run on the worker; the quotes come back as a
     // queued call on our thread, which the destructor's wait for the worker keeps from
     // outliving us
-    QMetaObject::invokeMethod(m_worker, [this, settings, codes] {
-        const QVector<FetchResult> replies = fetchQuotes(settings, codes);
-        QVector<CycleQuote> quotes;
-        QString failure;
-        for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
-            const FetchResult &reply = replies.at(i);
-            if (!reply.ok) {
-                if (failure.isEmpty())
-                    failure = cycleFailureCause(reply);
-                continue;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, settings, codes] {
+            const QVector<FetchResult> replies = fetchQuotes(settings, codes);
+            QVector<CycleQuote> quotes;
+            QString failure;
+            for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
+                const FetchResult &reply = replies.at(i);
+                if (!reply.ok) {
+                    if (failure.isEmpty())
+                        failure = cycleFailureCause(reply);
+                    continue;
+                }
+                if (isNotFoundBody(reply.body))
+                    continue;
+                if (!quoteBodyProblem(reply.body).isEmpty()) {
+                    if (failure.isEmpty())
+                        failure = malformedReplyCause();
+                    continue;
+                }
+                quotes.append(CycleQuote{codes.at(i), parseQuote(reply.body), reply.body});
             }
-            if (isNotFoundBody(reply.body))
-                continue;
-            if (!quoteBodyProblem(reply.body).isEmpty()) {
-                if (failure.isEmpty())
-                    failure = malformedReplyCause();
-                continue;
-            }
-            quotes.append(CycleQuote{codes.at(i), parseQuote(reply.body), reply.body});
-        }
-        QMetaObject::invokeMethod(this, [this, quotes, failure] { deliver(quotes, failure); },
-                                  Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, quotes, failure] { deliver(quotes, failure); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void QuoteFeed::deliver(const QVector<CycleQuote> &quotes, const QString &failure)
@@ -209,7 +212,8 @@ void QuoteFeed::deliver(const QVector<CycleQuote> &quotes, const QString &failur
     // statement stepping on the ledger): the subscribers bind and read the ledger, so the
     // quotes wait until that work is over
     if (isInsideWait()) {
-        QTimer::singleShot(DeferredDeliveryMs, this, [this, quotes, failure] { deliver(quotes, failure); });
+        QTimer::singleShot(DeferredDeliveryMs, this,
+                           [this, quotes, failure] { deliver(quotes, failure); });
         return;
     }
     m_inFlight = false;

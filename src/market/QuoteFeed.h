@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QuoteSettings.h"
 #include "QuoteClient.h"
+#include "QuoteSettings.h"
 #include "StockQuote.h"
 
 #include <QDateTime>
@@ -35,7 +35,7 @@ public:
     void unsubscribe(QObject *owner);
     void setIntervalSeconds(int seconds); // 0 = only on request
     int intervalSeconds() const { return m_intervalSeconds; }
-    void requestCycle();                   // a cycle now, or right after the one in flight
+    void requestCycle(); // a cycle now, or right after the one in flight
     // The last quote the feed delivered for a code and when it arrived; false when none.
     bool latest(const QString &prefixedCode, StockQuote *quote, QDateTime *arrived) const;
 

@@ -197,7 +197,7 @@ ExportOutcome exportGrid(ExportKind kind, bool dataOpened, int dataRowCount,
     // so replacing an existing workbook is confirmed here, for the file really written
     if (QFileInfo::exists(outcome.path) &&
         !prompter.confirmDestructive(QStringLiteral("文件\"%1\"已存在,是否替换?")
-                              .arg(QDir::toNativeSeparators(outcome.path)))) {
+                                         .arg(QDir::toNativeSeparators(outcome.path)))) {
         outcome.status = ExportOutcome::Status::Cancelled;
         return outcome;
     }

@@ -36,7 +36,8 @@ QString HoldingsModel::rowText(int row, int column) const
     switch (column) {
     case GpCode: return r.gpCode;
     case GpName:
-        return r.suspended ? readableName(r.gpName) + QStringLiteral("(停牌)") : readableName(r.gpName);
+        return r.suspended ? readableName(r.gpName) + QStringLiteral("(停牌)")
+                           : readableName(r.gpName);
     case Cbj: return formatPlain(r.cbj);
     case CurDj: return formatPlain(r.curDj);
     case Zqsl: return formatWhole(r.zqsl);

@@ -28,8 +28,8 @@ QString readFailure(const QString &detail)
 // One security of the account's list of bought securities.
 struct ListedStock
 {
-    QString gp;          // trimmed code as first listed
-    QString name;        // the only name it was bought under, until a second one shows
+    QString gp;           // trimmed code as first listed
+    QString name;         // the only name it was bought under, until a second one shows
     bool renamed = false; // bought under more than one name
 };
 
@@ -59,12 +59,12 @@ QVector<ListedStock> groupByCode(const LedgerRows &list)
 struct Position
 {
     QString name;
-    qint64 bought = 0;        // B
-    double boughtAmount = 0;  // A
-    qint64 boughtToday = 0;   // T
-    qint64 sold = 0;          // S
-    double realised = 0;      // R: what the sells made over their cost
-    double cost = 0;          // C
+    qint64 bought = 0;       // B
+    double boughtAmount = 0; // A
+    qint64 boughtToday = 0;  // T
+    qint64 sold = 0;         // S
+    double realised = 0;     // R: what the sells made over their cost
+    double cost = 0;         // C
     // with costs: what the sells brought in and what the buys cost, net of every cost
     double soldNet = 0;
     double boughtGross = 0;
@@ -72,8 +72,8 @@ struct Position
 };
 
 // Runs the statements of one security; false with the engine's message on failure.
-bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today,
-                  bool withCosts, Ledger &ledger, Position &position, QString *error)
+bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today, bool withCosts,
+                  Ledger &ledger, Position &position, QString *error)
 {
     const QString account = code.digitText();
     const QString buy = journalFlagText(TradeSide::Buy);
@@ -92,7 +92,8 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
     }
     if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM(IIF(JE IS NULL,0,JE)) "
                                       "FROM tJXC WHERE code=%1 AND flag=%2 AND GP=")
-                               .arg(account, buy) + g,
+                               .arg(account, buy) +
+                           g,
                        rows, error))
         return false;
     position.bought = rows.integer(0, 0);
@@ -104,20 +105,23 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
     if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM((IIF(DJ IS NULL,0,DJ)-"
                                       "IIF(CBJ IS NULL,0,CBJ))*IIF(SL IS NULL,0,SL)) FROM tJXC "
                                       "WHERE code=%1 AND flag=%2 AND GP=")
-                               .arg(account, sell) + g,
+                               .arg(account, sell) +
+                           g,
                        rows, error))
         return false;
     position.sold = rows.integer(0, 0);
     position.realised = rows.number(0, 1);
 
     if (withCosts) {
-        if (!ledger.select(QStringLiteral("SELECT SUM(IIF(tJXC.flag=%2,tJXC.je-IFNULL(tFee.Commission+"
-                                          "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=%3,"
-                                          "tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+"
-                                          "tFee.TransferFee,0),0)) FROM tJXC LEFT JOIN tFee ON "
-                                          "tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND tJXC.GP=")
-                                   .arg(account, sell, buy) + g,
-                           rows, error))
+        if (!ledger.select(
+                QStringLiteral("SELECT SUM(IIF(tJXC.flag=%2,tJXC.je-IFNULL(tFee.Commission+"
+                               "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=%3,"
+                               "tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+"
+                               "tFee.TransferFee,0),0)) FROM tJXC LEFT JOIN tFee ON "
+                               "tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND tJXC.GP=")
+                        .arg(account, sell, buy) +
+                    g,
+                rows, error))
             return false;
         position.soldNet = rows.number(0, 0);
         position.boughtGross = rows.number(0, 1);
@@ -125,7 +129,8 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
 
     if (!position.held())
         return true;
-    if (!ledger.select(QStringLiteral("SELECT cbj FROM tStore WHERE code=%1 AND GP=").arg(account) + g,
+    if (!ledger.select(QStringLiteral("SELECT cbj FROM tStore WHERE code=%1 AND GP=").arg(account) +
+                           g,
                        rows, error))
         return false;
     position.cost = rows.number(0, 0);
@@ -170,8 +175,8 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.gpCode = gp.mid(2);
     row.gpName = position.name;
     row.zqsl = static_cast<int>(position.bought - position.sold);
-    row.kmsl = static_cast<int>(
-        sellableShares(position.bought - position.sold, position.boughtToday));
+    row.kmsl =
+        static_cast<int>(sellableShares(position.bought - position.sold, position.boughtToday));
     row.suspended = isSuspended(quote);
     row.prevClose = quote.prevClose();
     double price = quote.number(StockQuote::PriceField);
@@ -214,9 +219,10 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
 
     LedgerRows list;
     QString error;
-    if (!ledger.select(QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=%1 and flag=%2")
-                           .arg(d, journalFlagText(TradeSide::Buy)),
-                       list, &error)) {
+    if (!ledger.select(
+            QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=%1 and flag=%2")
+                .arg(d, journalFlagText(TradeSide::Buy)),
+            list, &error)) {
         prompter.inform(readFailure(error));
         return result;
     }
@@ -232,7 +238,8 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     QString statementError;
     for (qsizetype i = 0; i < stocks.size(); ++i) {
         Position position;
-        if (!readPosition(account, stocks.at(i), today, withCosts, ledger, position, &statementError)) {
+        if (!readPosition(account, stocks.at(i), today, withCosts, ledger, position,
+                          &statementError)) {
             failedStatementAt = i;
             break;
         }

@@ -18,17 +18,18 @@ namespace yanlan {
 // One held security valued at its current price.
 struct HoldingRow
 {
-    QString gp;     // GP: prefixed code, "sz000001"
-    QString gpCode; // GPCODE: the code without its market prefix, "000001"
-    QString gpName; // GPNAME: the name of the latest buy
-    int zqsl = 0;   // ZQSL: shares held
-    int kmsl = 0;   // KMSL: shares that may be sold today (bought before today)
+    QString gp;       // GP: prefixed code, "sz000001"
+    QString gpCode;   // GPCODE: the code without its market prefix, "000001"
+    QString gpName;   // GPNAME: the name of the latest buy
+    int zqsl = 0;     // ZQSL: shares held
+    int kmsl = 0;     // KMSL: shares that may be sold today (bought before today)
     double cbj = 0;   // CBJ: cost price, to two decimals
     double curDj = 0; // CurDJ: current price (the previous close while the price is 0)
     double cgje = 0;  // CGJE: market value, ZQSL × CurDJ
     double fdyk = 0;  // FDYK: floating profit including what the sells realised
-    std::optional<double> ykl; // YKL: profit in percent of the amount bought; none when nothing was paid
-    double prevClose = 0;   // the quote's previous close
+    std::optional<double>
+        ykl;              // YKL: profit in percent of the amount bought; none when nothing was paid
+    double prevClose = 0; // the quote's previous close
     bool suspended = false; // not trading today: valued at the previous close, the name says 停牌
 };
 

@@ -2,9 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
-#include <QTime>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 
 #include <optional>
@@ -14,10 +14,10 @@ namespace yanlan {
 // How a grid column shows its numbers; also the number format of the column's cells
 // in an exported workbook.
 enum class GridColumnKind {
-    Text,   // shown as is, exported as text
-    Whole,  // "0"
-    Fixed2, // "0.00"
-    Plain,  // shortest decimal form, exported with the "General" format
+    Text,     // shown as is, exported as text
+    Whole,    // "0"
+    Fixed2,   // "0.00"
+    Plain,    // shortest decimal form, exported with the "General" format
     DateTime, // a trade time: the locale's text on screen, a date-time cell in a workbook
 };
 

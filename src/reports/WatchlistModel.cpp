@@ -164,11 +164,13 @@ std::optional<double> WatchlistModel::numberOf(int item, int column) const
         return std::nullopt;
     switch (column) {
     case Price: return quote->price();
-    case Change: return quote->prevClose() > 0 ? std::optional<double>(quote->price() - quote->prevClose())
-                                               : std::nullopt;
+    case Change:
+        return quote->prevClose() > 0 ? std::optional<double>(quote->price() - quote->prevClose())
+                                      : std::nullopt;
     case ChangePercent:
         return quote->prevClose() > 0
-                   ? std::optional<double>((quote->price() - quote->prevClose()) * 100 / quote->prevClose())
+                   ? std::optional<double>((quote->price() - quote->prevClose()) * 100 /
+                                           quote->prevClose())
                    : std::nullopt;
     case Open: return quote->open() > 0 ? std::optional<double>(quote->open()) : std::nullopt;
     case High: return quote->high() > 0 ? std::optional<double>(quote->high()) : std::nullopt;
@@ -193,14 +195,14 @@ int WatchlistModel::trendAt(int row, int column) const
     case Low:
     case Bid:
     case Ask: {
-        const std::optional<double> number = rowNumber(row, column == Change || column == ChangePercent
-                                                                ? int(Price) : column);
+        const std::optional<double> number =
+            rowNumber(row, column == Change || column == ChangePercent ? int(Price) : column);
         // compared as shown, so that a figure shown equal to the close is not coloured
-        return number ? sign(priceText(*number).toDouble() - priceText(quote->prevClose()).toDouble())
-                      : 0;
+        return number
+                   ? sign(priceText(*number).toDouble() - priceText(quote->prevClose()).toDouble())
+                   : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

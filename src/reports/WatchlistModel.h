@@ -23,8 +23,20 @@ class WatchlistModel : public ReportGridModel
     Q_OBJECT
 public:
     enum Column {
-        Code, Name, Price, Change, ChangePercent, PrevClose, Open, High, Low, Bid, Ask,
-        VolumeLots, TurnoverWan, ColumnCount
+        Code,
+        Name,
+        Price,
+        Change,
+        ChangePercent,
+        PrevClose,
+        Open,
+        High,
+        Low,
+        Bid,
+        Ask,
+        VolumeLots,
+        TurnoverWan,
+        ColumnCount
     };
 
     using ReportGridModel::ReportGridModel;

@@ -30,7 +30,8 @@ QString buyableAtPrice(const TradeRuleSettings &rules, const CurrentQuote &curre
     if (price <= 0)
         return {};
     if (rules.enabled)
-        return QString::number(largestBuyableQuantity(rules, boardOf(current.code), price, current.cash));
+        return QString::number(
+            largestBuyableQuantity(rules, boardOf(current.code), price, current.cash));
     return buyableQuantityText(current.cash, formatShort(price, 3));
 }
 

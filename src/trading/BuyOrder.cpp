@@ -33,9 +33,9 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
         return OrderOutcome::Refused;
     }
     // the costs are reckoned on the amount as the journal keeps it
-    const TradeCosts costs = rules.enabled ? tradeCosts(rules, boardOf(current.code), TradeSide::Buy,
-                                                        roundTo2(amount))
-                                           : TradeCosts{};
+    const TradeCosts costs =
+        rules.enabled ? tradeCosts(rules, boardOf(current.code), TradeSide::Buy, roundTo2(amount))
+                      : TradeCosts{};
     const double debit = rules.enabled ? roundTo2(amount) + costs.total() : amount;
     // compared as the two-decimal values the screen shows, so equal cash buys
     if (roundTo2(current.cash) < roundTo2(debit)) {
@@ -52,8 +52,8 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
             rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))
         return OrderOutcome::Cancelled;
 
-    const Booking booking{input.account, current.code, current.name, TradeSide::Buy, quantity,
-                          current.price, 0};
+    const Booking booking{
+        input.account, current.code, current.name, TradeSide::Buy, quantity, current.price, 0};
     LedgerTransaction transaction(ledger);
     QString error;
     auto fail = [&](const QString &fixedText) {
@@ -65,12 +65,9 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
     if (!transaction.begin(&error))
         return fail(msg::trade::BuyFailed);
     switch (book(booking, rules, ledger, &error)) {
-    case BookingResult::Booked:
-        break;
-    case BookingResult::Failed:
-        return fail(msg::trade::BuyFailed);
-    case BookingResult::ReadFailed:
-        return fail(msg::ReadTableFailed);
+    case BookingResult::Booked: break;
+    case BookingResult::Failed: return fail(msg::trade::BuyFailed);
+    case BookingResult::ReadFailed: return fail(msg::ReadTableFailed);
     case BookingResult::PositionTooLarge:
         transaction.rollback();
         prompter.inform(msg::trade::PositionTooLarge);

@@ -30,20 +30,17 @@ double priceTick(Board board)
 int maximumOrderQuantity(Board board)
 {
     switch (board) {
-    case Board::Main:
-        return 1000000;
-    case Board::ChiNext:
-        return 300000;
-    case Board::Star:
-        return 100000;
-    default:
-        return 0;
+    case Board::Main: return 1000000;
+    case Board::ChiNext: return 300000;
+    case Board::Star: return 100000;
+    default: return 0;
     }
 }
 
 double cageBase(TradeSide side, const CurrentQuote &current)
 {
-    const double best = side == TradeSide::Buy ? current.quote.askPrice(1) : current.quote.bidPrice(1);
+    const double best =
+        side == TradeSide::Buy ? current.quote.askPrice(1) : current.quote.bidPrice(1);
     if (best > 0)
         return best;
     if (current.price > 0)
@@ -106,7 +103,8 @@ QString checkLimitPrice(const TradeRuleSettings &rules, TradeSide side, const Cu
 
 double suggestedLimitPrice(TradeSide side, const CurrentQuote &current)
 {
-    const double best = side == TradeSide::Buy ? current.quote.askPrice(1) : current.quote.bidPrice(1);
+    const double best =
+        side == TradeSide::Buy ? current.quote.askPrice(1) : current.quote.bidPrice(1);
     return best > 0 ? best : current.price;
 }
 

@@ -53,11 +53,13 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
         return refuse(msg::trade::sellableExceeded(current.sellableQuantity));
     }
 
-    const QString question = side == TradeSide::Buy ? msg::trade::ConfirmBuy : msg::trade::ConfirmSell;
+    const QString question =
+        side == TradeSide::Buy ? msg::trade::ConfirmBuy : msg::trade::ConfirmSell;
     if (!prompter.confirm(msg::trade::limitOrderQuestion(
             question, current.code, current.name, quantity, price, decimals,
-            accountRules.enabled ? std::optional<double>(bookingCosts(atLimit, accountRules).total())
-                                 : std::nullopt)))
+            accountRules.enabled
+                ? std::optional<double>(bookingCosts(atLimit, accountRules).total())
+                : std::nullopt)))
         return OrderOutcome::Cancelled;
 
     WaitingOrder order;
@@ -71,8 +73,8 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
     order.day = clock.today();
     QString error;
     if (!orderstore::insertWaiting(ledger, order, clock.now(), &order.id, &error)) {
-        prompter.inform(failureText(side == TradeSide::Buy ? msg::trade::BuyFailed : msg::trade::SellFailed,
-                                    error));
+        prompter.inform(failureText(
+            side == TradeSide::Buy ? msg::trade::BuyFailed : msg::trade::SellFailed, error));
         return OrderOutcome::Failed;
     }
 
@@ -88,15 +90,12 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
         case FillOutcome::Kind::Filled:
             message = side == TradeSide::Buy ? msg::trade::BuyDone : msg::trade::SellDone;
             break;
-        case FillOutcome::Kind::Refused:
-            message = event.outcome.text;
-            break;
+        case FillOutcome::Kind::Refused: message = event.outcome.text; break;
         case FillOutcome::Kind::Failed:
             // the order stays waiting; the next quote tries again
             message = failureText(msg::trade::OrderWaiting, event.outcome.text);
             break;
-        case FillOutcome::Kind::Gone:
-            break;
+        case FillOutcome::Kind::Gone: break;
         }
     }
     if (matched)

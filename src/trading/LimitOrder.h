@@ -3,8 +3,8 @@
 #include "AShareRules.h"
 #include "OrderInput.h"
 #include "QuoteMatching.h"
-#include "common/Seams.h"
 #include "QuotePanel.h"
+#include "common/Seams.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
 

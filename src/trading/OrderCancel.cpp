@@ -31,8 +31,8 @@ bool cancelOrder(const OrderRecord &record, Ledger &ledger, Prompter &prompter, 
         return false;
     QString error;
     bool ended = false;
-    if (!orderstore::endWaiting(ledger, order.id, OrderState::Cancelled, CancelledByUser, clock.now(),
-                                &ended, &error)) {
+    if (!orderstore::endWaiting(ledger, order.id, OrderState::Cancelled, CancelledByUser,
+                                clock.now(), &ended, &error)) {
         prompter.inform(failureText(CancelFailed, error));
         return false;
     }

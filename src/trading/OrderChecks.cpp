@@ -45,16 +45,11 @@ FieldCheck checkOrderFields(const OrderInput &input, const TradeRuleSettings &ru
     // past the 32-bit range through; none of them may reach the statements.
     const OrderQuantity quantity = parseOrderQuantity(input.quantityText);
     switch (quantity.problem) {
-    case OrderQuantity::Problem::None:
-        break;
-    case OrderQuantity::Problem::Zero:
-        return refuse(msg::trade::QuantityEmpty);
-    case OrderQuantity::Problem::NotWhole:
-        return refuse(msg::trade::QuantityNotWhole);
-    case OrderQuantity::Problem::Negative:
-        return refuse(msg::trade::QuantityNegative);
-    case OrderQuantity::Problem::TooLarge:
-        return refuse(msg::trade::QuantityTooLarge);
+    case OrderQuantity::Problem::None: break;
+    case OrderQuantity::Problem::Zero: return refuse(msg::trade::QuantityEmpty);
+    case OrderQuantity::Problem::NotWhole: return refuse(msg::trade::QuantityNotWhole);
+    case OrderQuantity::Problem::Negative: return refuse(msg::trade::QuantityNegative);
+    case OrderQuantity::Problem::TooLarge: return refuse(msg::trade::QuantityTooLarge);
     }
     FieldCheck check;
     check.quantity = quantity.value;

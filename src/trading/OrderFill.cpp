@@ -24,7 +24,8 @@ QString refusalInside(const WaitingOrder &order, Booking &booking, const TradeRu
     LedgerRows rows;
     *failed = true;
     if (order.side == TradeSide::Buy) {
-        if (!ledger.select(QStringLiteral("SELECT IFNULL(YE,0) FROM tAccount WHERE CODE=") + account,
+        if (!ledger.select(QStringLiteral("SELECT IFNULL(YE,0) FROM tAccount WHERE CODE=") +
+                               account,
                            rows, error))
             return {};
         const double cash = rows.number(0, 0);
@@ -44,7 +45,8 @@ QString refusalInside(const WaitingOrder &order, Booking &booking, const TradeRu
     const qint64 held = rows.integer(0, 0);
     booking.heldCost = rows.number(0, 1);
     qint64 boughtToday = 0;
-    if (!readSharesBoughtToday(ledger, order.account, order.code, clock.today(), &boughtToday, error))
+    if (!readSharesBoughtToday(ledger, order.account, order.code, clock.today(), &boughtToday,
+                               error))
         return {};
     if (!ledger.select(QStringLiteral("SELECT IFNULL(SUM(Quantity),0)") + others +
                            QStringLiteral(" AND Side=2 AND GP=") + sqlLiteral(order.code),
@@ -52,14 +54,15 @@ QString refusalInside(const WaitingOrder &order, Booking &booking, const TradeRu
         return {};
     *failed = false;
     const qint64 available = sellableShares(held, boughtToday) - rows.integer(0, 0);
-    return order.quantity > available ? msg::trade::sellableExceeded(int(std::max<qint64>(0, available)))
-                                      : QString();
+    return order.quantity > available
+               ? msg::trade::sellableExceeded(int(std::max<qint64>(0, available)))
+               : QString();
 }
 
 } // namespace
 
-FillOutcome fillWaitingOrder(const WaitingOrder &order, double price, const TradeRuleSettings &rules,
-                             const Clock &clock, Ledger &ledger)
+FillOutcome fillWaitingOrder(const WaitingOrder &order, double price,
+                             const TradeRuleSettings &rules, const Clock &clock, Ledger &ledger)
 {
     Booking booking{order.account, order.code, order.name, order.side, order.quantity, price, 0};
     LedgerTransaction transaction(ledger);
@@ -72,7 +75,8 @@ FillOutcome fillWaitingOrder(const WaitingOrder &order, double price, const Trad
         return fail();
 
     LedgerRows rows;
-    if (!ledger.select(QStringLiteral("SELECT State FROM tOrder WHERE OrderID=") + QString::number(order.id),
+    if (!ledger.select(QStringLiteral("SELECT State FROM tOrder WHERE OrderID=") +
+                           QString::number(order.id),
                        rows, &error))
         return fail();
     if (rows.isEmpty() || rows.integer(0, 0) != int(OrderState::Waiting)) {
@@ -87,25 +91,24 @@ FillOutcome fillWaitingOrder(const WaitingOrder &order, double price, const Trad
     const QDateTime now = clock.now();
     if (!refusal.isEmpty()) {
         bool ended = false;
-        if (!orderstore::endWaiting(ledger, order.id, OrderState::Refused, refusal, now, &ended, &error) ||
+        if (!orderstore::endWaiting(ledger, order.id, OrderState::Refused, refusal, now, &ended,
+                                    &error) ||
             !transaction.commit(&error))
             return fail();
         return {FillOutcome::Kind::Refused, refusal};
     }
 
     switch (book(booking, rules, ledger, &error)) {
-    case BookingResult::Booked:
-        break;
+    case BookingResult::Booked: break;
     case BookingResult::Failed:
-    case BookingResult::ReadFailed:
-        return fail();
+    case BookingResult::ReadFailed: return fail();
     case BookingResult::PositionTooLarge: {
         transaction.rollback();
         if (!transaction.begin(&error))
             return fail();
         bool ended = false;
-        if (!orderstore::endWaiting(ledger, order.id, OrderState::Refused, msg::trade::PositionTooLarge,
-                                    now, &ended, &error) ||
+        if (!orderstore::endWaiting(ledger, order.id, OrderState::Refused,
+                                    msg::trade::PositionTooLarge, now, &ended, &error) ||
             !transaction.commit(&error))
             return fail();
         return {FillOutcome::Kind::Refused, msg::trade::PositionTooLarge};

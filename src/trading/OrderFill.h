@@ -26,7 +26,7 @@ struct FillOutcome
 // the account's other waiting buys freeze (a buy), or the position, today's buys and what the
 // other waiting sells freeze (a sell), books the trade through the one booking routine and
 // marks the order 已成 with its journal row. Nothing read at placement is trusted.
-FillOutcome fillWaitingOrder(const WaitingOrder &order, double price, const TradeRuleSettings &rules,
-                             const Clock &clock, Ledger &ledger);
+FillOutcome fillWaitingOrder(const WaitingOrder &order, double price,
+                             const TradeRuleSettings &rules, const Clock &clock, Ledger &ledger);
 
 } // namespace yanlan

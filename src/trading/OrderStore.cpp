@@ -9,8 +9,8 @@ namespace {
 
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString DayFormat = QStringLiteral("yyyy-MM-dd");
-const QString OrderColumns =
-    QStringLiteral("OrderID,Code,GP,GPName,Side,Price,Quantity,Frozen,Day,Placed,State,FillPrice,Remark");
+const QString OrderColumns = QStringLiteral(
+    "OrderID,Code,GP,GPName,Side,Price,Quantity,Frozen,Day,Placed,State,FillPrice,Remark");
 
 int sideNumber(TradeSide side)
 {
@@ -37,14 +37,10 @@ WaitingOrder orderOf(const LedgerRows &rows, int r)
 QString orderStateText(OrderState state)
 {
     switch (state) {
-    case OrderState::Waiting:
-        return QStringLiteral("已报");
-    case OrderState::Filled:
-        return QStringLiteral("已成");
-    case OrderState::Cancelled:
-        return QStringLiteral("已撤");
-    case OrderState::Refused:
-        return QStringLiteral("废单");
+    case OrderState::Waiting: return QStringLiteral("已报");
+    case OrderState::Filled: return QStringLiteral("已成");
+    case OrderState::Cancelled: return QStringLiteral("已撤");
+    case OrderState::Refused: return QStringLiteral("废单");
     }
     return {};
 }
@@ -55,12 +51,14 @@ bool insertWaiting(Ledger &ledger, const WaitingOrder &order, const QDateTime &p
                    QString *error)
 {
     const QString sql =
-        QStringLiteral("INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State)"
-                       " VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,0)")
+        QStringLiteral(
+            "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State)"
+            " VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,0)")
             .arg(order.account.digitText(), sqlLiteral(order.code), sqlLiteral(order.name),
                  QString::number(sideNumber(order.side)), formatShort(order.limit, 3),
                  QString::number(order.quantity), formatShort(order.frozen),
-                 sqlLiteral(placed.toString(TimeFormat)), sqlLiteral(order.day.toString(DayFormat)));
+                 sqlLiteral(placed.toString(TimeFormat)),
+                 sqlLiteral(order.day.toString(DayFormat)));
     if (!ledger.execute(sql, error))
         return false;
     LedgerRows rows;
@@ -73,7 +71,8 @@ bool insertWaiting(Ledger &ledger, const WaitingOrder &order, const QDateTime &p
 bool readWaiting(Ledger &ledger, const QString &prefixedCode, QVector<WaitingOrder> *orders,
                  QString *error)
 {
-    QString sql = QStringLiteral("SELECT ") + OrderColumns + QStringLiteral(" FROM tOrder WHERE State=0");
+    QString sql =
+        QStringLiteral("SELECT ") + OrderColumns + QStringLiteral(" FROM tOrder WHERE State=0");
     if (!prefixedCode.isEmpty())
         sql += QStringLiteral(" AND GP=") + sqlLiteral(prefixedCode);
     sql += QStringLiteral(" ORDER BY OrderID");
@@ -90,8 +89,9 @@ bool readWaiting(Ledger &ledger, const QString &prefixedCode, QVector<WaitingOrd
 bool readWaitingCodes(Ledger &ledger, QStringList *codes, QString *error)
 {
     LedgerRows rows;
-    if (!ledger.select(QStringLiteral("SELECT DISTINCT lower(GP) FROM tOrder WHERE State=0 ORDER BY 1"),
-                       rows, error))
+    if (!ledger.select(
+            QStringLiteral("SELECT DISTINCT lower(GP) FROM tOrder WHERE State=0 ORDER BY 1"), rows,
+            error))
         return false;
     codes->clear();
     for (int r = 0; r < rows.rowCount(); ++r)
@@ -158,9 +158,10 @@ bool endWaiting(Ledger &ledger, qint64 id, OrderState state, const QString &rema
 bool lapseBefore(Ledger &ledger, const QDate &day, const QString &prefixedCode,
                  const QDateTime &when, int *count, QString *error)
 {
-    QString sql = QStringLiteral("UPDATE tOrder SET State=2,Remark=%1,Finished=%2 WHERE State=0 AND Day<%3")
-                      .arg(sqlLiteral(LapsedAtClose), sqlLiteral(when.toString(TimeFormat)),
-                           sqlLiteral(day.toString(DayFormat)));
+    QString sql =
+        QStringLiteral("UPDATE tOrder SET State=2,Remark=%1,Finished=%2 WHERE State=0 AND Day<%3")
+            .arg(sqlLiteral(LapsedAtClose), sqlLiteral(when.toString(TimeFormat)),
+                 sqlLiteral(day.toString(DayFormat)));
     if (!prefixedCode.isEmpty())
         sql += QStringLiteral(" AND GP=") + sqlLiteral(prefixedCode);
     if (!ledger.execute(sql, error))

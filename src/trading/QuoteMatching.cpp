@@ -44,9 +44,9 @@ QuoteMatchResult matchQuote(const QString &prefixedCode, const StockQuote &quote
         const OrderMatch match = matchOrder(order, book);
         if (!match.fills)
             continue;
-        QuoteMatchResult::Event event{order, fillWaitingOrder(order, match.price, rules.of(order.account),
-                                                              clock, ledger),
-                                      match.price};
+        QuoteMatchResult::Event event{
+            order, fillWaitingOrder(order, match.price, rules.of(order.account), clock, ledger),
+            match.price};
         if (event.outcome.kind == FillOutcome::Kind::Filled)
             takeFromBook(book, order);
         if (event.outcome.kind != FillOutcome::Kind::Gone)

@@ -7,7 +7,8 @@
 namespace yanlan {
 
 void applyTradeRules(PanelOutcome &outcome, TradeSide side, const CurrentQuote &current,
-                     const TradeRuleSettings &rules) {
+                     const TradeRuleSettings &rules)
+{
     if (!rules.enabled || outcome.kind != PanelOutcome::Kind::Filled)
         return;
     const Board board = boardOf(current.code);
@@ -28,7 +29,8 @@ void applyTradeRules(PanelOutcome &outcome, TradeSide side, const CurrentQuote &
 }
 
 QString estimatedCostsText(const TradeRuleSettings &rules, TradeSide side,
-                           const CurrentQuote &current, const QString &quantityText) {
+                           const CurrentQuote &current, const QString &quantityText)
+{
     if (!rules.enabled || current.price <= 0)
         return {};
     const OrderQuantity quantity = parseOrderQuantity(quantityText);
@@ -36,8 +38,7 @@ QString estimatedCostsText(const TradeRuleSettings &rules, TradeSide side,
     if (!quantity.isValid() || !kindRefusal(board).isEmpty())
         return {}; // nothing to reckon for a security that is not traded
     const double amount = roundTo2(static_cast<double>(quantity.value) * current.price);
-    const TradeCosts costs =
-        tradeCosts(rules, board, side, amount);
+    const TradeCosts costs = tradeCosts(rules, board, side, amount);
     return QStringLiteral("预计费用: ") + formatFixed2(costs.total()) + QStringLiteral(" 元");
 }
 

@@ -42,9 +42,9 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
     }
     const double amount = static_cast<double>(quantity) * current.price;
     // the costs are reckoned on the amount as the journal keeps it and come off the proceeds
-    const TradeCosts costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
-                                                        TradeSide::Sell, roundTo2(amount))
-                                           : TradeCosts{};
+    const TradeCosts costs =
+        rules.enabled ? tradeCosts(rules, boardOf(current.code), TradeSide::Sell, roundTo2(amount))
+                      : TradeCosts{};
     if (!prompter.confirm(msg::trade::orderQuestion(
             msg::trade::ConfirmSell, current.code, current.name, quantity, current.price,
             rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))

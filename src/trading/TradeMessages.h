@@ -55,8 +55,8 @@ inline const QString LimitPriceOutsideLimits = QStringLiteral("对不起,委托�
 QString limitPriceOutsideCage(double low, double high, int decimals);
 QString orderQuantityTooLarge(int maximum);
 inline const QString OrderWaiting = QStringLiteral("委托成功,等待成交!");
-QString limitOrderQuestion(const QString &question, const QString &prefixedCode, const QString &name,
-                           int quantity, double limitPrice, int decimals,
+QString limitOrderQuestion(const QString &question, const QString &prefixedCode,
+                           const QString &name, int quantity, double limitPrice, int decimals,
                            std::optional<double> costs = std::nullopt);
 
 inline const QString BuyFailed = QStringLiteral("对不起,买入失败!");

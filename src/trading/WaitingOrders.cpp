@@ -37,7 +37,8 @@ int WaitingOrders::lapseEarlierDays(QString *error)
 {
     int count = 0;
     QString message;
-    if (!orderstore::lapseBefore(m_ledger, m_clock.today(), QString(), m_clock.now(), &count, &message)) {
+    if (!orderstore::lapseBefore(m_ledger, m_clock.today(), QString(), m_clock.now(), &count,
+                                 &message)) {
         if (error)
             *error = message;
         return -1;
@@ -73,7 +74,8 @@ void WaitingOrders::onQuote(const QString &prefixedCode, const StockQuote &quote
     const QVector<WaitingOrder> &orders = ordersOf(prefixedCode);
     if (orders.isEmpty())
         return;
-    const QuoteMatchResult result = matchQuote(prefixedCode, quote, orders, m_rules, m_clock, m_ledger);
+    const QuoteMatchResult result =
+        matchQuote(prefixedCode, quote, orders, m_rules, m_clock, m_ledger);
     if (result.events.isEmpty() && result.lapsed == 0)
         return;
     QStringList lines;

@@ -19,8 +19,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -46,9 +46,19 @@ struct FigureField
 };
 // Laid out four to a row; the drawdown's dates come last, where the row has room for them.
 enum Figure {
-    Cumulative, Annualised, Benchmark, Excess,
-    DayProfit, DayProfitRate, WinRate, ProfitLossRatio,
-    Buys, Sells, Drawdown, DrawdownDays, FigureCount
+    Cumulative,
+    Annualised,
+    Benchmark,
+    Excess,
+    DayProfit,
+    DayProfitRate,
+    WinRate,
+    ProfitLossRatio,
+    Buys,
+    Sells,
+    Drawdown,
+    DrawdownDays,
+    FigureCount
 };
 const FigureField Fields[FigureCount] = {
     {"累计收益率", "累计收益率：", "LJSYL", "%"},
@@ -162,8 +172,11 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     // a month, three-digit counts, amounts up to a hundred million, a loss of ten million
     const QString amount = QStringLiteral("99999999.99");
     m_footer = showReportGrid(m_view, m_model, {MonthlyModel::Realised},
-                              {{QStringLiteral("2026-12")}, {QStringLiteral("999")},
-                               {QStringLiteral("999")}, {amount}, {amount},
+                              {{QStringLiteral("2026-12")},
+                               {QStringLiteral("999")},
+                               {QStringLiteral("999")},
+                               {amount},
+                               {amount},
                                {QStringLiteral("-9999999.99")}},
                               months);
     m_footer->setFixedWidth(400);
@@ -199,8 +212,8 @@ QLineEdit *AnalyticsTab::addFigure(const QString &caption, const QString &label,
 
 void AnalyticsTab::load()
 {
-    m_review = loadAccountReview(m_account, *m_context.ledger, *m_context.clock, *m_context.prompter,
-                                 m_context.rules.reckonsCosts(m_account));
+    m_review = loadAccountReview(m_account, *m_context.ledger, *m_context.clock,
+                                 *m_context.prompter, m_context.rules.reckonsCosts(m_account));
     showFigures();
     showCurve();
     m_model->setRows(m_review.months);
@@ -211,7 +224,9 @@ void AnalyticsTab::showFigures()
 {
     const ReviewFigures &f = m_review.figures;
     const bool read = m_review.read;
-    auto set = [&](int figure, const QString &text) { m_figures[figure]->setText(read ? text : QString()); };
+    auto set = [&](int figure, const QString &text) {
+        m_figures[figure]->setText(read ? text : QString());
+    };
     set(Cumulative, figureText(f.cumulativeReturn));
     set(Annualised, figureText(f.annualisedReturn));
     set(Benchmark, figureText(f.benchmarkReturn));
@@ -239,8 +254,8 @@ void AnalyticsTab::showCurve()
     double high = 0;
     for (const ReturnPoint &point : std::as_const(m_review.curve)) {
         const double x = static_cast<double>(msecsOf(point.day));
-        for (const auto &[value, line] : {std::pair{point.account, &account},
-                                          std::pair{point.benchmark, &benchmark}}) {
+        for (const auto &[value, line] :
+             {std::pair{point.account, &account}, std::pair{point.benchmark, &benchmark}}) {
             if (!value)
                 continue;
             line->append(QPointF(x, *value));
@@ -265,7 +280,7 @@ void AnalyticsTab::showCurve()
     // no more labels than days, so that a short series does not show a day twice
     m_dayAxis->setTickCount(static_cast<int>(std::min<qint64>(5, first.daysTo(last) + 1)));
     m_dayAxis->setFormat(first.year() == last.year() ? QStringLiteral("MM-dd")
-                                                    : QStringLiteral("yyyy-MM-dd"));
+                                                     : QStringLiteral("yyyy-MM-dd"));
     // a round step that needs at most four intervals: the chart is too short for more labels
     const double rough = std::max(1.0, (high - low) / 4);
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
@@ -304,11 +319,12 @@ void AnalyticsTab::showDayAt(const QPoint &viewPosition)
         return;
     }
     const double x = m_chart->mapToValue(inChart, m_accountLine).x();
-    const auto nearest = std::min_element(
-        m_review.curve.cbegin(), m_review.curve.cend(), [x](const ReturnPoint &a, const ReturnPoint &b) {
-            return std::abs(static_cast<double>(msecsOf(a.day)) - x) <
-                   std::abs(static_cast<double>(msecsOf(b.day)) - x);
-        });
+    const auto nearest =
+        std::min_element(m_review.curve.cbegin(), m_review.curve.cend(),
+                         [x](const ReturnPoint &a, const ReturnPoint &b) {
+                             return std::abs(static_cast<double>(msecsOf(a.day)) - x) <
+                                    std::abs(static_cast<double>(msecsOf(b.day)) - x);
+                         });
     m_hover->setText(QStringLiteral("%1  账户 %2  沪深300 %3")
                          .arg(nearest->day.toString(Qt::ISODate), percentText(nearest->account),
                               percentText(nearest->benchmark)));

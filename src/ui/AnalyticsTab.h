@@ -32,7 +32,10 @@ class AnalyticsTab : public QWidget
 public:
     AnalyticsTab(AccountCode account, AppContext &context, QWidget *parent = nullptr);
 
-    void setNavigationCaption(std::function<QString()> caption) { m_navigationCaption = std::move(caption); }
+    void setNavigationCaption(std::function<QString()> caption)
+    {
+        m_navigationCaption = std::move(caption);
+    }
 
     const AccountReview &review() const { return m_review; }
     QChart *chart() const { return m_chart; }

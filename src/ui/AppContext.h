@@ -1,11 +1,11 @@
 #pragma once
 
 #include "common/Seams.h"
-#include "trading/QuotePanel.h"
-#include "market/QuoteSettings.h"
 #include "market/QuoteFeed.h"
+#include "market/QuoteSettings.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
+#include "trading/QuotePanel.h"
 
 #include <QString>
 
@@ -16,7 +16,8 @@ class WaitingOrders;
 
 // What the screens share: the ledger, the quote service, the user's dialogs, today, and the
 // record of the last looked-up security.
-struct AppContext {
+struct AppContext
+{
     Ledger *ledger = nullptr;
     QuoteSettings quoteSettings;
     Prompter *prompter = nullptr;

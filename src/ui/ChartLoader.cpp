@@ -6,7 +6,8 @@
 
 namespace yanlan {
 
-ChartLoader::ChartLoader(const QuoteSettings &settings, const QString &prefixedCode, QObject *parent)
+ChartLoader::ChartLoader(const QuoteSettings &settings, const QString &prefixedCode,
+                         QObject *parent)
     : QObject(parent), m_settings(settings), m_code(prefixedCode)
 {
 }

@@ -15,7 +15,7 @@ struct ChartData
 {
     bool quoteRead = false; // a full quote of the security came
     StockQuote quote;
-    QString quoteProblem;   // why not, in the user's words and the client's
+    QString quoteProblem; // why not, in the user's words and the client's
     DailyHistoryResult daily;
     MinuteHistoryResult minutes;
 };
@@ -27,7 +27,8 @@ class ChartLoader : public QObject
 {
     Q_OBJECT
 public:
-    ChartLoader(const QuoteSettings &settings, const QString &prefixedCode, QObject *parent = nullptr);
+    ChartLoader(const QuoteSettings &settings, const QString &prefixedCode,
+                QObject *parent = nullptr);
     ~ChartLoader() override;
 
     void start();

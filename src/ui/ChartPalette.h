@@ -6,7 +6,7 @@ namespace yanlan::chartpalette {
 
 // The charts on the program's light pages: rises red, falls green, as in the quote panel.
 inline const QColor Background(0xff, 0xff, 0xff);
-inline const QColor Strip(0xf4, 0xf4, 0xf4);     // behind the readout
+inline const QColor Strip(0xf4, 0xf4, 0xf4); // behind the readout
 inline const QColor Frame(0xd8, 0xc8, 0xa8);
 inline const QColor Grid(0xec, 0xe4, 0xd4);
 inline const QColor AxisText(0x3b, 0x3b, 0x4f);

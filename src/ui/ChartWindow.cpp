@@ -106,11 +106,10 @@ void ChartWindow::loaded()
         m_daily->setMessage(QString());
         m_dailyShown = true;
         break;
-    case HistoryStatus::NotOffered:
-        m_daily->setMessage(DailyNotOffered);
-        break;
+    case HistoryStatus::NotOffered: m_daily->setMessage(DailyNotOffered); break;
     case HistoryStatus::Failed:
-        m_daily->setMessage(failureText(DailyReadFailed, data.daily.cause).replace(QChar(13), QChar('\n')));
+        m_daily->setMessage(
+            failureText(DailyReadFailed, data.daily.cause).replace(QChar(13), QChar('\n')));
         break;
     }
 
@@ -127,7 +126,8 @@ void ChartWindow::loaded()
         m_minute->setSeries(&m_minuteSeries);
         m_minute->setMessage(QString());
     } else {
-        m_minute->setMessage(failureText(msg::ReadQuoteFailed, data.quoteProblem).replace(QChar(13), QChar('\n')));
+        m_minute->setMessage(
+            failureText(msg::ReadQuoteFailed, data.quoteProblem).replace(QChar(13), QChar('\n')));
     }
     m_loaded = true;
     if (m_earlyQuote) {

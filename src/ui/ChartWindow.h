@@ -60,7 +60,7 @@ private:
     KLineSeries m_dailySeries;
     MinuteSeries m_minuteSeries;
     bool m_loaded = false;
-    bool m_dailyShown = false;  // the history came: today's bar goes on it
+    bool m_dailyShown = false; // the history came: today's bar goes on it
     bool m_minutesShown = false;
     std::optional<StockQuote> m_earlyQuote; // a quote that came before the history
 };

@@ -68,8 +68,7 @@ ChartWindow *ChartWindows::openChart(const QString &code)
     case LookupResult::Status::ReadFailed:
         m_context.prompter->inform(failureText(msg::ReadQuoteFailed, lookup.detail()));
         return nullptr;
-    case LookupResult::Status::Found:
-        break;
+    case LookupResult::Status::Found: break;
     }
     return show(lookup.prefixedCode, parseQuote(lookup.body).name());
 }

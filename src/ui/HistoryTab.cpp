@@ -13,10 +13,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -49,7 +49,8 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     m_filterText->setAccessibleName(QStringLiteral("证券代码名称："));
     m_filterText->setFixedWidth(90);
     auto *queryButton = button(name(QStringLiteral("btn_Qry%1")), QStringLiteral("查 询"), this);
-    auto *exportButton = button(name(QStringLiteral("btn_Qry%1_DC")), QStringLiteral("导 出"), this);
+    auto *exportButton =
+        button(name(QStringLiteral("btn_Qry%1_DC")), QStringLiteral("导 出"), this);
     filters->addWidget(new QLabel(QStringLiteral("交易日期："), this));
     filters->addWidget(m_begin);
     filters->addWidget(new QLabel(QStringLiteral("至"), this));
@@ -73,9 +74,15 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     const QString price = QStringLiteral("15000.000");
     const QString amount = QStringLiteral("-999999999999.99");
     m_footer = showReportGrid(m_view, m_model, {HistoryModel::Sy},
-                              {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")},
-                               {QStringLiteral("2026-12-31 23:59:59")}, {QStringLiteral("买入")},
-                               {QStringLiteral("999999999")}, {price}, {amount}, {price}, {amount},
+                              {{QStringLiteral("000000")},
+                               {QStringLiteral("精进电动-UW")},
+                               {QStringLiteral("2026-12-31 23:59:59")},
+                               {QStringLiteral("买入")},
+                               {QStringLiteral("999999999")},
+                               {price},
+                               {amount},
+                               {price},
+                               {amount},
                                {QStringLiteral("9999999.99")}},
                               layout);
 
@@ -116,8 +123,9 @@ void HistoryTab::query()
 
 void HistoryTab::exportGrid()
 {
-    yanlan::exportGrid(ExportKind::History, m_opened, m_model->dataRowCount(), *m_model, navigationCaption(),
-                       *m_context.fileChooser, *m_context.prompter, *m_context.clock);
+    yanlan::exportGrid(ExportKind::History, m_opened, m_model->dataRowCount(), *m_model,
+                       navigationCaption(), *m_context.fileChooser, *m_context.prompter,
+                       *m_context.clock);
 }
 
 QString HistoryTab::navigationCaption() const

@@ -25,7 +25,10 @@ class HistoryTab : public QWidget
 public:
     HistoryTab(AccountCode account, AppContext &context, QWidget *parent = nullptr);
 
-    void setNavigationCaption(std::function<QString()> caption) { m_navigationCaption = std::move(caption); }
+    void setNavigationCaption(std::function<QString()> caption)
+    {
+        m_navigationCaption = std::move(caption);
+    }
     // The filters as a page opens: the last month up to today, both directions, no text.
     void resetFilters(const QDate &today);
 

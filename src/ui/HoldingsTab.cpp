@@ -4,21 +4,21 @@
 #include "ChartWindows.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
+#include "analytics/DailyRecord.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
-#include "trading/OrderStore.h"
 #include "reports/GridExport.h"
 #include "reports/HoldingsModel.h"
-#include "analytics/DailyRecord.h"
 #include "reports/HoldingsValuation.h"
+#include "trading/OrderStore.h"
 
 #include <QEvent>
-#include <QScrollBar>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -58,19 +58,21 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     summary->setHorizontalSpacing(4);
     summary->setVerticalSpacing(2);
     const QStringList labels{QStringLiteral("持股总市值："), QStringLiteral("资金余额："),
-                             QStringLiteral("资产总值："), QStringLiteral("初始资金："),
-                             QStringLiteral("盈亏总额："), QStringLiteral("盈亏率(%)：")};
-    const QStringList suffixes{QStringLiteral("SZ"), QStringLiteral("YE"), QStringLiteral("ZE"),
+                             QStringLiteral("资产总值："),   QStringLiteral("初始资金："),
+                             QStringLiteral("盈亏总额："),   QStringLiteral("盈亏率(%)：")};
+    const QStringList suffixes{QStringLiteral("SZ"), QStringLiteral("YE"),  QStringLiteral("ZE"),
                                QStringLiteral("QC"), QStringLiteral("YKE"), QStringLiteral("YKL")};
     for (int i = 0; i < labels.size(); ++i) {
-        QLineEdit *box = readOnlyField(name(QStringLiteral("edt_%1_")) + suffixes.at(i), labels.at(i), this);
+        QLineEdit *box =
+            readOnlyField(name(QStringLiteral("edt_%1_")) + suffixes.at(i), labels.at(i), this);
         box->setAlignment(Qt::AlignRight);
         summary->addWidget(caption(labels.at(i), this), i / 3, (i % 3) * 2);
         summary->addWidget(box, i / 3, (i % 3) * 2 + 1);
         m_summary.append(box);
     }
     // what waiting buys hold back of the cash, under the cash
-    m_frozen = readOnlyField(name(QStringLiteral("edt_%1_DJZJ")), QStringLiteral("冻结资金："), this);
+    m_frozen =
+        readOnlyField(name(QStringLiteral("edt_%1_DJZJ")), QStringLiteral("冻结资金："), this);
     m_frozen->setAlignment(Qt::AlignRight);
     summary->addWidget(caption(QStringLiteral("冻结资金："), this), 2, 2);
     summary->addWidget(m_frozen, 2, 3);
@@ -91,8 +93,14 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     const QString quantity = QStringLiteral("999999999");
     const QString value = QStringLiteral("-999999999999.99");
     m_footer = showReportGrid(m_view, m_model, {HoldingsModel::Fdyk, HoldingsModel::Ykl},
-                              {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")}, {price},
-                               {price}, {quantity}, {quantity}, {value}, {value}},
+                              {{QStringLiteral("000000")},
+                               {QStringLiteral("精进电动-UW")},
+                               {price},
+                               {price},
+                               {quantity},
+                               {quantity},
+                               {value},
+                               {value}},
                               layout);
 
     connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
@@ -117,8 +125,8 @@ void HoldingsTab::refresh()
     m_refreshButton->setEnabled(false);
     m_view->setUpdatesEnabled(false);
     const HoldingsRefresh result = refreshHoldingsAndRecordDay(
-        m_account, *m_context.ledger, m_context.quoteSettings, *m_context.clock, *m_context.prompter,
-        m_context.rules.reckonsCosts(m_account));
+        m_account, *m_context.ledger, m_context.quoteSettings, *m_context.clock,
+        *m_context.prompter, m_context.rules.reckonsCosts(m_account));
     m_sinceDayRecorded.start();
     showRefresh(result, false);
     m_view->setUpdatesEnabled(true);
@@ -169,7 +177,8 @@ void HoldingsTab::subscribe()
     }
     // the benchmark rides along for the daily record
     codes << BenchmarkCode;
-    m_context.feed->subscribe(this, codes, [this](const QString &, const StockQuote &) { m_fresh = true; });
+    m_context.feed->subscribe(this, codes,
+                              [this](const QString &, const StockQuote &) { m_fresh = true; });
 }
 
 void HoldingsTab::showEvent(QShowEvent *event)
@@ -214,8 +223,9 @@ void HoldingsTab::followFeed()
 
 void HoldingsTab::exportGrid()
 {
-    yanlan::exportGrid(ExportKind::Holdings, m_listOpened, m_listRows, *m_model, navigationCaption(),
-                       *m_context.fileChooser, *m_context.prompter, *m_context.clock);
+    yanlan::exportGrid(ExportKind::Holdings, m_listOpened, m_listRows, *m_model,
+                       navigationCaption(), *m_context.fileChooser, *m_context.prompter,
+                       *m_context.clock);
 }
 
 QString HoldingsTab::navigationCaption() const

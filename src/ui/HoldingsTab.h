@@ -29,7 +29,10 @@ public:
     HoldingsTab(AccountCode account, AppContext &context, QWidget *parent = nullptr);
 
     // The caption of the account's navigation button, used for export file names.
-    void setNavigationCaption(std::function<QString()> caption) { m_navigationCaption = std::move(caption); }
+    void setNavigationCaption(std::function<QString()> caption)
+    {
+        m_navigationCaption = std::move(caption);
+    }
 
 public slots:
     void refresh();
@@ -68,7 +71,7 @@ private:
     GridFooter *m_footer = nullptr;
     bool m_listOpened = false;
     int m_listRows = 0;
-    bool m_fresh = false;            // a quote of a holding arrived since the grid was valued
+    bool m_fresh = false;             // a quote of a holding arrived since the grid was valued
     QElapsedTimer m_sinceDayRecorded; // the tab's last write of the daily record
 };
 

@@ -223,7 +223,8 @@ double KLineChart::centreX(int index) const
 
 int KLineChart::indexAtX(int x) const
 {
-    const int index = m_first + static_cast<int>(std::floor((x - m_priceArea.left()) / slotWidth()));
+    const int index =
+        m_first + static_cast<int>(std::floor((x - m_priceArea.left()) / slotWidth()));
     return std::clamp(index, m_first, std::max(m_first, std::min(size(), m_first + m_count) - 1));
 }
 
@@ -242,7 +243,8 @@ double KLineChart::priceAtY(int y) const
 int KLineChart::yOfVolume(double volume) const
 {
     const double share = volume / m_scale.maxVolume;
-    return m_volumeArea.bottom() - static_cast<int>(std::lround(share * (m_volumeArea.height() - 2)));
+    return m_volumeArea.bottom() -
+           static_cast<int>(std::lround(share * (m_volumeArea.height() - 2)));
 }
 
 void KLineChart::drawBase(QPainter &painter)
@@ -282,7 +284,8 @@ void KLineChart::drawAxes(QPainter &painter) const
         const int labelTop = std::clamp(y - metrics.height() / 2, m_priceArea.top(),
                                         m_priceArea.bottom() + 1 - metrics.height());
         const QRect label(0, labelTop, m_axisWidth - 4, metrics.height());
-        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter, formatFixed(priceAtY(y), m_decimals));
+        painter.drawText(label, Qt::AlignRight | Qt::AlignVCenter,
+                         formatFixed(priceAtY(y), m_decimals));
     }
     // the volume axis: its top in lots, and the middle
     painter.setPen(AxisText);
@@ -292,8 +295,9 @@ void KLineChart::drawAxes(QPainter &painter) const
     const int middle = m_volumeArea.top() + m_volumeArea.height() / 2;
     painter.drawText(QRect(0, middle - metrics.height() / 2, m_axisWidth - 4, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, lotsText(topLots / 2));
-    painter.drawText(QRect(0, m_volumeArea.bottom() - metrics.height(), m_axisWidth - 4, metrics.height()),
-                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
+    painter.drawText(
+        QRect(0, m_volumeArea.bottom() - metrics.height(), m_axisWidth - 4, metrics.height()),
+        Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
     painter.setPen(QPen(Grid, 1, Qt::DashLine));
     painter.drawLine(m_volumeArea.left() + 1, middle, m_volumeArea.right() - 1, middle);
 
@@ -315,7 +319,8 @@ void KLineChart::drawAxes(QPainter &painter) const
         painter.drawLine(x, m_volumeArea.top() + 1, x, m_volumeArea.bottom() - 1);
         painter.setPen(AxisText);
         painter.drawText(QRect(x + 2, m_dateRow.top(), labelWidth, m_dateRow.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, bars.at(i).day.toString(QStringLiteral("yyyy-MM")));
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         bars.at(i).day.toString(QStringLiteral("yyyy-MM")));
         lastLabelRight = x + labelWidth;
     }
 }
@@ -390,7 +395,8 @@ void KLineChart::drawAverages(QPainter &painter) const
             if (!std::isfinite(average))
                 continue;
             const double share = (average - m_scale.low) / (m_scale.high - m_scale.low);
-            line.append(QPointF(centreX(i), m_priceArea.bottom() - share * (m_priceArea.height() - 1)));
+            line.append(
+                QPointF(centreX(i), m_priceArea.bottom() - share * (m_priceArea.height() - 1)));
         }
         painter.setPen(QPen(MovingAverages[k], 1.0));
         painter.drawPolyline(line);
@@ -416,7 +422,8 @@ void KLineChart::drawVolumes(QPainter &painter) const
         if (barWidth < 3)
             (rise ? riseLines : fallLines).append(QLine(x, y, x, m_volumeArea.bottom()));
         else
-            (rise ? rises : falls).append(QRect(x - half, y, barWidth - 1, m_volumeArea.bottom() - y));
+            (rise ? rises : falls)
+                .append(QRect(x - half, y, barWidth - 1, m_volumeArea.bottom() - y));
     }
     painter.setPen(Rise);
     painter.setBrush(Qt::NoBrush);
@@ -447,7 +454,8 @@ QRegion KLineChart::overlayRegion() const
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("2026-12-31")) + 10;
     region += QRect(x - 1, m_priceArea.top(), 3, m_volumeArea.bottom() - m_priceArea.top() + 1);
     region += QRect(0, y - metrics.height() / 2 - 2, width(), metrics.height() + 4);
-    const int dayLeft = std::clamp(x - labelWidth / 2, m_dateRow.left(), m_dateRow.right() + 1 - labelWidth);
+    const int dayLeft =
+        std::clamp(x - labelWidth / 2, m_dateRow.left(), m_dateRow.right() + 1 - labelWidth);
     region += QRect(dayLeft - 1, m_dateRow.top(), labelWidth + 2, m_dateRow.height());
     return region;
 }
@@ -461,7 +469,8 @@ void KLineChart::drawOverlay(QPainter &painter)
 
     // the averages at the crosshair's bar
     const QFontMetrics metrics(font());
-    const int baseline = m_legendRow.top() + (m_legendRow.height() + metrics.ascent() - metrics.descent()) / 2;
+    const int baseline =
+        m_legendRow.top() + (m_legendRow.height() + metrics.ascent() - metrics.descent()) / 2;
     int x = m_legendRow.left() + 6;
     for (std::size_t k = 0; k < KLineSeries::AveragePeriods.size(); ++k) {
         const double average = m_series->averages(int(k)).at(m_cursor);
@@ -496,7 +505,8 @@ void KLineChart::drawOverlay(QPainter &painter)
     }
     const QString day = m_series->bars().at(m_cursor).day.toString(QStringLiteral("yyyy-MM-dd"));
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("2026-12-31")) + 10;
-    const int dayLeft = std::clamp(cx - labelWidth / 2, m_dateRow.left(), m_dateRow.right() + 1 - labelWidth);
+    const int dayLeft =
+        std::clamp(cx - labelWidth / 2, m_dateRow.left(), m_dateRow.right() + 1 - labelWidth);
     const QRect dayBox(dayLeft, m_dateRow.top(), labelWidth, m_dateRow.height());
     painter.fillRect(dayBox, Crosshair);
     painter.drawText(dayBox, Qt::AlignCenter, day);
@@ -512,12 +522,14 @@ void KLineChart::updateReadout()
     const double before = m_series->previousClose(m_cursor);
     const double reference = before > 0 ? before : bar.open;
     auto price = [&](double value) {
-        return ReadoutItem{QString(), formatFixed(value, m_decimals), trendColour(value, reference)};
+        return ReadoutItem{QString(), formatFixed(value, m_decimals),
+                           trendColour(value, reference)};
     };
     QVector<ReadoutItem> items;
-    items << ReadoutItem{QStringLiteral("日期"), bar.day.toString(QStringLiteral("yyyy-MM-dd")), Level};
-    const QStringList captions{QStringLiteral("开盘"), QStringLiteral("最高"), QStringLiteral("最低"),
-                               QStringLiteral("收盘")};
+    items << ReadoutItem{QStringLiteral("日期"), bar.day.toString(QStringLiteral("yyyy-MM-dd")),
+                         Level};
+    const QStringList captions{QStringLiteral("开盘"), QStringLiteral("最高"),
+                               QStringLiteral("最低"), QStringLiteral("收盘")};
     const double prices[] = {bar.open, bar.high, bar.low, bar.close};
     for (int i = 0; i < 4; ++i) {
         ReadoutItem item = price(prices[i]);
@@ -525,10 +537,12 @@ void KLineChart::updateReadout()
         items << item;
     }
     items << ReadoutItem{QStringLiteral("涨跌幅"),
-                         before > 0 ? formatFixed2((bar.close - before) * 100 / before) + QLatin1Char('%')
-                                    : QStringLiteral("--"),
+                         before > 0
+                             ? formatFixed2((bar.close - before) * 100 / before) + QLatin1Char('%')
+                             : QStringLiteral("--"),
                          trendColour(bar.close, reference)};
-    items << ReadoutItem{QStringLiteral("成交量(手)"), formatWhole(std::trunc(bar.volume / 100)), Level};
+    items << ReadoutItem{QStringLiteral("成交量(手)"), formatWhole(std::trunc(bar.volume / 100)),
+                         Level};
     items << ReadoutItem{QStringLiteral("成交额(万)"), formatFixed2(bar.turnover / 10000), Level};
     setReadout(items);
 }
@@ -536,27 +550,13 @@ void KLineChart::updateReadout()
 void KLineChart::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Left:
-        moveCursorBy(-1);
-        break;
-    case Qt::Key_Right:
-        moveCursorBy(1);
-        break;
-    case Qt::Key_Up:
-        zoom(1);
-        break;
-    case Qt::Key_Down:
-        zoom(-1);
-        break;
-    case Qt::Key_Home:
-        moveCursorTo(0);
-        break;
-    case Qt::Key_End:
-        moveCursorTo(size() - 1);
-        break;
-    default:
-        ChartView::keyPressEvent(event);
-        return;
+    case Qt::Key_Left: moveCursorBy(-1); break;
+    case Qt::Key_Right: moveCursorBy(1); break;
+    case Qt::Key_Up: zoom(1); break;
+    case Qt::Key_Down: zoom(-1); break;
+    case Qt::Key_Home: moveCursorTo(0); break;
+    case Qt::Key_End: moveCursorTo(size() - 1); break;
+    default: ChartView::keyPressEvent(event); return;
     }
     event->accept();
 }

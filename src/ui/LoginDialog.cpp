@@ -24,7 +24,8 @@ void centre(QWidget *w)
 {
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
+        w->move(area.center() -
+                QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
     }
 }
 
@@ -39,8 +40,8 @@ QLabel *pictureLabel(const QString &text, const QRect &rect, QWidget *parent)
 
 LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &configPath,
                          QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_ledger(ledger),
-      m_prompter(prompter), m_configPath(configPath)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_ledger(ledger), m_prompter(prompter),
+      m_configPath(configPath)
 {
     setObjectName(QStringLiteral("fm_Login"));
     setWindowTitle(QStringLiteral("登录"));

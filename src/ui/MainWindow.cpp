@@ -2,17 +2,17 @@
 
 #include "AccountPage.h"
 #include "AppContext.h"
-#include "trading/WaitingOrders.h"
 #include "BusyIndicator.h"
 #include "ChartWindows.h"
-#include "common/Messages.h"
+#include "CommitLineEdit.h"
 #include "SettingsPage.h"
 #include "TradeTab.h"
-#include "WindowPlacement.h"
 #include "WatchlistPage.h"
-#include "CommitLineEdit.h"
+#include "WindowPlacement.h"
+#include "common/Messages.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
+#include "trading/WaitingOrders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,12 +57,14 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     m_context.orders = m_orders;
     if (m_context.feed) {
         QuoteFeed *feed = m_context.feed;
-        connect(m_orders, &WaitingOrders::codesChanged, this, [feed, this](const QStringList &codes) {
-            WaitingOrders *orders = m_orders;
-            feed->subscribe(orders, codes, [orders](const QString &code, const StockQuote &quote) {
-                orders->onQuote(code, quote);
-            });
-        });
+        connect(m_orders, &WaitingOrders::codesChanged, this,
+                [feed, this](const QStringList &codes) {
+                    WaitingOrders *orders = m_orders;
+                    feed->subscribe(orders, codes,
+                                    [orders](const QString &code, const StockQuote &quote) {
+                                        orders->onQuote(code, quote);
+                                    });
+                });
     }
     setWindowTitle(QStringLiteral("砚澜模拟炒股软件"));
     // grows from its minimum: the grids, the chart and the pages take the room
@@ -70,7 +72,8 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     resize(MinimumSize);
     QFont windowFont(QStringLiteral("AR PL UMing CN"));
     windowFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                            QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
+                            QStringLiteral("AR PL UMing CN"),
+                            QStringLiteral("WenQuanYi Micro Hei")});
     windowFont.setPixelSize(12);
     setFont(windowFont);
     // the chart windows take the program's font from here
@@ -115,11 +118,15 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
         m_accountButtons[i] = navigationButton(QString::fromLatin1(buttonNames[i]),
                                                account.defaultTitle(), 17 + 69 * i, navigation);
         const int digit = account.digit();
-        connect(m_accountButtons[i], &QPushButton::clicked, this, [this, digit] { openAccount(digit); });
+        connect(m_accountButtons[i], &QPushButton::clicked, this,
+                [this, digit] { openAccount(digit); });
     }
-    m_watchlistButton = navigationButton(QStringLiteral("btn_Watch"), WatchlistCaption, 225, navigation);
-    m_settingsButton = navigationButton(QStringLiteral("btn_SysSet"), SettingsCaption, 295, navigation);
-    m_exitButton = navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 365, navigation);
+    m_watchlistButton =
+        navigationButton(QStringLiteral("btn_Watch"), WatchlistCaption, 225, navigation);
+    m_settingsButton =
+        navigationButton(QStringLiteral("btn_SysSet"), SettingsCaption, 295, navigation);
+    m_exitButton =
+        navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 365, navigation);
     connect(m_watchlistButton, &QPushButton::clicked, this, &MainWindow::openWatchlist);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitSystem);
@@ -128,9 +135,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     // caption strip and pages, framed
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
-    QWidget *captionStrip = strip(QStringLiteral("pnl_Caption"),
-                                  QStringLiteral("background:#f3ead8;border-bottom:1px solid #d8c8a8;"),
-                                  this);
+    QWidget *captionStrip =
+        strip(QStringLiteral("pnl_Caption"),
+              QStringLiteral("background:#f3ead8;border-bottom:1px solid #d8c8a8;"), this);
     captionStrip->setFixedHeight(50);
     m_caption = new QLabel(QStringLiteral("当前位置"), captionStrip);
     m_caption->setObjectName(QStringLiteral("lbl_Caption"));
@@ -141,7 +148,8 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
 
     auto *framed = new QHBoxLayout;
     framed->setSpacing(0);
-    QWidget *frameLeft = strip(QStringLiteral("frameLeft"), QStringLiteral("background:#efe4cf;"), this);
+    QWidget *frameLeft =
+        strip(QStringLiteral("frameLeft"), QStringLiteral("background:#efe4cf;"), this);
     // narrow, so that at the smallest window size the widest grid (交易明细 with its costs)
     // shows every column whole
     frameLeft->setFixedWidth(FrameWidth);
@@ -172,11 +180,13 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
             });
     m_stack->setCurrentWidget(m_pages[0]);
     framed->addWidget(m_stack, 1);
-    QWidget *frameRight = strip(QStringLiteral("frameRight"), QStringLiteral("background:#efe4cf;"), this);
+    QWidget *frameRight =
+        strip(QStringLiteral("frameRight"), QStringLiteral("background:#efe4cf;"), this);
     frameRight->setFixedWidth(FrameWidth);
     framed->addWidget(frameRight);
     right->addLayout(framed, 1);
-    QWidget *frameBottom = strip(QStringLiteral("frameBottom"), QStringLiteral("background:#efe4cf;"), this);
+    QWidget *frameBottom =
+        strip(QStringLiteral("frameBottom"), QStringLiteral("background:#efe4cf;"), this);
     frameBottom->setFixedHeight(32);
     right->addWidget(frameBottom);
     middle->addLayout(right, 1);

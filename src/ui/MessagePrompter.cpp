@@ -28,7 +28,8 @@ void keepCaptionWhole(QMessageBox &box)
 
 void MessagePrompter::inform(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok,
+                    m_parent);
     keepCaptionWhole(box);
     box.exec();
 }

@@ -184,18 +184,24 @@ void MinuteChart::drawAxes(QPainter &painter) const
             painter.setPen(QPen(Grid, 1, Qt::DashLine));
             painter.drawLine(m_priceArea.left() + 1, y, m_priceArea.right() - 1, y);
         }
-        painter.setPen(trendColour(band < PriceBands / 2 ? 1 : (band > PriceBands / 2 ? -1 : 0), 0));
+        painter.setPen(
+            trendColour(band < PriceBands / 2 ? 1 : (band > PriceBands / 2 ? -1 : 0), 0));
         const int labelTop = std::clamp(y - metrics.height() / 2, m_priceArea.top(),
                                         m_priceArea.bottom() + 1 - metrics.height());
         const QRect left(0, labelTop, m_axisWidth - 4, metrics.height());
         painter.drawText(left, Qt::AlignRight | Qt::AlignVCenter, formatFixed(price, m_decimals));
         const QRect right(m_priceArea.right() + 4, labelTop, m_axisWidth - 4, metrics.height());
         painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter,
-                         band == PriceBands / 2 ? QStringLiteral("0.00%") : percentText(price, prevClose));
+                         band == PriceBands / 2 ? QStringLiteral("0.00%")
+                                                : percentText(price, prevClose));
     }
 
     // the time axis: the session's halves, or the day in four-hour steps
-    struct Mark { int slot; QString text; };
+    struct Mark
+    {
+        int slot;
+        QString text;
+    };
     QVector<Mark> marks;
     if (m_series->aroundTheClock()) {
         for (int hour = 0; hour <= 24; hour += 4)
@@ -208,21 +214,25 @@ void MinuteChart::drawAxes(QPainter &painter) const
     for (const Mark &mark : std::as_const(marks)) {
         const int x = static_cast<int>(xOfSlot(mark.slot));
         if (mark.slot > 0 && mark.slot < m_series->slotCount()) {
-            painter.setPen(QPen(mark.slot == 120 && !m_series->aroundTheClock() ? Frame : Grid, 1, Qt::DashLine));
+            painter.setPen(QPen(mark.slot == 120 && !m_series->aroundTheClock() ? Frame : Grid, 1,
+                                Qt::DashLine));
             painter.drawLine(x, m_priceArea.top() + 1, x, m_priceArea.bottom() - 1);
             painter.drawLine(x, m_volumeArea.top() + 1, x, m_volumeArea.bottom() - 1);
         }
         const int textWidth = metrics.horizontalAdvance(mark.text);
-        const int left = std::clamp(x - textWidth / 2, m_timeRow.left(), m_timeRow.right() - textWidth);
+        const int left =
+            std::clamp(x - textWidth / 2, m_timeRow.left(), m_timeRow.right() - textWidth);
         painter.setPen(AxisText);
-        painter.drawText(QRect(left, m_timeRow.top(), textWidth, m_timeRow.height()), Qt::AlignCenter, mark.text);
+        painter.drawText(QRect(left, m_timeRow.top(), textWidth, m_timeRow.height()),
+                         Qt::AlignCenter, mark.text);
     }
     // the volume axis in lots
     painter.setPen(AxisText);
     painter.drawText(QRect(0, m_volumeArea.top(), m_axisWidth - 4, metrics.height()),
                      Qt::AlignRight | Qt::AlignTop, formatWhole(std::trunc(m_maxVolume / 100)));
-    painter.drawText(QRect(0, m_volumeArea.bottom() - metrics.height(), m_axisWidth - 4, metrics.height()),
-                     Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
+    painter.drawText(
+        QRect(0, m_volumeArea.bottom() - metrics.height(), m_axisWidth - 4, metrics.height()),
+        Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
 }
 
 void MinuteChart::drawBase(QPainter &painter)
@@ -242,12 +252,14 @@ void MinuteChart::drawBase(QPainter &painter)
         const int x = xOfRow(i);
         const int y = yOfVolume(rows.at(i).volume);
         const QRect bar(x - barWidth / 2, y, barWidth, m_volumeArea.bottom() - y + 1);
-        (rows.at(i).price > before ? rises : (rows.at(i).price < before ? falls : levels)).append(bar);
+        (rows.at(i).price > before ? rises : (rows.at(i).price < before ? falls : levels))
+            .append(bar);
         before = rows.at(i).price;
     }
     painter.save();
     painter.setClipRect(m_volumeArea);
-    for (const auto &[bars, colour] : {std::pair{&rises, Rise}, std::pair{&falls, Fall}, std::pair{&levels, Level}})
+    for (const auto &[bars, colour] :
+         {std::pair{&rises, Rise}, std::pair{&falls, Fall}, std::pair{&levels, Level}})
         for (const QRect &bar : *bars)
             painter.fillRect(bar, colour);
     painter.restore();
@@ -286,7 +298,8 @@ QRegion MinuteChart::overlayRegion() const
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 10;
     region += QRect(x - 1, m_priceArea.top(), 3, m_volumeArea.bottom() - m_priceArea.top() + 1);
     region += QRect(0, y - metrics.height() / 2 - 2, width(), metrics.height() + 4);
-    const int timeLeft = std::clamp(x - labelWidth / 2, m_timeRow.left(), m_timeRow.right() + 1 - labelWidth);
+    const int timeLeft =
+        std::clamp(x - labelWidth / 2, m_timeRow.left(), m_timeRow.right() + 1 - labelWidth);
     region += QRect(timeLeft - 1, m_timeRow.top(), labelWidth + 2, m_timeRow.height());
     return region;
 }
@@ -310,7 +323,8 @@ void MinuteChart::drawOverlay(QPainter &painter)
         const double price = priceAtY(y);
         const QRect left(0, y - metrics.height() / 2 - 1, m_axisWidth - 1, metrics.height() + 2);
         painter.fillRect(left, Crosshair);
-        painter.drawText(left.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, formatFixed(price, m_decimals));
+        painter.drawText(left.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                         formatFixed(price, m_decimals));
         const QRect right(m_priceArea.right() + 1, left.top(), m_axisWidth - 1, left.height());
         painter.fillRect(right, Crosshair);
         painter.drawText(right.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -320,10 +334,12 @@ void MinuteChart::drawOverlay(QPainter &painter)
     }
     painter.setPen(Qt::white);
     const int labelWidth = metrics.horizontalAdvance(QStringLiteral("00:00")) + 10;
-    const int timeLeft = std::clamp(x - labelWidth / 2, m_timeRow.left(), m_timeRow.right() + 1 - labelWidth);
+    const int timeLeft =
+        std::clamp(x - labelWidth / 2, m_timeRow.left(), m_timeRow.right() + 1 - labelWidth);
     const QRect timeBox(timeLeft, m_timeRow.top(), labelWidth, m_timeRow.height());
     painter.fillRect(timeBox, Crosshair);
-    painter.drawText(timeBox, Qt::AlignCenter, m_series->rows().at(m_cursor).time.toString(QStringLiteral("HH:mm")));
+    painter.drawText(timeBox, Qt::AlignCenter,
+                     m_series->rows().at(m_cursor).time.toString(QStringLiteral("HH:mm")));
 }
 
 void MinuteChart::updateReadout()
@@ -337,11 +353,15 @@ void MinuteChart::updateReadout()
     const double average = m_series->averagePrices().at(m_cursor);
     setReadout({
         ReadoutItem{QStringLiteral("时间"), row.time.toString(QStringLiteral("HH:mm")), Level},
-        ReadoutItem{QStringLiteral("价格"), formatFixed(row.price, m_decimals), trendColour(row.price, prevClose)},
-        ReadoutItem{QStringLiteral("均价"), m_showsAverage ? formatFixed(average, m_decimals) : QStringLiteral("--"),
+        ReadoutItem{QStringLiteral("价格"), formatFixed(row.price, m_decimals),
+                    trendColour(row.price, prevClose)},
+        ReadoutItem{QStringLiteral("均价"),
+                    m_showsAverage ? formatFixed(average, m_decimals) : QStringLiteral("--"),
                     m_showsAverage ? trendColour(average, prevClose) : Level},
-        ReadoutItem{QStringLiteral("涨跌幅"), percentText(row.price, prevClose), trendColour(row.price, prevClose)},
-        ReadoutItem{QStringLiteral("成交量"), formatWhole(std::trunc(row.volume / 100)) + QStringLiteral("手"), Level},
+        ReadoutItem{QStringLiteral("涨跌幅"), percentText(row.price, prevClose),
+                    trendColour(row.price, prevClose)},
+        ReadoutItem{QStringLiteral("成交量"),
+                    formatWhole(std::trunc(row.volume / 100)) + QStringLiteral("手"), Level},
     });
 }
 
@@ -359,21 +379,11 @@ void MinuteChart::moveCursorTo(int index)
 void MinuteChart::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Left:
-        moveCursorTo(m_cursor - 1);
-        break;
-    case Qt::Key_Right:
-        moveCursorTo(m_cursor + 1);
-        break;
-    case Qt::Key_Home:
-        moveCursorTo(0);
-        break;
-    case Qt::Key_End:
-        moveCursorTo(rowCount() - 1);
-        break;
-    default:
-        ChartView::keyPressEvent(event);
-        return;
+    case Qt::Key_Left: moveCursorTo(m_cursor - 1); break;
+    case Qt::Key_Right: moveCursorTo(m_cursor + 1); break;
+    case Qt::Key_Home: moveCursorTo(0); break;
+    case Qt::Key_End: moveCursorTo(rowCount() - 1); break;
+    default: ChartView::keyPressEvent(event); return;
     }
     event->accept();
 }

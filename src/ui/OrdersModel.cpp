@@ -41,29 +41,20 @@ QString OrdersModel::rowText(int row, int column) const
     const OrderRecord &r = m_rows.at(row);
     const int decimals = priceDecimals(boardOf(r.order.code));
     switch (column) {
-    case Placed:
-        return r.placed;
+    case Placed: return r.placed;
     case Gp:
         // the code as the other grids show it, without its market
         return r.order.code.mid(2);
-    case GpName:
-        return trimText(r.order.name);
+    case GpName: return trimText(r.order.name);
     case Side:
         return r.order.side == TradeSide::Buy ? QStringLiteral("买入") : QStringLiteral("卖出");
-    case Kind:
-        return msg::trade::LimitOrder;
-    case Price:
-        return formatFixed(r.order.limit, decimals);
-    case Quantity:
-        return QString::number(r.order.quantity);
-    case FillPrice:
-        return r.state == OrderState::Filled ? formatFixed(r.fillPrice, 3) : QString();
-    case State:
-        return orderStateText(r.state);
-    case Remark:
-        return r.remark;
-    default:
-        return {};
+    case Kind: return msg::trade::LimitOrder;
+    case Price: return formatFixed(r.order.limit, decimals);
+    case Quantity: return QString::number(r.order.quantity);
+    case FillPrice: return r.state == OrderState::Filled ? formatFixed(r.fillPrice, 3) : QString();
+    case State: return orderStateText(r.state);
+    case Remark: return r.remark;
+    default: return {};
     }
 }
 
@@ -72,19 +63,17 @@ std::optional<double> OrdersModel::rowNumber(int row, int column) const
     const OrderRecord &r = m_rows.at(row);
     switch (column) {
     case Placed: {
-        const QDateTime when = QDateTime::fromString(r.placed, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime when =
+            QDateTime::fromString(r.placed, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         if (!when.isValid())
             return std::nullopt;
         return workbookDayNumber(when.date(), when.time());
     }
-    case Price:
-        return r.order.limit;
-    case Quantity:
-        return r.order.quantity;
+    case Price: return r.order.limit;
+    case Quantity: return r.order.quantity;
     case FillPrice:
         return r.state == OrderState::Filled ? std::optional<double>(r.fillPrice) : std::nullopt;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

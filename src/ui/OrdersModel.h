@@ -10,7 +10,19 @@ class OrdersModel : public ReportGridModel
 {
     Q_OBJECT
 public:
-    enum Column { Placed, Gp, GpName, Side, Kind, Price, Quantity, FillPrice, State, Remark, ColumnCount };
+    enum Column {
+        Placed,
+        Gp,
+        GpName,
+        Side,
+        Kind,
+        Price,
+        Quantity,
+        FillPrice,
+        State,
+        Remark,
+        ColumnCount
+    };
 
     explicit OrdersModel(QObject *parent = nullptr);
 

@@ -37,7 +37,8 @@ OrdersTab::OrdersTab(AccountCode account, AppContext &context, QWidget *parent)
     m_end->setAccessibleName(QStringLiteral("至"));
     auto *queryButton = button(name(QStringLiteral("btn_%1WTQry")), QStringLiteral("查 询"), this);
     auto *cancelButton = button(name(QStringLiteral("btn_%1CD")), QStringLiteral("撤 单"), this);
-    auto *cancelAllButton = button(name(QStringLiteral("btn_%1QBCD")), QStringLiteral("全部撤单"), this);
+    auto *cancelAllButton =
+        button(name(QStringLiteral("btn_%1QBCD")), QStringLiteral("全部撤单"), this);
     auto *exportButton = button(name(QStringLiteral("btn_%1WT_DC")), QStringLiteral("导 出"), this);
     filters->addWidget(new QLabel(QStringLiteral("委托日期："), this));
     filters->addWidget(m_begin);
@@ -53,11 +54,16 @@ OrdersTab::OrdersTab(AccountCode account, AppContext &context, QWidget *parent)
     m_view->setAccessibleName(QStringLiteral("委托查询"));
     m_model = new OrdersModel(this);
     showReportGrid(m_view, m_model, {},
-                   {{QStringLiteral("2026-12-31 23:59:59")}, {QStringLiteral("000000")},
-                    {QStringLiteral("精进电动-UW")}, {QStringLiteral("买入")},
-                    {QStringLiteral("限价委托")}, {QStringLiteral("1500.000")},
-                    {QStringLiteral("99999999")}, {QStringLiteral("1500.000")},
-                    {QStringLiteral("已报")}, {QStringLiteral("对不起,帐户余额不足!")}},
+                   {{QStringLiteral("2026-12-31 23:59:59")},
+                    {QStringLiteral("000000")},
+                    {QStringLiteral("精进电动-UW")},
+                    {QStringLiteral("买入")},
+                    {QStringLiteral("限价委托")},
+                    {QStringLiteral("1500.000")},
+                    {QStringLiteral("99999999")},
+                    {QStringLiteral("1500.000")},
+                    {QStringLiteral("已报")},
+                    {QStringLiteral("对不起,帐户余额不足!")}},
                    layout);
 
     connect(queryButton, &QPushButton::clicked, this, &OrdersTab::query);
@@ -108,7 +114,8 @@ void OrdersTab::query()
 
 void OrdersTab::cancelRow(int row)
 {
-    if (!cancelOrder(m_model->rows().at(row), *m_context.ledger, *m_context.prompter, *m_context.clock))
+    if (!cancelOrder(m_model->rows().at(row), *m_context.ledger, *m_context.prompter,
+                     *m_context.clock))
         return;
     if (m_context.orders)
         m_context.orders->reload();

@@ -23,7 +23,10 @@ class OrdersTab : public QWidget
 public:
     OrdersTab(AccountCode account, AppContext &context, QWidget *parent = nullptr);
 
-    void setNavigationCaption(std::function<QString()> caption) { m_navigationCaption = std::move(caption); }
+    void setNavigationCaption(std::function<QString()> caption)
+    {
+        m_navigationCaption = std::move(caption);
+    }
     void resetFilters(const QDate &today);
     OrdersModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }

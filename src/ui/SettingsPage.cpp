@@ -12,20 +12,20 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QValidator>
 #include <QToolButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace yanlan {
 
 namespace {
 
-constexpr int BodyTop = 18; // below the banner caption
+constexpr int BodyTop = 18;       // below the banner caption
 constexpr int RuleRowHeight = 44; // the trade-rule group under title and balance
 
 // Refuses typing that would make a title wider than its navigation button holds.
@@ -39,12 +39,13 @@ public:
     }
 };
 
-const QString GroupStyle = QStringLiteral(
-    "QGroupBox{border:1px solid #b22222;margin-top:0px;padding-top:%1px;background:#fff8f5;}"
-    "QGroupBox::title{subcontrol-origin:border;subcontrol-position:top left;left:0px;top:0px;"
-    "padding:2px 1200px 2px 8px;color:white;font-weight:bold;"
-    "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8b0000,stop:1 #e06060);}")
-                              .arg(BodyTop);
+const QString GroupStyle =
+    QStringLiteral(
+        "QGroupBox{border:1px solid #b22222;margin-top:0px;padding-top:%1px;background:#fff8f5;}"
+        "QGroupBox::title{subcontrol-origin:border;subcontrol-position:top left;left:0px;top:0px;"
+        "padding:2px 1200px 2px 8px;color:white;font-weight:bold;"
+        "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8b0000,stop:1 #e06060);}")
+        .arg(BodyTop);
 
 QGroupBox *bannerGroup(const QString &objectName, const QString &title, QWidget *parent)
 {
@@ -220,16 +221,18 @@ QGroupBox *SettingsPage::buildPasswordGroup()
 {
     QGroupBox *group = bannerGroup(QStringLiteral("grp_PWD"), QStringLiteral("修改密码"), this);
     label(QStringLiteral("旧密码："), 12, 16, group);
-    m_old = edit(QStringLiteral("edt_Old"), QStringLiteral("旧密码："), QRect(61, 12, 65, 20), group);
+    m_old =
+        edit(QStringLiteral("edt_Old"), QStringLiteral("旧密码："), QRect(61, 12, 65, 20), group);
     label(QStringLiteral("新密码："), 132, 16, group);
-    m_new = edit(QStringLiteral("edt_New"), QStringLiteral("新密码："), QRect(181, 12, 65, 20), group);
+    m_new =
+        edit(QStringLiteral("edt_New"), QStringLiteral("新密码："), QRect(181, 12, 65, 20), group);
     label(QStringLiteral("密码确认："), 252, 16, group);
     m_confirm = edit(QStringLiteral("edt_Confirm"), QStringLiteral("密码确认："),
                      QRect(312, 12, 65, 20), group);
     for (QLineEdit *e : {m_old, m_new, m_confirm})
         pagewidgets::showPasswordAsStars(e);
-    QPushButton *change = pushButton(QStringLiteral("btn_ChangePWD"), QStringLiteral("修改密码"),
-                                     385, 10, 61, group);
+    QPushButton *change =
+        pushButton(QStringLiteral("btn_ChangePWD"), QStringLiteral("修改密码"), 385, 10, 61, group);
     connect(change, &QPushButton::clicked, this, &SettingsPage::changePassword);
     return group;
 }
@@ -262,15 +265,16 @@ void SettingsPage::saveRefreshInterval()
 {
     int seconds = 0;
     if (!readRefreshInterval(m_interval->text(), &seconds)) {
-        m_context.prompter->inform(
-            QStringLiteral("对不起,行情刷新间隔要 0 到 %1 的整数(秒)!").arg(MaximumRefreshInterval));
+        m_context.prompter->inform(QStringLiteral("对不起,行情刷新间隔要 0 到 %1 的整数(秒)!")
+                                       .arg(MaximumRefreshInterval));
         m_interval->setFocus();
         return;
     }
     QString error;
     if (!m_context.configPath.isEmpty() &&
         !storeRefreshInterval(m_context.configPath, seconds, &error)) {
-        m_context.prompter->inform(failureText(QStringLiteral("对不起,行情刷新间隔保存失败!"), error));
+        m_context.prompter->inform(
+            failureText(QStringLiteral("对不起,行情刷新间隔保存失败!"), error));
         return;
     }
     if (m_context.feed)
@@ -317,7 +321,8 @@ void SettingsPage::saveRules(int digit)
 void SettingsPage::saveTitle(int digit)
 {
     const AccountCode account(digit);
-    if (saveAccountTitle(account, m_titles[digit - 1]->text(), *m_context.ledger, *m_context.prompter))
+    if (saveAccountTitle(account, m_titles[digit - 1]->text(), *m_context.ledger,
+                         *m_context.prompter))
         emit accountsChanged();
 }
 

@@ -12,10 +12,10 @@
 #include "trading/BuyOrder.h"
 #include "trading/LimitChecks.h"
 #include "trading/LimitOrder.h"
-#include "trading/TradeMessages.h"
-#include "trading/WaitingOrders.h"
 #include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
+#include "trading/TradeMessages.h"
+#include "trading/WaitingOrders.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -44,8 +44,10 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     const QString codeName = buySide ? QStringLiteral("edt_%1Code") : QStringLiteral("edt_%1Code2");
     const QString nameName = buySide ? QStringLiteral("edt_%1Name") : QStringLiteral("edt_%1Name2");
     const QString priceName = buySide ? QStringLiteral("edt_%1DJ") : QStringLiteral("edt_%1DJ2");
-    const QString quantityName = buySide ? QStringLiteral("edt_%1SL") : QStringLiteral("edt_%1OutSL");
-    const QString quantityLabel = buySide ? QStringLiteral("买入数量：") : QStringLiteral("卖出数量：");
+    const QString quantityName =
+        buySide ? QStringLiteral("edt_%1SL") : QStringLiteral("edt_%1OutSL");
+    const QString quantityLabel =
+        buySide ? QStringLiteral("买入数量：") : QStringLiteral("卖出数量：");
     const QString buttonName = buySide ? QStringLiteral("btn_%1GR") : QStringLiteral("btn_%1MC");
     const QString buttonText = buySide ? QStringLiteral("买入") : QStringLiteral("卖出");
 
@@ -69,15 +71,18 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     m_quantity->setAccessibleName(quantityLabel);
     m_quantity->setFixedHeight(FieldHeight);
     // whole shares only; the order still checks what it is given
-    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
+    m_quantity->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
     m_button = button(name(buttonName), buttonText, this);
     m_orderType = new QComboBox(this);
-    m_orderType->setObjectName(name(buySide ? QStringLiteral("cmb_%1WTFS") : QStringLiteral("cmb_%1WTFS2")));
+    m_orderType->setObjectName(
+        name(buySide ? QStringLiteral("cmb_%1WTFS") : QStringLiteral("cmb_%1WTFS2")));
     m_orderType->setAccessibleName(QStringLiteral("委托方式："));
     m_orderType->addItems({msg::trade::MarketOrder, msg::trade::LimitOrder});
     m_orderType->setFixedHeight(FieldHeight);
     m_limitPrice = new QDoubleSpinBox(this);
-    m_limitPrice->setObjectName(name(buySide ? QStringLiteral("edt_%1WTJG") : QStringLiteral("edt_%1WTJG2")));
+    m_limitPrice->setObjectName(
+        name(buySide ? QStringLiteral("edt_%1WTJG") : QStringLiteral("edt_%1WTJG2")));
     m_limitPrice->setAccessibleName(QStringLiteral("委托价格："));
     m_limitPrice->setFixedHeight(FieldHeight);
     m_limitPrice->setRange(0, 99999);
@@ -85,7 +90,8 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     m_limitPrice->setSingleStep(0.01);
     m_limitPrice->setEnabled(false);
     m_costs = new QLabel(this);
-    m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
+    m_costs->setObjectName(
+        name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
     m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
     m_costs->setFixedHeight(16);
     // a long cost line must not push the quote grid out of the tab
@@ -107,7 +113,8 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     // the estimated costs take the caption's room too
     // why the security cannot be traded, beside the button that stays
     m_notice = new QLabel(this);
-    m_notice->setObjectName(name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
+    m_notice->setObjectName(
+        name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
     m_notice->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
     m_notice->setAccessibleName(QStringLiteral("交易提示"));
     // right over the button, in the place of the estimated costs (a security that cannot be
@@ -135,10 +142,13 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     links->addStretch();
     figures->addLayout(links);
     if (buySide) {
-        m_figures = {figureBox(name(QStringLiteral("lbl_%1KME")), QStringLiteral("可用余额"), this, figures),
-                     figureBox(name(QStringLiteral("lbl_%1KML")), QStringLiteral("可买数量"), this, figures)};
+        m_figures = {
+            figureBox(name(QStringLiteral("lbl_%1KME")), QStringLiteral("可用余额"), this, figures),
+            figureBox(name(QStringLiteral("lbl_%1KML")), QStringLiteral("可买数量"), this,
+                      figures)};
     } else {
-        m_figures = {figureBox(name(QStringLiteral("lbl_%1KMSL")), QStringLiteral("可卖数量"), this, figures)};
+        m_figures = {figureBox(name(QStringLiteral("lbl_%1KMSL")), QStringLiteral("可卖数量"), this,
+                               figures)};
     }
     figures->addStretch();
     row->addLayout(figures);
@@ -181,8 +191,9 @@ QWidget *TradeTab::buildQuoteGrid(const QString &suffix)
         label->setAlignment(Qt::AlignCenter);
         label->setFixedHeight(FieldHeight);
         label->setStyleSheet(QStringLiteral("background:#e8eef7;border:1px solid #c5d0e0;"));
-        QLineEdit *field = readOnlyField(name(QStringLiteral("edt_%1_")) + QString::number(n) + suffix,
-                                         captions.value(n - 1), grid);
+        QLineEdit *field =
+            readOnlyField(name(QStringLiteral("edt_%1_")) + QString::number(n) + suffix,
+                          captions.value(n - 1), grid);
         layout->addWidget(label, row, column * 2);
         layout->addWidget(field, row, column * 2 + 1);
         m_quoteCaptions.append(label);
@@ -204,8 +215,8 @@ void TradeTab::fitFieldsToFont()
     // a volume of nine digits, a turnover of eight digits and two decimals (ten thousand
     // yuan), a book level of a thousand-yuan share with 99999 lots, twelve-digit cash
     static const QStringList price{QStringLiteral("15000.000"), QStringLiteral("-1500.00")};
-    static const QStringList volumeAndTurnover{QStringLiteral("999999999"), QStringLiteral("99999999.99"),
-                                               QStringLiteral("15000.000")};
+    static const QStringList volumeAndTurnover{
+        QStringLiteral("999999999"), QStringLiteral("99999999.99"), QStringLiteral("15000.000")};
     static const QStringList bookLevel{QStringLiteral("1188.800/99999")};
     static const QStringList formFields{QStringLiteral("精进电动-UW"), QStringLiteral("999999999"),
                                         QStringLiteral("15000.000")};
@@ -219,7 +230,8 @@ void TradeTab::fitFieldsToFont()
         const int column = i / 5;
         m_quote.at(i)->setFont(fieldFont);
         m_quoteCaptions.at(i)->setFont(captionFont);
-        const QStringList &widest = column == 0 ? price : (column == 1 ? volumeAndTurnover : bookLevel);
+        const QStringList &widest =
+            column == 0 ? price : (column == 1 ? volumeAndTurnover : bookLevel);
         m_quote.at(i)->setFixedWidth(fieldWidthFor(m_quote.at(i)->font(), widest));
         QLabel *label = m_quoteCaptions.at(i);
         label->setFixedWidth(fieldWidthFor(captionFont, {label->text()}) - FieldTextOverhead + 3);
@@ -263,9 +275,9 @@ QWidget *TradeTab::buildStockListLink()
 
 QWidget *TradeTab::buildChartButton()
 {
-    QPushButton *chart = button(name(m_side == TradeSide::Buy ? QStringLiteral("btn_%1ZS")
-                                                              : QStringLiteral("btn_%1ZS2")),
-                                QStringLiteral("走 势"), this);
+    QPushButton *chart = button(
+        name(m_side == TradeSide::Buy ? QStringLiteral("btn_%1ZS") : QStringLiteral("btn_%1ZS2")),
+        QStringLiteral("走 势"), this);
     chart->setFixedHeight(18);
     connect(chart, &QPushButton::clicked, this, &TradeTab::openChart);
     return chart;
@@ -332,9 +344,7 @@ void TradeTab::lookup()
     }
     applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
     switch (outcome.kind) {
-    case PanelOutcome::Kind::Cleared:
-        clearPanel();
-        return;
+    case PanelOutcome::Kind::Cleared: clearPanel(); return;
     case PanelOutcome::Kind::Failed:
         m_context.prompter->inform(outcome.message);
         // emptying the field runs its lookup again, which clears the panel
@@ -342,8 +352,7 @@ void TradeTab::lookup()
         clearPanel();
         m_code->setFocus();
         return;
-    case PanelOutcome::Kind::Filled:
-        break;
+    case PanelOutcome::Kind::Filled: break;
     }
     m_shownCode = m_context.currentQuote.code;
     m_quoteAge.start();
@@ -399,9 +408,9 @@ void TradeTab::followShownCode()
         m_context.feed->unsubscribe(this);
         return;
     }
-    m_context.feed->subscribe(this, {m_shownCode}, [this](const QString &code, const StockQuote &quote) {
-        showQuote(code, quote);
-    });
+    m_context.feed->subscribe(
+        this, {m_shownCode},
+        [this](const QString &code, const StockQuote &quote) { showQuote(code, quote); });
 }
 
 void TradeTab::showEvent(QShowEvent *event)
@@ -426,8 +435,8 @@ void TradeTab::showEstimatedCosts()
     CurrentQuote atPrice = m_context.currentQuote;
     if (limitOrderChosen())
         atPrice.price = m_limitPrice->value();
-    m_costs->setText(estimatedCostsText(m_context.rules.of(m_account), m_side, atPrice,
-                                        m_quantity->text()));
+    m_costs->setText(
+        estimatedCostsText(m_context.rules.of(m_account), m_side, atPrice, m_quantity->text()));
 }
 
 bool TradeTab::limitOrderChosen() const
@@ -453,16 +462,17 @@ void TradeTab::showBuyable()
         return;
     // a limit buy pays at most its price: what the cash buys is reckoned there
     m_figures.at(1)->setFigure(limitOrderChosen()
-                                   ? buyableAtPrice(m_context.rules.of(m_account), m_context.currentQuote,
-                                                    m_limitPrice->value())
+                                   ? buyableAtPrice(m_context.rules.of(m_account),
+                                                    m_context.currentQuote, m_limitPrice->value())
                                    : m_lookedUpBuyable);
 }
 
 void TradeTab::showTrend(int trend)
 {
     // rises red, falls green: price, change and change %
-    const QString colour = trend > 0 ? QStringLiteral("#d00000")
-                                     : (trend < 0 ? QStringLiteral("#008000") : QStringLiteral("black"));
+    const QString colour = trend > 0
+                               ? QStringLiteral("#d00000")
+                               : (trend < 0 ? QStringLiteral("#008000") : QStringLiteral("black"));
     for (QLineEdit *field : {m_price, m_quote.value(2), m_quote.value(5)}) {
         if (!field)
             continue;
@@ -476,7 +486,8 @@ void TradeTab::placeOrder()
 {
     // no order books a price older than a few seconds: with the feed off or failing, the
     // quote is fetched again first, and the question shows the price that is booked
-    if (!m_shownCode.isEmpty() && (!m_quoteAge.isValid() || m_quoteAge.elapsed() > m_maxQuoteAgeMs)) {
+    if (!m_shownCode.isEmpty() &&
+        (!m_quoteAge.isValid() || m_quoteAge.elapsed() > m_maxQuoteAgeMs)) {
         lookup();
         if (m_shownCode.isEmpty())
             return; // the lookup failed and said so
@@ -488,14 +499,12 @@ void TradeTab::placeOrder()
     const CurrentQuote asked = m_context.currentQuote;
     const OrderOutcome outcome =
         limitOrderChosen()
-            ? placeLimitOrder(input, m_side,
-                              limitPriceText(), asked, m_context.rules,
+            ? placeLimitOrder(input, m_side, limitPriceText(), asked, m_context.rules,
                               *m_context.clock, *m_context.ledger, *m_context.prompter)
-        : m_side == TradeSide::Buy
-            ? placeBuyOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
-                            *m_context.prompter)
-            : placeSellOrder(input, asked, rules, *m_context.clock, *m_context.ledger,
-                             *m_context.prompter);
+        : m_side == TradeSide::Buy ? placeBuyOrder(input, asked, rules, *m_context.clock,
+                                                   *m_context.ledger, *m_context.prompter)
+                                   : placeSellOrder(input, asked, rules, *m_context.clock,
+                                                    *m_context.ledger, *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
     if (limitOrderChosen() && m_context.orders) {

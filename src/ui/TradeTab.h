@@ -90,7 +90,7 @@ private:
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_notice = nullptr; // "停牌", "指数不能交易": why this security cannot be traded
-    QComboBox *m_orderType = nullptr;     // 市价委托, 限价委托
+    QComboBox *m_orderType = nullptr;       // 市价委托, 限价委托
     QDoubleSpinBox *m_limitPrice = nullptr; // 委托价格
     QString m_lookedUpBuyable;              // 可买数量 at the latest price, as looked up
     QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules

@@ -2,9 +2,9 @@
 
 #include "AppContext.h"
 #include "ChartWindows.h"
-#include "StockLookupPopup.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
+#include "StockLookupPopup.h"
 #include "common/AccountCode.h"
 #include "common/Messages.h"
 #include "common/Text.h"
@@ -92,9 +92,18 @@ WatchlistPage::WatchlistPage(AppContext &context, QWidget *parent)
     // thousands, a large cap's volume), wider ones still show with the columns dragged
     const QString price = QStringLiteral("3888.88");
     showReportGrid(m_view, m_model, {},
-                   {{QStringLiteral("000000")}, {QStringLiteral("贵州茅台Ａ")}, {price},
-                    {QStringLiteral("-88.88")}, {QStringLiteral("-10.00")}, {price}, {price},
-                    {price}, {price}, {price}, {price}, {QStringLiteral("9999999")},
+                   {{QStringLiteral("000000")},
+                    {QStringLiteral("贵州茅台Ａ")},
+                    {price},
+                    {QStringLiteral("-88.88")},
+                    {QStringLiteral("-10.00")},
+                    {price},
+                    {price},
+                    {price},
+                    {price},
+                    {price},
+                    {price},
+                    {QStringLiteral("9999999")},
                     {QStringLiteral("999999.99")}},
                    layout);
     // over the grid's rows (the footer stays under the grid): rises red, falls green
@@ -164,10 +173,9 @@ void WatchlistPage::subscribe()
         m_context.feed->unsubscribe(this);
         return;
     }
-    m_context.feed->subscribe(this, m_model->codes(),
-                              [this](const QString &code, const StockQuote &quote) {
-                                  m_model->setQuote(code, quote);
-                              });
+    m_context.feed->subscribe(
+        this, m_model->codes(),
+        [this](const QString &code, const StockQuote &quote) { m_model->setQuote(code, quote); });
 }
 
 void WatchlistPage::showEvent(QShowEvent *event)
@@ -192,7 +200,8 @@ void WatchlistPage::showStatus()
         m_status->setText(QStringLiteral("行情未更新:%1").arg(m_context.feed->lastFailure()));
     } else {
         m_status->setStyleSheet(QStringLiteral("color:#606060;"));
-        m_status->setText(QStringLiteral("行情更新于 %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        m_status->setText(QStringLiteral("行情更新于 %1")
+                              .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     }
 }
 
@@ -212,8 +221,9 @@ void WatchlistPage::addEntered()
     const QString prefix = match.captured(1).toLower();
     const QString six = match.captured(2);
     // already on the list: shown, not added twice
-    for (const QString &candidate : prefix.isEmpty() ? QStringList{QStringLiteral("sz") + six, QStringLiteral("sh") + six}
-                                                     : QStringList{prefix + six}) {
+    for (const QString &candidate :
+         prefix.isEmpty() ? QStringList{QStringLiteral("sz") + six, QStringLiteral("sh") + six}
+                          : QStringList{prefix + six}) {
         const int row = m_model->rowOf(candidate);
         if (row >= 0) {
             selectRow(row);
@@ -323,21 +333,26 @@ QMenu *WatchlistPage::contextMenuFor(int row)
     QAction *remove = menu->addAction(QStringLiteral("删除自选"));
     // the menu finishes closing before the work starts: the work may wait on the network
     connect(remove, &QAction::triggered, this, [this, row] {
-        QMetaObject::invokeMethod(this, [this, row] {
-            selectRow(row);
-            removeCurrent();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                selectRow(row);
+                removeCurrent();
+            },
+            Qt::QueuedConnection);
     });
     menu->addSeparator();
     for (const TradeSide side : {TradeSide::Buy, TradeSide::Sell}) {
-        QMenu *sub = menu->addMenu(side == TradeSide::Buy ? QStringLiteral("买入") : QStringLiteral("卖出"));
+        QMenu *sub =
+            menu->addMenu(side == TradeSide::Buy ? QStringLiteral("买入") : QStringLiteral("卖出"));
         for (AccountCode account : AccountCode::all()) {
             const int digit = account.digit();
-            QAction *into = sub->addAction(m_accountTitles.value(digit - 1, account.defaultTitle()));
+            QAction *into =
+                sub->addAction(m_accountTitles.value(digit - 1, account.defaultTitle()));
             connect(into, &QAction::triggered, this, [this, digit, side, six] {
-                QMetaObject::invokeMethod(this, [this, digit, side, six] {
-                    emit tradeRequested(digit, side, six);
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, digit, side, six] { emit tradeRequested(digit, side, six); },
+                    Qt::QueuedConnection);
             });
         }
     }

@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace yanlan;
@@ -45,22 +45,27 @@ void TestAppStartup::locations_data()
 
     QTest::newRow("ledger beside the program keeps both files there")
         << true << QStringList{"XDG_DATA_HOME=/data", "XDG_CONFIG_HOME=/conf"} << ""
-        << "P/Sys.dat" << "P/Config.ini" << false;
+        << "P/Sys.dat"
+        << "P/Config.ini" << false;
     QTest::newRow("installed: the XDG defaults under home")
-        << false << QStringList{} << "" << "H/.local/share/yanlan/Sys.dat"
+        << false << QStringList{} << ""
+        << "H/.local/share/yanlan/Sys.dat"
         << "H/.config/yanlan/Config.ini" << true;
     QTest::newRow("installed: XDG folders from the environment")
         << false << QStringList{"XDG_DATA_HOME=/data", "XDG_CONFIG_HOME=/conf"} << ""
-        << "/data/yanlan/Sys.dat" << "/conf/yanlan/Config.ini" << true;
+        << "/data/yanlan/Sys.dat"
+        << "/conf/yanlan/Config.ini" << true;
     QTest::newRow("relative XDG folders are ignored")
         << false << QStringList{"XDG_DATA_HOME=data", "XDG_CONFIG_HOME="} << ""
-        << "H/.local/share/yanlan/Sys.dat" << "H/.config/yanlan/Config.ini" << true;
+        << "H/.local/share/yanlan/Sys.dat"
+        << "H/.config/yanlan/Config.ini" << true;
     QTest::newRow("--ledger in the installed layout")
-        << false << QStringList{} << "/elsewhere/Mine.dat" << "/elsewhere/Mine.dat"
+        << false << QStringList{} << "/elsewhere/Mine.dat"
+        << "/elsewhere/Mine.dat"
         << "H/.config/yanlan/Config.ini" << false;
-    QTest::newRow("--ledger beside the program")
-        << true << QStringList{} << "/elsewhere/Mine.dat" << "/elsewhere/Mine.dat"
-        << "P/Config.ini" << false;
+    QTest::newRow("--ledger beside the program") << true << QStringList{} << "/elsewhere/Mine.dat"
+                                                 << "/elsewhere/Mine.dat"
+                                                 << "P/Config.ini" << false;
 }
 
 void TestAppStartup::locations()
@@ -76,7 +81,8 @@ void TestAppStartup::locations()
     const QString home = QStringLiteral("/home/someone");
     if (ledgerBesideProgram) {
         QString error;
-        QVERIFY2(createLedgerFile(QDir(program.path()).filePath("Sys.dat"), &error), qPrintable(error));
+        QVERIFY2(createLedgerFile(QDir(program.path()).filePath("Sys.dat"), &error),
+                 qPrintable(error));
     }
     QProcessEnvironment env;
     for (const QString &pair : environment)
@@ -195,8 +201,9 @@ void TestAppStartup::bundledMarketServesQuotes()
         BundledMarket market;
         QVERIFY(market.start(buildDir));
         host = market.host();
-        QVERIFY2(QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1:\\d+$")).match(host).hasMatch(),
-                 qPrintable(host));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1:\\d+$")).match(host).hasMatch(),
+            qPrintable(host));
         QuoteSettings settings;
         settings.host = host;
         QuoteClient client(settings);
@@ -208,7 +215,8 @@ void TestAppStartup::bundledMarketServesQuotes()
         const auto minutes = http.Get("/minute?code=sz000001");
         QVERIFY(minutes);
         QCOMPARE(minutes->status, 200);
-        QVERIFY2(QString::fromStdString(minutes->body).contains(QLatin1String("\"rows\":[{\"time\":\"00:00\"")),
+        QVERIFY2(QString::fromStdString(minutes->body)
+                     .contains(QLatin1String("\"rows\":[{\"time\":\"00:00\"")),
                  minutes->body.c_str());
     }
     // gone with its owner: nothing answers on the port any more
@@ -259,8 +267,9 @@ void TestAppStartup::secondProgramOnOneLedgerIsRefused()
     // another process holds the ledger
     QProcess holder;
     // --no-fork: the lock goes with the process the test kills
-    holder.start(QStringLiteral("flock"), {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path,
-                                           QStringLiteral("sleep"), QStringLiteral("30")});
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path,
+                  QStringLiteral("sleep"), QStringLiteral("30")});
     QVERIFY(holder.waitForStarted());
     QTRY_VERIFY(!LedgerInstanceLock().acquire(path)); // once it has taken the lock
     LedgerInstanceLock mine;

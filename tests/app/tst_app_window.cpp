@@ -69,10 +69,10 @@ void TestAppWindow::versionInTheFooter()
     // wholly inside the window, right of the footer's own text
     const QRect inWindow(label->mapTo(&window, QPoint(0, 0)), label->size());
     QVERIFY2(window.rect().contains(inWindow), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                               .arg(inWindow.x())
-                                                               .arg(inWindow.y())
-                                                               .arg(inWindow.width())
-                                                               .arg(inWindow.height())));
+                                                              .arg(inWindow.x())
+                                                              .arg(inWindow.y())
+                                                              .arg(inWindow.width())
+                                                              .arg(inWindow.height())));
     QVERIFY(inWindow.left() > window.width() / 2);
     QVERIFY(prompter.all.isEmpty());
 }
@@ -93,7 +93,8 @@ void TestAppWindow::growsAndRemembersItsPlace()
         QCOMPARE(window.minimumSize(), QSize(986, 628));
         // centred, give or take the frame the window system puts around it
         QVERIFY2((window.frameGeometry().center() - available.center()).manhattanLength() <= 4,
-                 qPrintable(QStringLiteral("%1,%2").arg(window.frameGeometry().center().x())
+                 qPrintable(QStringLiteral("%1,%2")
+                                .arg(window.frameGeometry().center().x())
                                 .arg(window.frameGeometry().center().y())));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -142,8 +143,8 @@ void TestAppWindow::openingGeometry_data()
     QTest::newRow("first start: centred at the minimum")
         << false << nowhere << QRect(207, 136, 986, 628);
     QTest::newRow("as it was") << true << QRect(10, 20, 1300, 800) << QRect(10, 20, 1300, 800);
-    QTest::newRow("smaller than the minimum grows") << true << QRect(10, 20, 500, 300)
-                                                    << QRect(10, 20, 986, 628);
+    QTest::newRow("smaller than the minimum grows")
+        << true << QRect(10, 20, 500, 300) << QRect(10, 20, 986, 628);
     // a second screen that is gone: back onto this one, at its size
     QTest::newRow("off the screen") << true << QRect(3000, 20, 1000, 700) << QRect(0, 0, 1000, 700);
     QTest::newRow("a sliver left on the screen")

@@ -61,7 +61,8 @@ QByteArray minutesWithRow(const QByteArray &row)
 {
     return R"({"code":"sz000001","date":"2026-12-13","prevClose":10.66,"rows":[)" + row + "]}";
 }
-const QByteArray GoodDay = R"({"day":"2026-12-10","open":10,"high":11,"low":9,"close":10.5,"volume":100,"turnover":1000})";
+const QByteArray GoodDay =
+    R"({"day":"2026-12-10","open":10,"high":11,"low":9,"close":10.5,"volume":100,"turnover":1000})";
 const QByteArray GoodMinute = R"({"time":"09:30","price":10.5,"volume":100,"turnover":1050})";
 } // namespace
 
@@ -99,35 +100,51 @@ void ChartHistoryTest::hostileDailyReply_data()
     QTest::newRow("a list") << QByteArray("[1,2]") << "not an object";
     QTest::newRow("no code") << QByteArray(R"({"rows":[]})") << "no code";
     QTest::newRow("code a number") << QByteArray(R"({"code":1,"rows":[]})") << "code is not a text";
-    QTest::newRow("another security") << QByteArray(R"({"code":"sh600000","rows":[]})") << "about sh600000";
+    QTest::newRow("another security")
+        << QByteArray(R"({"code":"sh600000","rows":[]})") << "about sh600000";
     QTest::newRow("no rows") << QByteArray(R"({"code":"sz000001"})") << "no rows";
-    QTest::newRow("rows an object") << QByteArray(R"({"code":"sz000001","rows":{}})") << "rows is not a list";
+    QTest::newRow("rows an object")
+        << QByteArray(R"({"code":"sz000001","rows":{}})") << "rows is not a list";
     QTest::newRow("row a number") << dailyWithRow("5") << "row 1: not an object";
-    QTest::newRow("no day") << dailyWithRow(R"({"open":10,"high":11,"low":9,"close":10,"volume":1,"turnover":1})")
-                            << "row 1: no day";
-    QTest::newRow("day no date") << dailyWithRow(QByteArray(GoodDay).replace("2026-12-10", "2026-02-30"))
+    QTest::newRow("no day")
+        << dailyWithRow(R"({"open":10,"high":11,"low":9,"close":10,"volume":1,"turnover":1})")
+        << "row 1: no day";
+    QTest::newRow("day no date") << dailyWithRow(
+                                        QByteArray(GoodDay).replace("2026-12-10", "2026-02-30"))
                                  << "row 1: day is not a date";
-    QTest::newRow("price as text") << dailyWithRow(QByteArray(GoodDay).replace("\"open\":10", "\"open\":\"10\""))
-                                   << "row 1: open is not a number";
-    QTest::newRow("price null") << dailyWithRow(QByteArray(GoodDay).replace("\"close\":10.5", "\"close\":null"))
+    QTest::newRow("price as text")
+        << dailyWithRow(QByteArray(GoodDay).replace("\"open\":10", "\"open\":\"10\""))
+        << "row 1: open is not a number";
+    QTest::newRow("price null") << dailyWithRow(QByteArray(GoodDay).replace("\"close\":10.5",
+                                                                            "\"close\":null"))
                                 << "row 1: close is not a number";
-    QTest::newRow("no turnover") << dailyWithRow(QByteArray(GoodDay).replace(",\"turnover\":1000", ""))
+    QTest::newRow("no turnover") << dailyWithRow(
+                                        QByteArray(GoodDay).replace(",\"turnover\":1000", ""))
                                  << "row 1: no turnover";
-    QTest::newRow("huge price") << dailyWithRow(QByteArray(GoodDay).replace("\"high\":11", "\"high\":1e300"))
+    QTest::newRow("huge price") << dailyWithRow(
+                                       QByteArray(GoodDay).replace("\"high\":11", "\"high\":1e300"))
                                 << "row 1: high out of range";
-    QTest::newRow("past double") << dailyWithRow(QByteArray(GoodDay).replace("\"high\":11", "\"high\":1e999"))
+    QTest::newRow("past double") << dailyWithRow(QByteArray(GoodDay).replace("\"high\":11",
+                                                                             "\"high\":1e999"))
                                  << "";
-    QTest::newRow("negative volume") << dailyWithRow(QByteArray(GoodDay).replace("\"volume\":100", "\"volume\":-100"))
-                                     << "row 1: volume out of range";
-    QTest::newRow("huge turnover") << dailyWithRow(QByteArray(GoodDay).replace("\"turnover\":1000", "\"turnover\":1e17"))
-                                   << "row 1: turnover out of range";
-    QTest::newRow("zero prices") << dailyWithRow(R"({"day":"2026-12-10","open":0,"high":0,"low":0,"close":0,"volume":0,"turnover":0})")
-                                 << "row 1: prices do not fit between low and high";
-    QTest::newRow("low above open") << dailyWithRow(QByteArray(GoodDay).replace("\"low\":9", "\"low\":10.2"))
-                                    << "row 1: prices do not fit between low and high";
-    QTest::newRow("high under close") << dailyWithRow(QByteArray(GoodDay).replace("\"high\":11", "\"high\":10.4"))
-                                      << "row 1: prices do not fit between low and high";
-    QTest::newRow("days twice") << dailyWithRow(GoodDay + "," + GoodDay) << "row 2: day not after the row before";
+    QTest::newRow("negative volume")
+        << dailyWithRow(QByteArray(GoodDay).replace("\"volume\":100", "\"volume\":-100"))
+        << "row 1: volume out of range";
+    QTest::newRow("huge turnover")
+        << dailyWithRow(QByteArray(GoodDay).replace("\"turnover\":1000", "\"turnover\":1e17"))
+        << "row 1: turnover out of range";
+    QTest::newRow("zero prices")
+        << dailyWithRow(
+               R"({"day":"2026-12-10","open":0,"high":0,"low":0,"close":0,"volume":0,"turnover":0})")
+        << "row 1: prices do not fit between low and high";
+    QTest::newRow("low above open")
+        << dailyWithRow(QByteArray(GoodDay).replace("\"low\":9", "\"low\":10.2"))
+        << "row 1: prices do not fit between low and high";
+    QTest::newRow("high under close")
+        << dailyWithRow(QByteArray(GoodDay).replace("\"high\":11", "\"high\":10.4"))
+        << "row 1: prices do not fit between low and high";
+    QTest::newRow("days twice") << dailyWithRow(GoodDay + "," + GoodDay)
+                                << "row 2: day not after the row before";
     QTest::newRow("days backwards")
         << dailyWithRow(GoodDay + "," + QByteArray(GoodDay).replace("2026-12-10", "2026-12-09"))
         << "row 2: day not after the row before";
@@ -168,31 +185,39 @@ void ChartHistoryTest::hostileMinuteReply_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("no date") << QByteArray(R"({"code":"sz000001","prevClose":10,"rows":[]})") << "no date";
-    QTest::newRow("date no date") << QByteArray(R"({"code":"sz000001","date":"today","prevClose":10,"rows":[]})")
-                                  << "date is not a date";
-    QTest::newRow("no previous close") << QByteArray(R"({"code":"sz000001","date":"2026-12-13","rows":[]})")
-                                       << "no prevClose";
+    QTest::newRow("no date") << QByteArray(R"({"code":"sz000001","prevClose":10,"rows":[]})")
+                             << "no date";
+    QTest::newRow("date no date")
+        << QByteArray(R"({"code":"sz000001","date":"today","prevClose":10,"rows":[]})")
+        << "date is not a date";
+    QTest::newRow("no previous close")
+        << QByteArray(R"({"code":"sz000001","date":"2026-12-13","rows":[]})") << "no prevClose";
     QTest::newRow("previous close zero")
-        << QByteArray(R"({"code":"sz000001","date":"2026-12-13","prevClose":0,"rows":[]})") << "prevClose out of range";
+        << QByteArray(R"({"code":"sz000001","date":"2026-12-13","prevClose":0,"rows":[]})")
+        << "prevClose out of range";
     QTest::newRow("previous close as text")
         << QByteArray(R"({"code":"sz000001","date":"2026-12-13","prevClose":"10","rows":[]})")
         << "prevClose is not a number";
     QTest::newRow("another security")
-        << QByteArray(R"({"code":"sz000002","date":"2026-12-13","prevClose":10,"rows":[]})") << "about sz000002";
-    QTest::newRow("time no time") << minutesWithRow(QByteArray(GoodMinute).replace("09:30", "25:61"))
+        << QByteArray(R"({"code":"sz000002","date":"2026-12-13","prevClose":10,"rows":[]})")
+        << "about sz000002";
+    QTest::newRow("time no time") << minutesWithRow(
+                                         QByteArray(GoodMinute).replace("09:30", "25:61"))
                                   << "row 1: time is not HH:mm";
-    QTest::newRow("time a number") << minutesWithRow(QByteArray(GoodMinute).replace("\"09:30\"", "930"))
-                                   << "row 1: time is not a text";
-    QTest::newRow("price zero") << minutesWithRow(QByteArray(GoodMinute).replace("\"price\":10.5", "\"price\":0"))
-                                << "row 1: price out of range";
-    QTest::newRow("volume as text") << minutesWithRow(QByteArray(GoodMinute).replace("\"volume\":100", "\"volume\":\"100\""))
-                                    << "row 1: volume is not a number";
+    QTest::newRow("time a number")
+        << minutesWithRow(QByteArray(GoodMinute).replace("\"09:30\"", "930"))
+        << "row 1: time is not a text";
+    QTest::newRow("price zero")
+        << minutesWithRow(QByteArray(GoodMinute).replace("\"price\":10.5", "\"price\":0"))
+        << "row 1: price out of range";
+    QTest::newRow("volume as text")
+        << minutesWithRow(QByteArray(GoodMinute).replace("\"volume\":100", "\"volume\":\"100\""))
+        << "row 1: volume is not a number";
     QTest::newRow("negative turnover")
         << minutesWithRow(QByteArray(GoodMinute).replace("\"turnover\":1050", "\"turnover\":-1"))
         << "row 1: turnover out of range";
-    QTest::newRow("minutes twice") << minutesWithRow(GoodMinute + "," + GoodMinute)
-                                   << "row 2: time not after the row before";
+    QTest::newRow("minutes twice")
+        << minutesWithRow(GoodMinute + "," + GoodMinute) << "row 2: time not after the row before";
 }
 
 void ChartHistoryTest::hostileMinuteReply()
@@ -226,14 +251,16 @@ void ChartHistoryTest::fetchOutcomes_data()
     QTest::addColumn<HistoryStatus>("expected");
     QTest::addColumn<QString>("cause");
 
-    const QByteArray daily = dailyHistoryJson(QStringLiteral("sz000001"), QStringLiteral("平安银行"),
-                                              sampleDays(250, QDate(2026, 12, 14), 10.66));
+    const QByteArray daily =
+        dailyHistoryJson(QStringLiteral("sz000001"), QStringLiteral("平安银行"),
+                         sampleDays(250, QDate(2026, 12, 14), 10.66));
     QTest::newRow("read") << 200 << daily << HistoryStatus::Read << QString();
     QTest::newRow("not offered") << 404 << QByteArray("unknown code") << HistoryStatus::NotOffered
                                  << transferFailureCause(0, 404, 3);
     QTest::newRow("server error") << 500 << QByteArray("boom") << HistoryStatus::Failed
                                   << transferFailureCause(0, 500, 3);
-    QTest::newRow("broken reply") << 200 << daily.left(100) << HistoryStatus::Failed << malformedReplyCause();
+    QTest::newRow("broken reply") << 200 << daily.left(100) << HistoryStatus::Failed
+                                  << malformedReplyCause();
 }
 
 void ChartHistoryTest::fetchOutcomes()
@@ -247,9 +274,8 @@ void ChartHistoryTest::fetchOutcomes()
     const QString code = QStringLiteral("sz000001");
     server.setReply(dailyTarget(code), status, body);
     // the minutes of a service that answers like this
-    const QByteArray minutes = status == 200 && expected == HistoryStatus::Read
-                                   ? SoundMinutes
-                                   : body;
+    const QByteArray minutes =
+        status == 200 && expected == HistoryStatus::Read ? SoundMinutes : body;
     server.setReply(minuteTarget(code), status, minutes);
 
     HistoryClient client(settingsFor(server));
@@ -277,9 +303,9 @@ void ChartHistoryTest::daysAskedForAreKeptInRange()
     client.fetchDaily(QStringLiteral("sh600000"), 5000);
     client.fetchDaily(QStringLiteral("sh600000"), 0);
     client.fetchDaily(QStringLiteral("sh600000"), 60);
-    QCOMPARE(server.requestedTargets(),
-             (QStringList{dailyTarget(QStringLiteral("sh600000"), 1000), dailyTarget(QStringLiteral("sh600000"), 1),
-                          dailyTarget(QStringLiteral("sh600000"), 60)}));
+    QCOMPARE(server.requestedTargets(), (QStringList{dailyTarget(QStringLiteral("sh600000"), 1000),
+                                                     dailyTarget(QStringLiteral("sh600000"), 1),
+                                                     dailyTarget(QStringLiteral("sh600000"), 60)}));
 }
 
 void ChartHistoryTest::cancelEndsAWaitingRequest()

@@ -40,9 +40,10 @@ const QDate Today(2026, 12, 14);
 StockQuote quoteAt(const QString &time, double price, double volume, double turnover,
                    const QDate &day = Today)
 {
-    return parseQuote(chartQuoteReply(Code, QStringLiteral("平安银行"), 10.50, 10.66, price,
-                                      std::max(10.80, price), std::min(10.40, price), volume, turnover,
-                                      QDateTime(day, QTime::fromString(time, QStringLiteral("HH:mm:ss")))));
+    return parseQuote(
+        chartQuoteReply(Code, QStringLiteral("平安银行"), 10.50, 10.66, price,
+                        std::max(10.80, price), std::min(10.40, price), volume, turnover,
+                        QDateTime(day, QTime::fromString(time, QStringLiteral("HH:mm:ss")))));
 }
 
 MinuteHistory morning()
@@ -51,7 +52,8 @@ MinuteHistory morning()
     history.code = Code;
     history.date = Today;
     history.prevClose = 10.66;
-    history.rows = {MinuteBar{QTime(9, 30), 10.50, 1000, 10500}, MinuteBar{QTime(9, 31), 10.60, 3000, 31800}};
+    history.rows = {MinuteBar{QTime(9, 30), 10.50, 1000, 10500},
+                    MinuteBar{QTime(9, 31), 10.60, 3000, 31800}};
     return history;
 }
 
@@ -70,9 +72,10 @@ void ChartSeriesTest::movingAverage_data()
 
     QTest::newRow("MA5") << QVector<double>{10, 11, 12, 13, 14, 15, 9} << 5
                          << (nan(4) << 12 << 13 << 12.6);
-    QTest::newRow("MA3 of a jump") << QVector<double>{1, 2, 3, 4, 10} << 3
-                                   << (nan(2) << 2 << 3 << 17.0 / 3);
-    QTest::newRow("period 1 is the values") << QVector<double>{10.66, 10.3} << 1 << QVector<double>{10.66, 10.3};
+    QTest::newRow("MA3 of a jump")
+        << QVector<double>{1, 2, 3, 4, 10} << 3 << (nan(2) << 2 << 3 << 17.0 / 3);
+    QTest::newRow("period 1 is the values")
+        << QVector<double>{10.66, 10.3} << 1 << QVector<double>{10.66, 10.3};
     QTest::newRow("fewer values than the period") << QVector<double>{1, 2, 3} << 5 << nan(3);
     QTest::newRow("no period") << QVector<double>{1, 2} << 0 << nan(2);
     QTest::newRow("nothing") << QVector<double>{} << 5 << QVector<double>{};
@@ -113,7 +116,8 @@ void ChartSeriesTest::todaysBarFollowsTheQuote()
     QVERIFY(!series.hasToday());
     QVERIFY(std::isnan(series.averages(0).constLast()));
 
-    QVERIFY(series.applyQuote(quoteAt(QStringLiteral("10:00:00"), 10.70, 500000, 5300000), QDate()));
+    QVERIFY(
+        series.applyQuote(quoteAt(QStringLiteral("10:00:00"), 10.70, 500000, 5300000), QDate()));
     QCOMPARE(series.size(), 5);
     QVERIFY(series.hasToday());
     const DailyBar &today = series.bars().constLast();
@@ -131,7 +135,8 @@ void ChartSeriesTest::todaysBarFollowsTheQuote()
     QVERIFY(std::abs(series.averages(0).constLast() - sum / 5) < 1e-12);
 
     // a later quote moves the same bar, past its old high
-    QVERIFY(series.applyQuote(quoteAt(QStringLiteral("10:05:00"), 11.00, 600000, 6400000), QDate()));
+    QVERIFY(
+        series.applyQuote(quoteAt(QStringLiteral("10:05:00"), 11.00, 600000, 6400000), QDate()));
     QCOMPARE(series.size(), 5);
     QCOMPARE(series.bars().constLast().close, 11.00);
     QCOMPARE(series.bars().constLast().high, 11.00);
@@ -143,7 +148,8 @@ void ChartSeriesTest::quotesThatMakeNoBar_data()
 {
     QTest::addColumn<QString>("reply");
     const QDateTime at(Today, QTime(10, 0));
-    QTest::newRow("suspended") << chartQuoteReply(Code, QStringLiteral("平安银行"), 0, 10.66, 0, 0, 0, 0, 0, at);
+    QTest::newRow("suspended") << chartQuoteReply(Code, QStringLiteral("平安银行"), 0, 10.66, 0, 0,
+                                                  0, 0, 0, at);
     QTest::newRow("a day the history has closed")
         << chartQuoteReply(Code, QStringLiteral("平安银行"), 10, 10, 10.5, 10.8, 9.9, 1000, 10000,
                            QDateTime(Today.addDays(-10), QTime(10, 0)));
@@ -183,7 +189,8 @@ void ChartSeriesTest::minutesCarriedOnByQuotes()
     QCOMPARE(series.averagePrices().at(2), 63620.0 / 6000);
 
     // a quote of the next day starts it afresh
-    QVERIFY(series.applyQuote(quoteAt(QStringLiteral("09:30:10"), 10.40, 2000, 20800, Today.addDays(1)), QDate()));
+    QVERIFY(series.applyQuote(
+        quoteAt(QStringLiteral("09:30:10"), 10.40, 2000, 20800, Today.addDays(1)), QDate()));
     QCOMPARE(series.date(), Today.addDays(1));
     QCOMPARE(series.prevClose(), 10.66);
     QCOMPARE(series.rows().size(), 1);
@@ -219,7 +226,8 @@ void ChartSeriesTest::minutesFromQuotesAlone()
     // a service without minutes: the first quote gives the day, the previous close and a
     // first point; what was traded before it is in the average but in no minute's volume
     MinuteSeries series;
-    QVERIFY(series.applyQuote(quoteAt(QStringLiteral("10:15:20"), 10.60, 800000, 8400000), QDate()));
+    QVERIFY(
+        series.applyQuote(quoteAt(QStringLiteral("10:15:20"), 10.60, 800000, 8400000), QDate()));
     QCOMPARE(series.date(), Today);
     QCOMPARE(series.prevClose(), 10.66);
     QCOMPARE(series.rows().size(), 1);
@@ -227,7 +235,8 @@ void ChartSeriesTest::minutesFromQuotesAlone()
     QCOMPARE(series.rows().at(0).volume, 0.0);
     QCOMPARE(series.averagePrices().at(0), 8400000.0 / 800000);
 
-    QVERIFY(series.applyQuote(quoteAt(QStringLiteral("10:16:02"), 10.70, 801000, 8410700), QDate()));
+    QVERIFY(
+        series.applyQuote(quoteAt(QStringLiteral("10:16:02"), 10.70, 801000, 8410700), QDate()));
     QCOMPARE(series.rows().size(), 2);
     QCOMPARE(series.rows().at(1).volume, 1000.0);
     QCOMPARE(series.averagePrices().at(1), 8410700.0 / 801000);
@@ -241,15 +250,19 @@ void ChartSeriesTest::sessionOrAroundTheClock_data()
     QTest::addColumn<QTime>("lastRow");
 
     const QVector<MinuteBar> session{MinuteBar{QTime(9, 30), 10.5, 1000, 10500}};
-    QTest::newRow("in the session") << session << QStringLiteral("10:00:00") << false << QTime(10, 0);
+    QTest::newRow("in the session")
+        << session << QStringLiteral("10:00:00") << false << QTime(10, 0);
     QTest::newRow("last trades of the morning, reported late")
         << session << QStringLiteral("11:31:00") << false << QTime(11, 29);
     QTest::newRow("last trades of the day, reported late")
         << session << QStringLiteral("15:02:00") << false << QTime(14, 59);
-    QTest::newRow("trades at night") << session << QStringLiteral("20:10:00") << true << QTime(20, 10);
-    QTest::newRow("trades over lunch") << session << QStringLiteral("12:15:00") << true << QTime(12, 15);
+    QTest::newRow("trades at night")
+        << session << QStringLiteral("20:10:00") << true << QTime(20, 10);
+    QTest::newRow("trades over lunch")
+        << session << QStringLiteral("12:15:00") << true << QTime(12, 15);
     QTest::newRow("reported minutes at night")
-        << QVector<MinuteBar>{MinuteBar{QTime(0, 0), 10.5, 1000, 10500}, MinuteBar{QTime(3, 1), 10.6, 100, 1060}}
+        << QVector<MinuteBar>{MinuteBar{QTime(0, 0), 10.5, 1000, 10500},
+                              MinuteBar{QTime(3, 1), 10.6, 100, 1060}}
         << QStringLiteral("03:01:30") << true << QTime(3, 1);
 }
 

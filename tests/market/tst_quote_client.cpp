@@ -74,8 +74,8 @@ void QuoteClientTest::lookup_data()
         << "SZ000001" << Replies{{"/list=sz000001", "200 " + sz}} << S::Found << "sz000001"
         << QStringList{"/list=sz000001"} << QString();
     QTest::newRow("unknown in the market given")
-        << "sh999999" << Replies{} << S::NotFound << "sh999999"
-        << QStringList{"/list=sh999999"} << QString();
+        << "sh999999" << Replies{} << S::NotFound << "sh999999" << QStringList{"/list=sh999999"}
+        << QString();
     QTest::newRow("padded code is trimmed")
         << " \t000001  " << Replies{{"/list=sz000001", "200 " + sz}} << S::Found << "sz000001"
         << QStringList{"/list=sz000001"} << QString();
@@ -125,7 +125,12 @@ void QuoteClientTest::lookup_data()
         fields[field] = value;
         return Replies{{"/list=sz000001", "200 v=\"" + fields.join(',') + "\n"}};
     };
-    const struct { const char *tag; int field; const char *value; } absurd[] = {
+    const struct
+    {
+        const char *tag;
+        int field;
+        const char *value;
+    } absurd[] = {
         {"price 1e308", 3, "1e308"},
         {"previous close nan", 2, "nan"},
         {"high inf", 4, "inf"},

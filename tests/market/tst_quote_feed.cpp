@@ -99,8 +99,8 @@ void QuoteFeedTest::cycleFetchesTheUnionOnceAndDeliversOncePerSubscriber_data()
     const QString a = QStringLiteral("sz000001"), b = QStringLiteral("sh600000"),
                   c = QStringLiteral("sz300750"), d = QStringLiteral("sh601318"),
                   e = QStringLiteral("sz000002");
-    QTest::newRow("two owners, one code each") << QList<QStringList>{{a}, {b}} << 100 << 1
-                                                << QList<QStringList>{{a}, {b}};
+    QTest::newRow("two owners, one code each")
+        << QList<QStringList>{{a}, {b}} << 100 << 1 << QList<QStringList>{{a}, {b}};
     QTest::newRow("shared code asked once, given to both")
         << QList<QStringList>{{a, b}, {b, c}} << 100 << 1 << QList<QStringList>{{a, b}, {b, c}};
     QTest::newRow("a code twice in one list is delivered once")

@@ -68,9 +68,11 @@ void TestWatchlist::listKeepsTheUsersOrderAndEachSecurityOnce()
         QCOMPARE(added, expected.at(i));
     }
     QCOMPARE(ledger.scalar("SELECT COUNT(*) FROM tWatch"), QStringLiteral("3"));
-    QVERIFY2(removeFromWatchlist(ledger.ledger(), QStringLiteral("SH600000"), &error), qPrintable(error));
-    QVERIFY2(addToWatchlist(ledger.ledger(), {QStringLiteral("sh600000"), QStringLiteral("浦发银行")},
-                            &added, &error),
+    QVERIFY2(removeFromWatchlist(ledger.ledger(), QStringLiteral("SH600000"), &error),
+             qPrintable(error));
+    QVERIFY2(addToWatchlist(ledger.ledger(),
+                            {QStringLiteral("sh600000"), QStringLiteral("浦发银行")}, &added,
+                            &error),
              qPrintable(error));
     QVERIFY(added);
 
@@ -86,8 +88,10 @@ void TestWatchlist::listKeepsTheUsersOrderAndEachSecurityOnce()
     QCOMPARE(items.last().name, QStringLiteral("浦发银行"));
 
     // a failing write is reported with the engine's text and changes nothing
-    ledger.exec("CREATE TRIGGER no_watch BEFORE INSERT ON tWatch BEGIN SELECT RAISE(ABORT,'boom'); END");
-    QVERIFY(!addToWatchlist(ledger.ledger(), {QStringLiteral("sz000002"), QString()}, &added, &error));
+    ledger.exec(
+        "CREATE TRIGGER no_watch BEFORE INSERT ON tWatch BEGIN SELECT RAISE(ABORT,'boom'); END");
+    QVERIFY(
+        !addToWatchlist(ledger.ledger(), {QStringLiteral("sz000002"), QString()}, &added, &error));
     QVERIFY2(error.contains(QStringLiteral("boom")), qPrintable(error));
     QCOMPARE(ledger.scalar("SELECT COUNT(*) FROM tWatch"), QStringLiteral("3"));
 }
@@ -101,17 +105,25 @@ void TestWatchlist::figuresAndColours_data()
     QTest::addColumn<int>("priceTrend");
     QTest::addColumn<int>("openTrend");
 
-    QTest::newRow("rise") << "10.00" << "10.00" << "10.50"
-                          << QStringList{"10.50", "0.50", "5.00", "10.00", "10.00"} << 1 << 0;
-    QTest::newRow("fall") << "10.10" << "10.00" << "9.90"
-                          << QStringList{"9.90", "-0.10", "-1.00", "10.00", "10.10"} << -1 << 1;
-    QTest::newRow("level") << "9.80" << "10.00" << "10.00"
-                           << QStringList{"10.00", "0.00", "0.00", "10.00", "9.80"} << 0 << -1;
-    QTest::newRow("fund, three decimals") << "1.001" << "1.000" << "0.998"
-                                          << QStringList{"0.998", "-0.002", "-0.20", "1.00", "1.001"}
-                                          << -1 << 1;
-    QTest::newRow("suspended") << "0.000" << "10.00" << "0.000"
-                               << QStringList{"停牌", "", "", "10.00", ""} << 0 << 0;
+    QTest::newRow("rise") << "10.00"
+                          << "10.00"
+                          << "10.50" << QStringList{"10.50", "0.50", "5.00", "10.00", "10.00"} << 1
+                          << 0;
+    QTest::newRow("fall") << "10.10"
+                          << "10.00"
+                          << "9.90" << QStringList{"9.90", "-0.10", "-1.00", "10.00", "10.10"} << -1
+                          << 1;
+    QTest::newRow("level") << "9.80"
+                           << "10.00"
+                           << "10.00" << QStringList{"10.00", "0.00", "0.00", "10.00", "9.80"} << 0
+                           << -1;
+    QTest::newRow("fund, three decimals")
+        << "1.001"
+        << "1.000"
+        << "0.998" << QStringList{"0.998", "-0.002", "-0.20", "1.00", "1.001"} << -1 << 1;
+    QTest::newRow("suspended") << "0.000"
+                               << "10.00"
+                               << "0.000" << QStringList{"停牌", "", "", "10.00", ""} << 0 << 0;
 }
 
 void TestWatchlist::figuresAndColours()
@@ -127,11 +139,12 @@ void TestWatchlist::figuresAndColours()
     model.setItems({{QStringLiteral("sz000001"), QStringLiteral("平安银行")}});
     QCOMPARE(model.displayText(0, WatchlistModel::Price), QString()); // no quote yet
     QCOMPARE(model.displayText(0, WatchlistModel::Name), QStringLiteral("平安银行"));
-    model.setQuote(QStringLiteral("SZ000001"), quoteOf("sz000001", "平安银行", open, prevClose, price));
+    model.setQuote(QStringLiteral("SZ000001"),
+                   quoteOf("sz000001", "平安银行", open, prevClose, price));
     using M = WatchlistModel;
     QCOMPARE((QStringList{model.displayText(0, M::Price), model.displayText(0, M::Change),
-                          model.displayText(0, M::ChangePercent), model.displayText(0, M::PrevClose),
-                          model.displayText(0, M::Open)}),
+                          model.displayText(0, M::ChangePercent),
+                          model.displayText(0, M::PrevClose), model.displayText(0, M::Open)}),
              texts);
     QCOMPARE(model.displayText(0, M::Code), QStringLiteral("000001"));
     QCOMPARE(model.displayText(0, M::VolumeLots), QStringLiteral("1234"));
@@ -158,8 +171,8 @@ void TestWatchlist::sortsNumbersAsNumbersAndGivesTheOrderBack_data()
                                    << QStringList{"300750", "600000", "000001", "000004"};
     QTest::newRow("code up") << int(M::Code) << int(Qt::AscendingOrder)
                              << QStringList{"000001", "000004", "300750", "600000"};
-    QTest::newRow("no sort: the user's order") << -1 << int(Qt::AscendingOrder)
-                                               << QStringList{"600000", "300750", "000004", "000001"};
+    QTest::newRow("no sort: the user's order")
+        << -1 << int(Qt::AscendingOrder) << QStringList{"600000", "300750", "000004", "000001"};
 }
 
 void TestWatchlist::sortsNumbersAsNumbersAndGivesTheOrderBack()
@@ -169,7 +182,9 @@ void TestWatchlist::sortsNumbersAsNumbersAndGivesTheOrderBack()
     QFETCH(QStringList, codes);
 
     WatchlistModel model;
-    model.setItems({{"sh600000", "浦发银行"}, {"sz300750", "宁德时代"}, {"sz000004", "国华"},
+    model.setItems({{"sh600000", "浦发银行"},
+                    {"sz300750", "宁德时代"},
+                    {"sz000004", "国华"},
                     {"sz000001", "平安银行"}});
     model.setQuote("sh600000", quoteOf("sh600000", "浦发银行", "10", "10", "10.20"));
     model.setQuote("sz300750", quoteOf("sz300750", "宁德时代", "90", "90", "100.10"));
@@ -204,8 +219,8 @@ void TestWatchlist::exportWritesTheGridAsShown()
     chooser.answer = dir.filePath(QStringLiteral("自选"));
     RecordingPrompter prompter;
     FixedClock clock(QDate(2026, 12, 11));
-    const ExportOutcome outcome = exportGrid(ExportKind::Watchlist, true, model.dataRowCount(), model,
-                                             QString(), chooser, prompter, clock);
+    const ExportOutcome outcome = exportGrid(ExportKind::Watchlist, true, model.dataRowCount(),
+                                             model, QString(), chooser, prompter, clock);
     QCOMPARE(outcome.status, ExportOutcome::Status::Written);
     QCOMPARE(outcome.path, dir.filePath(QStringLiteral("自选.xls")));
 

@@ -10,17 +10,19 @@
 
 namespace yanlan::test {
 
-QByteArray dailyHistoryJson(const QString &prefixedCode, const QString &name, const QVector<DailyBar> &rows)
+QByteArray dailyHistoryJson(const QString &prefixedCode, const QString &name,
+                            const QVector<DailyBar> &rows)
 {
     QJsonArray array;
     for (const DailyBar &bar : rows)
-        array.append(QJsonObject{{QStringLiteral("day"), bar.day.toString(QStringLiteral("yyyy-MM-dd"))},
-                                 {QStringLiteral("open"), bar.open},
-                                 {QStringLiteral("high"), bar.high},
-                                 {QStringLiteral("low"), bar.low},
-                                 {QStringLiteral("close"), bar.close},
-                                 {QStringLiteral("volume"), bar.volume},
-                                 {QStringLiteral("turnover"), bar.turnover}});
+        array.append(
+            QJsonObject{{QStringLiteral("day"), bar.day.toString(QStringLiteral("yyyy-MM-dd"))},
+                        {QStringLiteral("open"), bar.open},
+                        {QStringLiteral("high"), bar.high},
+                        {QStringLiteral("low"), bar.low},
+                        {QStringLiteral("close"), bar.close},
+                        {QStringLiteral("volume"), bar.volume},
+                        {QStringLiteral("turnover"), bar.turnover}});
     const QJsonObject reply{{QStringLiteral("code"), prefixedCode},
                             {QStringLiteral("name"), name},
                             {QStringLiteral("rows"), array}};
@@ -32,10 +34,11 @@ QByteArray minuteHistoryJson(const QString &prefixedCode, const QDate &date, dou
 {
     QJsonArray array;
     for (const MinuteBar &bar : rows)
-        array.append(QJsonObject{{QStringLiteral("time"), bar.time.toString(QStringLiteral("HH:mm"))},
-                                 {QStringLiteral("price"), bar.price},
-                                 {QStringLiteral("volume"), bar.volume},
-                                 {QStringLiteral("turnover"), bar.turnover}});
+        array.append(
+            QJsonObject{{QStringLiteral("time"), bar.time.toString(QStringLiteral("HH:mm"))},
+                        {QStringLiteral("price"), bar.price},
+                        {QStringLiteral("volume"), bar.volume},
+                        {QStringLiteral("turnover"), bar.turnover}});
     const QJsonObject reply{{QStringLiteral("code"), prefixedCode},
                             {QStringLiteral("date"), date.toString(QStringLiteral("yyyy-MM-dd"))},
                             {QStringLiteral("prevClose"), prevClose},
@@ -81,14 +84,15 @@ QString minuteTarget(const QString &prefixedCode)
     return QStringLiteral("/minute?code=%1").arg(prefixedCode);
 }
 
-QString chartQuoteReply(const QString &prefixedCode, const QString &name, double open, double prevClose,
-                        double price, double high, double low, double volume, double turnover,
-                        const QDateTime &at)
+QString chartQuoteReply(const QString &prefixedCode, const QString &name, double open,
+                        double prevClose, double price, double high, double low, double volume,
+                        double turnover, const QDateTime &at)
 {
     auto number = [](double value) { return QString::number(value, 'f', 3); };
-    QString reply = quoteReply(prefixedCode, {name, number(open), number(prevClose), number(price),
-                                              number(high), number(low), number(price), number(price),
-                                              QString::number(volume, 'f', 0), number(turnover)});
+    QString reply =
+        quoteReply(prefixedCode, {name, number(open), number(prevClose), number(price),
+                                  number(high), number(low), number(price), number(price),
+                                  QString::number(volume, 'f', 0), number(turnover)});
     return reply.replace(QStringLiteral("2024-01-05,15:00:00"),
                          at.toString(QStringLiteral("yyyy-MM-dd,HH:mm:ss")));
 }

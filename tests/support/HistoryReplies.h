@@ -10,7 +10,8 @@
 namespace yanlan::test {
 
 // Replies of /kline and /minute in the service's JSON.
-QByteArray dailyHistoryJson(const QString &prefixedCode, const QString &name, const QVector<DailyBar> &rows);
+QByteArray dailyHistoryJson(const QString &prefixedCode, const QString &name,
+                            const QVector<DailyBar> &rows);
 QByteArray minuteHistoryJson(const QString &prefixedCode, const QDate &date, double prevClose,
                              const QVector<MinuteBar> &rows);
 
@@ -27,8 +28,8 @@ QString minuteTarget(const QString &prefixedCode);
 namespace yanlan::test {
 
 // A quote reply with the figures the charts use, stamped with a date and time.
-QString chartQuoteReply(const QString &prefixedCode, const QString &name, double open, double prevClose,
-                        double price, double high, double low, double volume, double turnover,
-                        const QDateTime &at);
+QString chartQuoteReply(const QString &prefixedCode, const QString &name, double open,
+                        double prevClose, double price, double high, double low, double volume,
+                        double turnover, const QDateTime &at);
 
 } // namespace yanlan::test

@@ -35,7 +35,8 @@ void ChartMarketTest::initTestCase()
 {
     // a seeded market: its figures stand still, so that the quote and the history agree
     m_market.start(QStringLiteral(YANLAN_MARKET_BIN),
-                   {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--seed"), QStringLiteral("3")});
+                   {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                    QStringLiteral("--seed"), QStringLiteral("3")});
     QVERIFY(m_market.waitForStarted(5000));
     while (!m_market.canReadLine())
         QVERIFY2(m_market.waitForReadyRead(5000), "the market printed no address");
@@ -79,7 +80,9 @@ void ChartMarketTest::historyAgreesWithTheQuote()
     QVERIFY2(daily.status == HistoryStatus::Read, qPrintable(daily.error));
     QCOMPARE(daily.history.rows.size(), HistoryClient::MaxDays);
     QVERIFY2(std::abs(daily.history.rows.constLast().close - quote.prevClose()) < 0.0005,
-             qPrintable(QStringLiteral("%1 %2").arg(daily.history.rows.constLast().close).arg(quote.prevClose())));
+             qPrintable(QStringLiteral("%1 %2")
+                            .arg(daily.history.rows.constLast().close)
+                            .arg(quote.prevClose())));
     QVERIFY(daily.history.rows.constLast().day < quoteDate(quote));
 
     const MinuteHistoryResult minutes = client.fetchMinutes(code);

@@ -21,10 +21,7 @@ struct OrderFixture
     AccountRules rules;
     RecordingPrompter prompter;
 
-    void tradeByRules(int account)
-    {
-        rules.settings[account - 1].enabled = true;
-    }
+    void tradeByRules(int account) { rules.settings[account - 1].enabled = true; }
 
     // What the panel of `side` holds after looking the quote up: the ledger's figures less what
     // waiting orders freeze, and the quote with its book.

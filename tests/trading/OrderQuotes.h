@@ -20,13 +20,20 @@ using Book = QVector<Level>;
 
 // The reply text of a quote: previous close, latest price, five bids and five asks (missing
 // levels empty), the trading day.
-inline QString bookReply(const QString &prefixedCode, double prevClose, double price, const Book &bids,
-                         const Book &asks, const QDate &day = QDate::currentDate())
+inline QString bookReply(const QString &prefixedCode, double prevClose, double price,
+                         const Book &bids, const Book &asks,
+                         const QDate &day = QDate::currentDate())
 {
     auto number = [](double value) { return QString::number(value, 'f', 3); };
-    QStringList fields{QStringLiteral("示例股份"), number(prevClose), number(prevClose), number(price),
-                       number(price),              number(price),     number(bids.value(0).price),
-                       number(asks.value(0).price), QStringLiteral("1000000"),
+    QStringList fields{QStringLiteral("示例股份"),
+                       number(prevClose),
+                       number(prevClose),
+                       number(price),
+                       number(price),
+                       number(price),
+                       number(bids.value(0).price),
+                       number(asks.value(0).price),
+                       QStringLiteral("1000000"),
                        QStringLiteral("10000000")};
     for (const Book *side : {&bids, &asks}) {
         for (int k = 0; k < 5; ++k) {

@@ -21,15 +21,15 @@
 // wrong arguments or an unopenable ledger give exit code 2.
 
 #include "LedgerQuote.h"
+#include "OrderQuotes.h"
 #include "common/NumberFormat.h"
 #include "trading/AShareRules.h"
-#include "OrderQuotes.h"
 #include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
 #include "trading/LimitOrder.h"
 #include "trading/OrderCancel.h"
-#include "trading/TradeBooking.h"
 #include "trading/SellOrder.h"
+#include "trading/TradeBooking.h"
 #include "trading/WaitingOrders.h"
 
 #include <QCoreApplication>
@@ -88,7 +88,8 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     // a book a few ticks either side of the price
     const double spread = between(1, 3) / 100.0;
     const StockQuote quote = parseQuote(test::bookReply(
-        code, price, price, {{double(between(1, 30) * 100), price - spread}, {5000, price - 2 * spread}},
+        code, price, price,
+        {{double(between(1, 30) * 100), price - spread}, {5000, price - 2 * spread}},
         {{double(between(1, 30) * 100), price + spread}, {5000, price + 2 * spread}}));
     const int action = between(0, 9);
 
@@ -105,7 +106,8 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     if (action < 5) { // cancel one of the account's waiting orders
         QVector<OrderRecord> all;
         QString error;
-        if (!orderstore::readOrders(ledger, account, QDate(2000, 1, 1), QDate(2999, 1, 1), &all, &error)) {
+        if (!orderstore::readOrders(ledger, account, QDate(2000, 1, 1), QDate(2999, 1, 1), &all,
+                                    &error)) {
             std::fprintf(stderr, "orders not read: %s\n", qPrintable(error));
             return false;
         }
@@ -129,8 +131,8 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     current.bestBidVolume = quote.bidVolume(1);
     PanelOutcome outcome;
     outcome.kind = PanelOutcome::Kind::Filled;
-    if (!applyFrozenFigures(outcome, buy ? TradeSide::Buy : TradeSide::Sell, account, current, ledger,
-                            &error)) {
+    if (!applyFrozenFigures(outcome, buy ? TradeSide::Buy : TradeSide::Sell, account, current,
+                            ledger, &error)) {
         std::fprintf(stderr, "frozen not read: %s\n", qPrintable(error));
         return false;
     }
@@ -155,8 +157,8 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     input.priceText = formatShort(price);
     input.quantityText = QString::number(quantity);
     const OrderOutcome placed =
-        placeLimitOrder(input, buy ? TradeSide::Buy : TradeSide::Sell, formatShort(limitPrice), current,
-                        rules, clock, ledger, prompter);
+        placeLimitOrder(input, buy ? TradeSide::Buy : TradeSide::Sell, formatShort(limitPrice),
+                        current, rules, clock, ledger, prompter);
     if (placed != OrderOutcome::Done) {
         std::fprintf(stderr, "order at a price not placed (%d): %s\n", static_cast<int>(placed),
                      qPrintable(prompter.lastMessage));
@@ -187,13 +189,16 @@ int main(int argc, char *argv[])
 
     Ledger ledger;
     if (!ledger.open(args.at(1))) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(args.at(1)), qPrintable(ledger.openError()));
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(args.at(1)),
+                     qPrintable(ledger.openError()));
         return 2;
     }
     say("started");
 
     std::mt19937 rng(seed);
-    auto between = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    auto between = [&rng](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
     YesPrompter prompter;
 
     if (atAPrice) {
@@ -216,8 +221,8 @@ int main(int argc, char *argv[])
         CurrentQuote current;
         QString error;
         if (!test::quoteFromLedger(ledger, account, QString::fromUtf8(stock.code),
-                                   QString::fromUtf8(stock.name), price, QDate::currentDate(), current,
-                                   &error)) {
+                                   QString::fromUtf8(stock.name), price, QDate::currentDate(),
+                                   current, &error)) {
             std::fprintf(stderr, "lookup failed: %s\n", qPrintable(error));
             return 3;
         }
@@ -230,9 +235,10 @@ int main(int argc, char *argv[])
         OrderOutcome outcome;
         if (between(0, 1) == 1 && current.sellableQuantity > 0) {
             // by the rules in whole lots: every position is whole lots
-            const int quantity = rules.enabled
-                                     ? 100 * between(1, std::max(1, std::min(current.sellableQuantity, 300) / 100))
-                                     : between(1, std::min(current.sellableQuantity, 300));
+            const int quantity =
+                rules.enabled
+                    ? 100 * between(1, std::max(1, std::min(current.sellableQuantity, 300) / 100))
+                    : between(1, std::min(current.sellableQuantity, 300));
             if (quantity > current.sellableQuantity)
                 continue;
             input.quantityText = QString::number(quantity);
@@ -241,9 +247,10 @@ int main(int argc, char *argv[])
             int quantity = rules.enabled ? 100 * between(1, 3) : between(1, 300);
             auto fits = [&](int q) {
                 const double amount = roundTo2(q * price);
-                const double costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
-                                                                TradeSide::Buy, amount).total()
-                                                   : 0;
+                const double costs =
+                    rules.enabled
+                        ? tradeCosts(rules, boardOf(current.code), TradeSide::Buy, amount).total()
+                        : 0;
                 return roundTo2(current.cash) >= roundTo2(amount + costs);
             };
             while (quantity > 0 && !fits(quantity))

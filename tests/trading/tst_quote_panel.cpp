@@ -139,12 +139,9 @@ void QuotePanelTest::quoteFigures_data()
                        "",     "1234", "1234.57", "10.49", "10.50"} +
                levels;
     // quoted at 0: suspended, so no change (it did not fall 100 %)
-    QTest::newRow("no price") << QStringList{"停牌股", "0", "10.00", "0", "0",
-                                             "0",      "0", "0",     "0", "0"}
-                              << QStringList{}
-                              << QStringList{"11.00", "9.00", "", "0", "0",
-                                             "",      "0",    "0.00", "0", "0"} +
-                                     levels;
+    QTest::newRow("no price")
+        << QStringList{"停牌股", "0", "10.00", "0", "0", "0", "0", "0", "0", "0"} << QStringList{}
+        << QStringList{"11.00", "9.00", "", "0", "0", "", "0", "0.00", "0", "0"} + levels;
     QTest::newRow("odd limits round half away from zero")
         << QStringList{"某股", "0", "9.95", "9.95"} << QStringList{}
         << QStringList{"10.95", "8.96", "0.00",    "9.90",  "10.80",
@@ -225,10 +222,10 @@ void QuotePanelTest::buySideFillsCashAndBuyable_data()
                                    << "-100.00"
                                    << "-33";
     QTest::newRow("price 0: suspended, nothing buyable shown") << "10000"
-                                                    << "0"
-                                                    << ""
-                                                    << "10000.00"
-                                                    << "";
+                                                               << "0"
+                                                               << ""
+                                                               << "10000.00"
+                                                               << "";
     QTest::newRow("price rounds to 0") << "10000"
                                        << "0.004"
                                        << "0"
@@ -410,12 +407,14 @@ void QuotePanelTest::quoteFailuresLeaveTheRecordAlone_data()
     QTest::newRow("not found in either market")
         << 200 << notFoundReply(QStringLiteral("sz000001")) << msg::QuoteNotFound;
     QTest::newRow("server error") << 500 << QString()
-                                  << failureText(msg::ReadQuoteFailed,
-                                                 QStringLiteral("行情服务器回复了错误状态 HTTP 500\r"
-                                                                "HTTP 500 Internal Server Error"));
-    QTest::newRow("short reply") << 200 << QStringLiteral("var hq_str_sz000001=\"a,b\";\n")
-                                 << failureText(msg::ReadQuoteFailed,
-                                                QStringLiteral("行情数据格式不正确\rmalformed quote reply: 2 fields"));
+                                  << failureText(
+                                         msg::ReadQuoteFailed,
+                                         QStringLiteral("行情服务器回复了错误状态 HTTP 500\r"
+                                                        "HTTP 500 Internal Server Error"));
+    QTest::newRow("short reply")
+        << 200 << QStringLiteral("var hq_str_sz000001=\"a,b\";\n")
+        << failureText(msg::ReadQuoteFailed,
+                       QStringLiteral("行情数据格式不正确\rmalformed quote reply: 2 fields"));
 }
 
 void QuotePanelTest::quoteFailuresLeaveTheRecordAlone()
@@ -482,7 +481,8 @@ void QuotePanelTest::tableFailureKeepsWhatWasReadBefore()
     if (fails) {
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Failed);
         QCOMPARE(outcome.message,
-                 failureText(msg::ReadTableFailed, QStringLiteral("账本语句执行出错\rno such table: ") + table));
+                 failureText(msg::ReadTableFailed,
+                             QStringLiteral("账本语句执行出错\rno such table: ") + table));
         QCOMPARE(outcome.view.quoteFields, QStringList());
     } else {
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);

@@ -54,12 +54,19 @@ QString inconsistency(const QString &path, bool rules)
     if (rows.text(0, 0) != QLatin1String("ok"))
         return QStringLiteral("integrity check: ") + rows.text(0, 0);
 
-    struct Position { qint64 journal = 0; qint64 stored = 0; int storeRows = 0; };
+    struct Position
+    {
+        qint64 journal = 0;
+        qint64 stored = 0;
+        int storeRows = 0;
+    };
     QHash<QString, Position> positions;
-    for (int r = 0, n = read(QStringLiteral("SELECT Code,GP,SUM(CASE flag WHEN 1 THEN sl ELSE -sl END) "
-                                            "FROM tJXC GROUP BY Code,GP"));
+    for (int r = 0,
+             n = read(QStringLiteral("SELECT Code,GP,SUM(CASE flag WHEN 1 THEN sl ELSE -sl END) "
+                                     "FROM tJXC GROUP BY Code,GP"));
          r < n; ++r)
-        positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)].journal = rows.integer(r, 2);
+        positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)].journal =
+            rows.integer(r, 2);
     for (int r = 0, n = read(QStringLiteral("SELECT CODE,GP,SL FROM tStore")); r < n; ++r) {
         Position &p = positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)];
         p.stored += rows.integer(r, 2);
@@ -114,24 +121,29 @@ QString orderInconsistency(const QString &path)
             qFatal("%s: %s", qPrintable(sql), qPrintable(error));
         return rows.integer(0, 0);
     };
-    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM tOrder WHERE State<>1 AND JXCID IS NOT NULL")))
+    if (const qint64 n = count(
+            QStringLiteral("SELECT COUNT(*) FROM tOrder WHERE State<>1 AND JXCID IS NOT NULL")))
         return QStringLiteral("%1 orders not filled but with a journal row").arg(n);
-    if (const qint64 n = count(QStringLiteral(
-            "SELECT COUNT(*) FROM tOrder o WHERE o.State=1 AND NOT EXISTS (SELECT 1 FROM tJXC j WHERE "
-            "j.AutoID=o.JXCID AND j.Code=o.Code AND j.GP=o.GP AND j.flag=o.Side AND j.sl=o.Quantity)")))
+    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM tOrder o WHERE o.State=1 AND "
+                                              "NOT EXISTS (SELECT 1 FROM tJXC j WHERE "
+                                              "j.AutoID=o.JXCID AND j.Code=o.Code AND j.GP=o.GP "
+                                              "AND j.flag=o.Side AND j.sl=o.Quantity)")))
         return QStringLiteral("%1 filled orders without their own journal row").arg(n);
     if (const qint64 n = count(QStringLiteral(
             "SELECT COUNT(*) FROM tJXC j WHERE j.dtDate>'2002-01-01' AND "
             "(SELECT COUNT(*) FROM tOrder o WHERE o.JXCID=j.AutoID AND o.State=1)<>1")))
-        return QStringLiteral("%1 journal rows of today not belonging to exactly one filled order").arg(n);
-    if (const qint64 n = count(QStringLiteral(
-            "SELECT COUNT(*) FROM tAccount a WHERE (SELECT IFNULL(SUM(Frozen),0) FROM tOrder o WHERE "
-            "o.Code=a.Code AND o.State=0 AND o.Side=1) > a.YE + 0.005")))
+        return QStringLiteral("%1 journal rows of today not belonging to exactly one filled order")
+            .arg(n);
+    if (const qint64 n =
+            count(QStringLiteral("SELECT COUNT(*) FROM tAccount a WHERE (SELECT "
+                                 "IFNULL(SUM(Frozen),0) FROM tOrder o WHERE "
+                                 "o.Code=a.Code AND o.State=0 AND o.Side=1) > a.YE + 0.005")))
         return QStringLiteral("%1 accounts freezing more than their cash").arg(n);
-    if (const qint64 n = count(QStringLiteral(
-            "SELECT COUNT(*) FROM (SELECT o.Code, o.GP, SUM(o.Quantity) AS q FROM tOrder o WHERE o.State=0 "
-            "AND o.Side=2 GROUP BY o.Code, o.GP) f WHERE f.q > (SELECT IFNULL(SUM(SL),0) FROM tStore s "
-            "WHERE s.CODE=f.Code AND s.GP=f.GP)")))
+    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM (SELECT o.Code, o.GP, "
+                                              "SUM(o.Quantity) AS q FROM tOrder o WHERE o.State=0 "
+                                              "AND o.Side=2 GROUP BY o.Code, o.GP) f WHERE f.q > "
+                                              "(SELECT IFNULL(SUM(SL),0) FROM tStore s "
+                                              "WHERE s.CODE=f.Code AND s.GP=f.GP)")))
         return QStringLiteral("%1 positions with more shares frozen than held").arg(n);
     return {};
 }
@@ -152,7 +164,8 @@ int journalRows(const QString &path)
     Ledger ledger;
     LedgerRows rows;
     QString error;
-    if (!ledger.open(path) || !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tJXC"), rows, &error))
+    if (!ledger.open(path) ||
+        !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tJXC"), rows, &error))
         qFatal("cannot count the journal of %s", qPrintable(path));
     return static_cast<int>(rows.integer(0, 0));
 }
@@ -169,8 +182,9 @@ void makeLedger(const QString &path, bool rules)
     for (const AccountCode account : AccountCode::all()) {
         for (const char *code : Codes) {
             CurrentQuote current;
-            QVERIFY2(test::quoteFromLedger(ledger, account, QString::fromLatin1(code), QStringLiteral("样本"),
-                                           2.5, QDate::currentDate(), current, &error),
+            QVERIFY2(test::quoteFromLedger(ledger, account, QString::fromLatin1(code),
+                                           QStringLiteral("样本"), 2.5, QDate::currentDate(),
+                                           current, &error),
                      qPrintable(error));
             OrderInput input;
             input.account = account;
@@ -209,7 +223,8 @@ private:
 
 void TestTradingCrash::initTestCase()
 {
-    m_child = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("yanlan_trading_crash_child"));
+    m_child = QDir(QCoreApplication::applicationDirPath())
+                  .filePath(QStringLiteral("yanlan_trading_crash_child"));
     QVERIFY2(QFile::exists(m_child), qPrintable(m_child));
 }
 
@@ -319,7 +334,8 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
         QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
         if (atAPrice) {
             const QString orderProblem = orderInconsistency(path);
-            QVERIFY2(orderProblem.isEmpty(), qPrintable(where + QStringLiteral(": ") + orderProblem));
+            QVERIFY2(orderProblem.isEmpty(),
+                     qPrintable(where + QStringLiteral(": ") + orderProblem));
             continue; // steps are not all orders: the journal grows only by fills
         }
         // every order reported done is kept; at most one more was committed but not yet reported

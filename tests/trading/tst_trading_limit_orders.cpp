@@ -1,12 +1,12 @@
 #include "OrderFixture.h"
 #include "TradingFixture.h"
 #include "common/NumberFormat.h"
+#include "market/QuoteClient.h"
 #include "trading/BuyOrder.h"
 #include "trading/LimitOrder.h"
 #include "trading/OrderCancel.h"
 #include "trading/SellOrder.h"
 #include "trading/TradeMessages.h"
-#include "market/QuoteClient.h"
 #include "trading/WaitingOrders.h"
 
 #include <QRegularExpression>
@@ -24,10 +24,9 @@ namespace {
 OrderOutcome place(OrderFixture &f, int account, TradeSide side, const QString &price, int quantity,
                    const StockQuote &quote, const QString &code = QStringLiteral("sz000001"))
 {
-    const CurrentQuote current =
-        f.lookedUp(account, side, quote, code);
-    OrderInput input = orderInput(account, QString::number(quantity), formatShort(quote.price()),
-                                  code.mid(2));
+    const CurrentQuote current = f.lookedUp(account, side, quote, code);
+    OrderInput input =
+        orderInput(account, QString::number(quantity), formatShort(quote.price()), code.mid(2));
     return placeLimitOrder(input, side, price, current, f.rules, f.clock, f.t.ledger(), f.prompter);
 }
 
@@ -39,7 +38,9 @@ void holdEarlier(OrderFixture &f, int account, int quantity)
     f.t.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (%1,'sz000001',%2,8)")
                  .arg(account)
                  .arg(quantity));
-    f.t.exec(QStringLiteral("UPDATE tAccount SET YE=YE-%1 WHERE CODE=%2").arg(quantity * 8).arg(account));
+    f.t.exec(QStringLiteral("UPDATE tAccount SET YE=YE-%1 WHERE CODE=%2")
+                 .arg(quantity * 8)
+                 .arg(account));
 }
 
 } // namespace
@@ -87,52 +88,58 @@ void TestTradingLimitOrders::checks_data()
                                     << msg::trade::LimitPriceNotPositive;
     QTest::newRow("price between ticks") << false << main << 10.0 << 10.0 << buy << "9.505" << 100
                                          << "对不起,委托价格必须是0.01元的整数倍!";
-    QTest::newRow("fund price between ticks") << false << "sh510300" << 3.0 << 3.0 << buy << "2.9995"
-                                              << 100 << "对不起,委托价格必须是0.001元的整数倍!";
-    QTest::newRow("fund price of whole ticks") << false << "sh510300" << 3.0 << 3.0 << buy << "2.995"
-                                               << 100 << "";
-    QTest::newRow("plain account: no limits, no cage") << false << main << 10.0 << 10.0 << buy
-                                                       << "12.00" << 100 << "";
+    QTest::newRow("fund price between ticks")
+        << false << "sh510300" << 3.0 << 3.0 << buy << "2.9995" << 100
+        << "对不起,委托价格必须是0.001元的整数倍!";
+    QTest::newRow("fund price of whole ticks")
+        << false << "sh510300" << 3.0 << 3.0 << buy << "2.995" << 100 << "";
+    QTest::newRow("plain account: no limits, no cage")
+        << false << main << 10.0 << 10.0 << buy << "12.00" << 100 << "";
     QTest::newRow("above limit-up") << true << main << 10.0 << 10.0 << buy << "11.01" << 100
                                     << msg::trade::LimitPriceOutsideLimits;
     QTest::newRow("below limit-down") << true << main << 10.0 << 10.0 << sell << "8.99" << 100
                                       << msg::trade::LimitPriceOutsideLimits;
     // 2 % of 10.00 is more than 10 ticks
-    QTest::newRow("buy above the cage") << true << main << 10.0 << 10.0 << buy << "10.21" << 100
-                                        << "对不起,委托价格超出价格笼子,有效范围为 9.00 至 10.20 元!";
-    QTest::newRow("buy at the cage's bound") << true << main << 10.0 << 10.0 << buy << "10.20" << 100
-                                             << "";
-    QTest::newRow("sell below the cage") << true << main << 10.0 << 10.0 << sell << "9.79" << 100
-                                         << "对不起,委托价格超出价格笼子,有效范围为 9.80 至 11.00 元!";
-    QTest::newRow("sell at the cage's bound") << true << main << 10.0 << 10.0 << sell << "9.80" << 100
-                                              << "";
+    QTest::newRow("buy above the cage")
+        << true << main << 10.0 << 10.0 << buy << "10.21" << 100
+        << "对不起,委托价格超出价格笼子,有效范围为 9.00 至 10.20 元!";
+    QTest::newRow("buy at the cage's bound")
+        << true << main << 10.0 << 10.0 << buy << "10.20" << 100 << "";
+    QTest::newRow("sell below the cage")
+        << true << main << 10.0 << 10.0 << sell << "9.79" << 100
+        << "对不起,委托价格超出价格笼子,有效范围为 9.80 至 11.00 元!";
+    QTest::newRow("sell at the cage's bound")
+        << true << main << 10.0 << 10.0 << sell << "9.80" << 100 << "";
     // at 2 yuan 10 ticks are more than 2 %
-    QTest::newRow("cheap buy: ten ticks up") << true << main << 2.0 << 2.0 << buy << "2.10" << 100 << "";
-    QTest::newRow("cheap buy past ten ticks") << true << main << 2.0 << 2.0 << buy << "2.11" << 100
-                                              << "对不起,委托价格超出价格笼子,有效范围为 1.80 至 2.10 元!";
-    QTest::newRow("cheap sell: ten ticks down") << true << main << 2.0 << 2.0 << sell << "1.90" << 100
-                                                << "";
+    QTest::newRow("cheap buy: ten ticks up")
+        << true << main << 2.0 << 2.0 << buy << "2.10" << 100 << "";
+    QTest::newRow("cheap buy past ten ticks")
+        << true << main << 2.0 << 2.0 << buy << "2.11" << 100
+        << "对不起,委托价格超出价格笼子,有效范围为 1.80 至 2.10 元!";
+    QTest::newRow("cheap sell: ten ticks down")
+        << true << main << 2.0 << 2.0 << sell << "1.90" << 100 << "";
     // STAR keeps the 2 % bound alone
-    QTest::newRow("STAR cheap buy past 2 %") << true << "sh688001" << 2.0 << 2.0 << buy << "2.05" << 200
-                                             << "对不起,委托价格超出价格笼子,有效范围为 1.60 至 2.04 元!";
-    QTest::newRow("STAR cheap buy at 2 %") << true << "sh688001" << 2.0 << 2.0 << buy << "2.04" << 200
-                                           << "";
+    QTest::newRow("STAR cheap buy past 2 %")
+        << true << "sh688001" << 2.0 << 2.0 << buy << "2.05" << 200
+        << "对不起,委托价格超出价格笼子,有效范围为 1.60 至 2.04 元!";
+    QTest::newRow("STAR cheap buy at 2 %")
+        << true << "sh688001" << 2.0 << 2.0 << buy << "2.04" << 200 << "";
     QTest::newRow("main board maximum") << true << main << 0.05 << 0.05 << buy << "0.05" << 1000100
                                         << "对不起,单笔委托数量不能超过1000000股!";
-    QTest::newRow("main board at the maximum") << true << main << 0.05 << 0.05 << buy << "0.05"
-                                               << 1000000 << "";
-    QTest::newRow("ChiNext maximum") << true << "sz300001" << 0.05 << 0.05 << buy << "0.05" << 300100
-                                     << "对不起,单笔委托数量不能超过300000股!";
+    QTest::newRow("main board at the maximum")
+        << true << main << 0.05 << 0.05 << buy << "0.05" << 1000000 << "";
+    QTest::newRow("ChiNext maximum") << true << "sz300001" << 0.05 << 0.05 << buy << "0.05"
+                                     << 300100 << "对不起,单笔委托数量不能超过300000股!";
     QTest::newRow("STAR maximum") << true << "sh688001" << 0.05 << 0.05 << buy << "0.05" << 100001
                                   << "对不起,单笔委托数量不能超过100000股!";
-    QTest::newRow("cash at the limit price") << false << main << 10.0 << 10.0 << buy << "9.00" << 11200
-                                             << msg::trade::CashShort;
-    QTest::newRow("cash at the limit price is enough") << false << main << 10.0 << 10.0 << buy << "9.00"
-                                                       << 11100 << "";
-    QTest::newRow("costs count against the cash") << true << main << 10.0 << 10.0 << buy << "10.00"
-                                                  << 10000 << msg::trade::CashShort;
-    QTest::newRow("sell more than is held") << false << main << 10.0 << 10.0 << sell << "10.50" << 1100
-                                            << msg::trade::sellableExceeded(1000);
+    QTest::newRow("cash at the limit price")
+        << false << main << 10.0 << 10.0 << buy << "9.00" << 11200 << msg::trade::CashShort;
+    QTest::newRow("cash at the limit price is enough")
+        << false << main << 10.0 << 10.0 << buy << "9.00" << 11100 << "";
+    QTest::newRow("costs count against the cash")
+        << true << main << 10.0 << 10.0 << buy << "10.00" << 10000 << msg::trade::CashShort;
+    QTest::newRow("sell more than is held") << false << main << 10.0 << 10.0 << sell << "10.50"
+                                            << 1100 << msg::trade::sellableExceeded(1000);
     // the checks every order runs come first
     QTest::newRow("lots first") << true << main << 10.0 << 10.0 << buy << "10.215" << 150
                                 << msg::trade::BuyLot;
@@ -153,21 +160,22 @@ void TestTradingLimitOrders::checks()
     if (rules)
         f.tradeByRules(1);
     f.t.addTrade(1, code, QStringLiteral("示例股份"), 1, 1000, 8, 0, EarlierDay);
-    f.t.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'%1',1000,8)").arg(code));
+    f.t.exec(
+        QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'%1',1000,8)").arg(code));
     f.t.exec(QStringLiteral("UPDATE tAccount SET YE=100000 WHERE CODE=1"));
     const double tick = code == QLatin1String("sh510300") ? 0.001 : 0.01;
     // nobody at the price: the order cannot fill at once whatever it passes
     const StockQuote quote = bookQuote(prevClose, best, {{100, best - tick}}, {{100, best + tick}});
-    const CurrentQuote current =
-        f.lookedUp(1, side, quote, code);
+    const CurrentQuote current = f.lookedUp(1, side, quote, code);
     // the cage is measured from the best price on the order's side
     CurrentQuote atBest = current;
     atBest.quote = bookQuote(prevClose, best, {{100, best}}, {{100, best}});
     f.t.takeStatements();
 
-    const OrderInput input = orderInput(1, QString::number(quantity), formatShort(best), code.mid(2));
-    const OrderOutcome outcome = placeLimitOrder(input, side, price, atBest, f.rules, f.clock,
-                                                 f.t.ledger(), f.prompter);
+    const OrderInput input =
+        orderInput(1, QString::number(quantity), formatShort(best), code.mid(2));
+    const OrderOutcome outcome =
+        placeLimitOrder(input, side, price, atBest, f.rules, f.clock, f.t.ledger(), f.prompter);
     if (refusal.isEmpty()) {
         QCOMPARE(outcome, OrderOutcome::Done);
         QCOMPARE(f.orders().size(), 1);
@@ -197,17 +205,22 @@ void TestTradingLimitOrders::waitingOrdersFreeze()
     if (rules)
         f.tradeByRules(1);
     holdEarlier(f, 1, 1000); // cash 92000
-    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.50"), 1000, tenYuanQuote()), OrderOutcome::Done);
-    QCOMPARE(place(f, 1, TradeSide::Sell, QStringLiteral("10.50"), 600, tenYuanQuote()), OrderOutcome::Done);
-    QCOMPARE(f.prompter.informed, QStringList({msg::trade::OrderWaiting, msg::trade::OrderWaiting}));
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.50"), 1000, tenYuanQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Sell, QStringLiteral("10.50"), 600, tenYuanQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(f.prompter.informed,
+             QStringList({msg::trade::OrderWaiting, msg::trade::OrderWaiting}));
     QCOMPARE(f.prompter.asked.first(),
              rules ? QStringLiteral("请确认是否买入\r限价委托 委托价格 9.50 元\r"
                                     "sz000001 示例股份 1000 股 × 9.50 = 9500.00 元,费用 5.10 元")
                    : QStringLiteral("请确认是否买入\r限价委托 委托价格 9.50 元\r"
                                     "sz000001 示例股份 1000 股 × 9.50 = 9500.00 元"));
 
-    QCOMPARE(f.t.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE CODE=1")), QStringLiteral("92000"));
-    QCOMPARE(f.t.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")), QStringLiteral("1000"));
+    QCOMPARE(f.t.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE CODE=1")),
+             QStringLiteral("92000"));
+    QCOMPARE(f.t.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")),
+             QStringLiteral("1000"));
     QCOMPARE(f.frozen(1).cash, frozenCash);
     QCOMPARE(f.frozen(1).shares, qint64(600));
     QCOMPARE(f.frozen(2).cash, 0.0); // other accounts hold nothing back
@@ -229,8 +242,10 @@ void TestTradingLimitOrders::marketOrdersSeeOnlyAvailableFigures()
 {
     OrderFixture f;
     holdEarlier(f, 1, 1000); // cash 92000
-    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.00"), 9000, tenYuanQuote()), OrderOutcome::Done);
-    QCOMPARE(place(f, 1, TradeSide::Sell, QStringLiteral("10.50"), 700, tenYuanQuote()), OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.00"), 9000, tenYuanQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Sell, QStringLiteral("10.50"), 700, tenYuanQuote()),
+             OrderOutcome::Done);
     f.prompter.clear();
 
     // 11000 left: 1200 shares at 10 are too many, 1100 are not
@@ -239,7 +254,8 @@ void TestTradingLimitOrders::marketOrdersSeeOnlyAvailableFigures()
              OrderOutcome::Refused);
     QCOMPARE(f.prompter.informed, QStringList{msg::trade::CashShort});
     QCOMPARE(placeSellOrder(orderInput(1, QStringLiteral("400"), QStringLiteral("10")),
-                            f.lookedUp(1, TradeSide::Sell, tenYuanQuote()), f.t.ledger(), f.prompter),
+                            f.lookedUp(1, TradeSide::Sell, tenYuanQuote()), f.t.ledger(),
+                            f.prompter),
              OrderOutcome::Refused);
     QCOMPARE(f.prompter.informed.last(), msg::trade::sellableExceeded(300));
     QCOMPARE(placeBuyOrder(orderInput(1, QStringLiteral("1100"), QStringLiteral("10")),
@@ -251,7 +267,8 @@ void TestTradingLimitOrders::marketOrdersSeeOnlyAvailableFigures()
 void TestTradingLimitOrders::marketableOrderFillsAtOnce()
 {
     OrderFixture f;
-    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("10.01"), 500, tenYuanQuote()), OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("10.01"), 500, tenYuanQuote()),
+             OrderOutcome::Done);
     QCOMPARE(f.prompter.informed, QStringList{msg::trade::BuyDone});
     const QVector<OrderRecord> rows = f.orders();
     QCOMPARE(rows.size(), 1);
@@ -261,7 +278,8 @@ void TestTradingLimitOrders::marketableOrderFillsAtOnce()
     QCOMPARE(f.t.scalar(QStringLiteral("SELECT je FROM tJXC")), QStringLiteral("5002"));
     QCOMPARE(f.t.scalar(QStringLiteral("SELECT JXCID=(SELECT AutoID FROM tJXC) FROM tOrder")),
              QStringLiteral("1"));
-    QCOMPARE(f.t.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE CODE=1")), QStringLiteral("94998"));
+    QCOMPARE(f.t.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE CODE=1")),
+             QStringLiteral("94998"));
     QCOMPARE(f.frozen(1).cash, 0.0);
 }
 
@@ -312,11 +330,13 @@ void TestTradingLimitOrders::fillBooksAsAMarketOrderDoes()
     QCOMPARE(limit.orders().at(0).state, OrderState::Filled);
     // the same rows but for the moment they were written
     auto withoutTimes = [](QStringList rows) {
-        rows.replaceInStrings(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")),
-                              QStringLiteral("T"));
+        rows.replaceInStrings(
+            QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")),
+            QStringLiteral("T"));
         return rows;
     };
-    QCOMPARE(withoutTimes(committedRows(limit.t.path())), withoutTimes(committedRows(market.t.path())));
+    QCOMPARE(withoutTimes(committedRows(limit.t.path())),
+             withoutTimes(committedRows(market.t.path())));
 }
 
 void TestTradingLimitOrders::fillReReadsTheAccount_data()
@@ -331,8 +351,9 @@ void TestTradingLimitOrders::fillReReadsTheAccount_data()
     QTest::newRow("shares sold since placement")
         << TradeSide::Sell
         << QStringList{QStringLiteral("UPDATE tStore SET SL=400 WHERE CODE=1"),
-                       QStringLiteral("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
-                                      "(1,'sz000001','示例股份',600,9,5400,8,2,'2001-02-06 10:00:00')")}
+                       QStringLiteral(
+                           "INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
+                           "(1,'sz000001','示例股份',600,9,5400,8,2,'2001-02-06 10:00:00')")}
         << msg::trade::sellableExceeded(400);
     // all of the position was sold and bought back today: none of it may be sold before tomorrow
     QTest::newRow("T+1 at fill time")
@@ -355,7 +376,8 @@ void TestTradingLimitOrders::fillReReadsTheAccount()
     OrderFixture f;
     holdEarlier(f, 1, 1000);
     const bool buy = side == TradeSide::Buy;
-    QCOMPARE(place(f, 1, side, buy ? QStringLiteral("9.50") : QStringLiteral("10.50"), 1000, tenYuanQuote()),
+    QCOMPARE(place(f, 1, side, buy ? QStringLiteral("9.50") : QStringLiteral("10.50"), 1000,
+                   tenYuanQuote()),
              OrderOutcome::Done);
     for (const QString &sql : std::as_const(elsewhere))
         f.t.exec(sql);
@@ -432,7 +454,8 @@ void TestTradingLimitOrders::quotesFromTheServiceFillAndLapse()
     deliver(bookReply(QStringLiteral("sz000001"), 10, 9.8, {{1000, 9.79}}, {{2000, 9.80}}));
     QCOMPARE(f.orders().at(0).state, OrderState::Filled);
     QCOMPARE(f.orders().at(1).state, OrderState::Waiting);
-    QCOMPARE(f.t.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")), QStringLiteral("1500"));
+    QCOMPARE(f.t.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")),
+             QStringLiteral("1500"));
 
     // next day's first quote: the sell did not fill on its day
     deliver(bookReply(QStringLiteral("sz000001"), 9.8, 10.5, {{1000, 10.50}}, {{2000, 10.51}},
@@ -441,7 +464,8 @@ void TestTradingLimitOrders::quotesFromTheServiceFillAndLapse()
     QCOMPARE(sell.state, OrderState::Cancelled);
     QCOMPARE(sell.remark, QStringLiteral("收盘未成交"));
     QCOMPARE(f.frozen(1).shares, qint64(0));
-    QCOMPARE(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM tJXC WHERE flag=2")), QStringLiteral("0"));
+    QCOMPARE(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM tJXC WHERE flag=2")),
+             QStringLiteral("0"));
     QVERIFY(orders.codes().isEmpty());
 }
 
@@ -472,7 +496,8 @@ void TestTradingLimitOrders::lapseAtStart()
 void TestTradingLimitOrders::cancel()
 {
     OrderFixture f;
-    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.50"), 1000, tenYuanQuote()), OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.50"), 1000, tenYuanQuote()),
+             OrderOutcome::Done);
     f.prompter.clear();
 
     f.prompter.answers = {false};
@@ -488,15 +513,18 @@ void TestTradingLimitOrders::cancel()
     QCOMPARE(f.orders().at(0).state, OrderState::Cancelled);
     QCOMPARE(f.orders().at(0).remark, QStringLiteral("用户撤单"));
     QCOMPARE(f.frozen(1).cash, 0.0);
-    QCOMPARE(f.t.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE CODE=1")), QStringLiteral("100000"));
+    QCOMPARE(f.t.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE CODE=1")),
+             QStringLiteral("100000"));
 
     // the grid's row was read before: the order is no longer waiting
     f.prompter.clear();
     QVERIFY(!cancelOrder(waiting, f.t.ledger(), f.prompter, f.clock));
-    QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("对不起,该委托已不在等待成交,不能撤单!")});
+    QCOMPARE(f.prompter.informed,
+             QStringList{QStringLiteral("对不起,该委托已不在等待成交,不能撤单!")});
 
     // a filled order cannot be cancelled and asks nothing
-    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("10.00"), 100, tenYuanQuote()), OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("10.00"), 100, tenYuanQuote()),
+             OrderOutcome::Done);
     f.prompter.clear();
     QVERIFY(!cancelOrder(f.orders().at(1), f.t.ledger(), f.prompter, f.clock));
     QVERIFY(f.prompter.asked.isEmpty());
@@ -507,14 +535,18 @@ void TestTradingLimitOrders::cancelAll()
 {
     OrderFixture f;
     holdEarlier(f, 1, 1000);
-    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.50"), 100, tenYuanQuote()), OrderOutcome::Done);
-    QCOMPARE(place(f, 1, TradeSide::Sell, QStringLiteral("10.50"), 100, tenYuanQuote()), OrderOutcome::Done);
-    QCOMPARE(place(f, 2, TradeSide::Buy, QStringLiteral("9.50"), 100, tenYuanQuote()), OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.50"), 100, tenYuanQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Sell, QStringLiteral("10.50"), 100, tenYuanQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(place(f, 2, TradeSide::Buy, QStringLiteral("9.50"), 100, tenYuanQuote()),
+             OrderOutcome::Done);
     f.prompter.clear();
 
     f.prompter.answers = {false};
     QCOMPARE(cancelAllOrders(AccountCode(1), f.t.ledger(), f.prompter, f.clock), 0);
-    QCOMPARE(f.prompter.askedDefaultNo, QStringList{QStringLiteral("请确认是否撤销全部 2 笔未成交委托")});
+    QCOMPARE(f.prompter.askedDefaultNo,
+             QStringList{QStringLiteral("请确认是否撤销全部 2 笔未成交委托")});
     QCOMPARE(cancelAllOrders(AccountCode(1), f.t.ledger(), f.prompter, f.clock), 2);
     QCOMPARE(f.frozen(1).cash, 0.0);
     QCOMPARE(f.frozen(1).shares, qint64(0));
@@ -530,8 +562,9 @@ void TestTradingLimitOrders::declinedQuestionWritesNothing()
     f.prompter.answers = {false};
     const CurrentQuote current = f.lookedUp(1, TradeSide::Buy, tenYuanQuote());
     f.t.takeStatements();
-    QCOMPARE(placeLimitOrder(orderInput(1, QStringLiteral("100"), QStringLiteral("10")), TradeSide::Buy,
-                             QStringLiteral("10.00"), current, f.rules, f.clock, f.t.ledger(), f.prompter),
+    QCOMPARE(placeLimitOrder(orderInput(1, QStringLiteral("100"), QStringLiteral("10")),
+                             TradeSide::Buy, QStringLiteral("10.00"), current, f.rules, f.clock,
+                             f.t.ledger(), f.prompter),
              OrderOutcome::Cancelled);
     QVERIFY(f.t.takeStatements().isEmpty());
     QVERIFY(f.prompter.informed.isEmpty());

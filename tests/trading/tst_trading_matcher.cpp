@@ -51,33 +51,37 @@ void TestTradingMatcher::match_data()
     const auto buy = TradeSide::Buy;
     const auto sell = TradeSide::Sell;
 
-    QTest::newRow("buy within 卖一") << buy << 10.00 << 200 << 10.0 << bids << asks << true << 10.00;
+    QTest::newRow("buy within 卖一")
+        << buy << 10.00 << 200 << 10.0 << bids << asks << true << 10.00;
     // 300 at 10.00 and 200 of the 500 at 10.01
-    QTest::newRow("buy walks up the asks") << buy << 10.01 << 500 << 10.0 << bids << asks << true
-                                           << (300 * 10.00 + 200 * 10.01) / 500;
+    QTest::newRow("buy walks up the asks")
+        << buy << 10.01 << 500 << 10.0 << bids << asks << true << (300 * 10.00 + 200 * 10.01) / 500;
     QTest::newRow("buy takes three levels whole")
         << buy << 10.05 << 1800 << 10.0 << bids << asks << true
         << (300 * 10.00 + 500 * 10.01 + 1000 * 10.02) / 1800;
-    QTest::newRow("buy: levels within the limit hold too few") << buy << 10.01 << 900 << 10.0 << bids
-                                                               << asks << false << 0.0;
-    QTest::newRow("buy: whole book too small") << buy << 11.00 << 1900 << 10.0 << bids << asks << false
-                                               << 0.0;
-    QTest::newRow("buy below 卖一 waits") << buy << 9.99 << 100 << 10.0 << bids << asks << false << 0.0;
-    QTest::newRow("sell within 买一") << sell << 9.99 << 300 << 10.0 << bids << asks << true << 9.99;
-    QTest::newRow("sell walks down the bids") << sell << 9.98 << 400 << 10.0 << bids << asks << true
-                                              << (300 * 9.99 + 100 * 9.98) / 400;
-    QTest::newRow("sell above 买一 waits") << sell << 10.00 << 100 << 10.0 << bids << asks << false
-                                          << 0.0;
-    QTest::newRow("no book: buy at the latest price") << buy << 10.20 << 100000 << 10.10 << Book{}
-                                                       << Book{} << true << 10.10;
-    QTest::newRow("no book: latest above the buy's limit") << buy << 10.00 << 100 << 10.10 << Book{}
-                                                            << Book{} << false << 0.0;
-    QTest::newRow("no book: sell at the latest price") << sell << 10.00 << 100 << 10.10 << Book{}
-                                                        << Book{} << true << 10.10;
-    QTest::newRow("no book, no price") << buy << 10.00 << 100 << 0.0 << Book{} << Book{} << false << 0.0;
+    QTest::newRow("buy: levels within the limit hold too few")
+        << buy << 10.01 << 900 << 10.0 << bids << asks << false << 0.0;
+    QTest::newRow("buy: whole book too small")
+        << buy << 11.00 << 1900 << 10.0 << bids << asks << false << 0.0;
+    QTest::newRow("buy below 卖一 waits")
+        << buy << 9.99 << 100 << 10.0 << bids << asks << false << 0.0;
+    QTest::newRow("sell within 买一")
+        << sell << 9.99 << 300 << 10.0 << bids << asks << true << 9.99;
+    QTest::newRow("sell walks down the bids")
+        << sell << 9.98 << 400 << 10.0 << bids << asks << true << (300 * 9.99 + 100 * 9.98) / 400;
+    QTest::newRow("sell above 买一 waits")
+        << sell << 10.00 << 100 << 10.0 << bids << asks << false << 0.0;
+    QTest::newRow("no book: buy at the latest price")
+        << buy << 10.20 << 100000 << 10.10 << Book{} << Book{} << true << 10.10;
+    QTest::newRow("no book: latest above the buy's limit")
+        << buy << 10.00 << 100 << 10.10 << Book{} << Book{} << false << 0.0;
+    QTest::newRow("no book: sell at the latest price")
+        << sell << 10.00 << 100 << 10.10 << Book{} << Book{} << true << 10.10;
+    QTest::newRow("no book, no price")
+        << buy << 10.00 << 100 << 0.0 << Book{} << Book{} << false << 0.0;
     // sealed at limit-up: bids but nobody selling; the latest price is no seller
-    QTest::newRow("only bids: a buy finds no seller") << buy << 11.00 << 100 << 11.00 << bids << Book{}
-                                                      << false << 0.0;
+    QTest::newRow("only bids: a buy finds no seller")
+        << buy << 11.00 << 100 << 11.00 << bids << Book{} << false << 0.0;
 }
 
 void TestTradingMatcher::match()
@@ -91,11 +95,13 @@ void TestTradingMatcher::match()
     QFETCH(bool, fills);
     QFETCH(double, price);
 
-    const OrderMatch match = matchOrder(order(side, limit, quantity), bookQuote(10.0, latest, bids, asks));
+    const OrderMatch match =
+        matchOrder(order(side, limit, quantity), bookQuote(10.0, latest, bids, asks));
     QCOMPARE(match.fills, fills);
     if (fills)
-        QVERIFY2(qAbs(match.price - price) < 1e-9,
-                 qPrintable(QStringLiteral("%1 instead of %2").arg(match.price, 0, 'f', 6).arg(price, 0, 'f', 6)));
+        QVERIFY2(qAbs(match.price - price) < 1e-9, qPrintable(QStringLiteral("%1 instead of %2")
+                                                                  .arg(match.price, 0, 'f', 6)
+                                                                  .arg(price, 0, 'f', 6)));
 }
 
 // Earlier orders take their shares first; the next order on the code meets only the rest.
@@ -119,7 +125,8 @@ void TestTradingMatcher::laterOrderMeetsWhatIsLeft()
 void TestTradingMatcher::quoteDateIsTheTradingDay()
 {
     QCOMPARE(quoteDate(bookQuote(10, 10, {}, {}, QDate(2026, 12, 14))), QDate(2026, 12, 14));
-    QVERIFY(!quoteDate(parseQuote(QStringLiteral("var hq_str_sz000001=\"示例股份,1,2\";"))).isValid());
+    QVERIFY(
+        !quoteDate(parseQuote(QStringLiteral("var hq_str_sz000001=\"示例股份,1,2\";"))).isValid());
 }
 
 QTEST_APPLESS_MAIN(TestTradingMatcher)

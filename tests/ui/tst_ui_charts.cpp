@@ -29,8 +29,8 @@ const QDate Today(2026, 3, 31);
 
 QString quoteOfToday(const QTime &time, double price, double high, double volume, double turnover)
 {
-    return chartQuoteReply(Code, QStringLiteral("浦发银行"), 8.00, 8.00, price, high, 7.95, volume, turnover,
-                           QDateTime(Today, time));
+    return chartQuoteReply(Code, QStringLiteral("浦发银行"), 8.00, 8.00, price, high, 7.95, volume,
+                           turnover, QDateTime(Today, time));
 }
 
 StockQuote parsedQuoteOfToday(const QTime &time, double price, double volume, double turnover)
@@ -48,7 +48,8 @@ QVector<DailyBar> threeDays()
 
 QVector<MinuteBar> firstMinutes()
 {
-    return {MinuteBar{QTime(9, 30), 8.05, 400000, 3220000}, MinuteBar{QTime(9, 31), 8.10, 100000, 810000}};
+    return {MinuteBar{QTime(9, 30), 8.05, 400000, 3220000},
+            MinuteBar{QTime(9, 31), 8.10, 100000, 810000}};
 }
 
 // Remembers the region of the last paint of the widget it watches.
@@ -70,7 +71,8 @@ public:
 // A mouse event straight to the widget, with the buttons held as given.
 void mouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)),
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
@@ -114,8 +116,10 @@ private:
     {
         f.clock.date = Today;
         f.server.setQuote(Code, quoteOfToday(QTime(10, 30), 8.20, 8.30, 1000000, 8150000));
-        f.server.setReply(dailyTarget(Code), 200, dailyHistoryJson(Code, QStringLiteral("浦发银行"), days));
-        f.server.setReply(minuteTarget(Code), 200, minuteHistoryJson(Code, Today, 8.00, firstMinutes()));
+        f.server.setReply(dailyTarget(Code), 200,
+                          dailyHistoryJson(Code, QStringLiteral("浦发银行"), days));
+        f.server.setReply(minuteTarget(Code), 200,
+                          minuteHistoryJson(Code, Today, 8.00, firstMinutes()));
     }
 
     static ChartWindow *loaded(ChartWindow *window)
@@ -192,8 +196,10 @@ void TestCharts::opensFromTheHoldingsMenu()
 {
     Fixture f;
     serve(f);
-    f.ledger.addTrade(1, Code, QStringLiteral("浦发银行"), 1, 1000, 8, 0, QStringLiteral("2026-03-02 10:00:00"));
-    f.ledger.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sh600000',1000,8)"));
+    f.ledger.addTrade(1, Code, QStringLiteral("浦发银行"), 1, 1000, 8, 0,
+                      QStringLiteral("2026-03-02 10:00:00"));
+    f.ledger.exec(
+        QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sh600000',1000,8)"));
     f.show();
     auto *view = f.find<QTableView>(QStringLiteral("gd_CG"));
     QCOMPARE(view->model()->rowCount(), 1);
@@ -225,9 +231,12 @@ void TestCharts::opensByCode_data()
     QTest::newRow("prefixed") << QStringLiteral("sh600000") << Code << QString();
     QTest::newRow("in capitals") << QStringLiteral(" SH600000 ") << Code << QString();
     QTest::newRow("six digits, Shanghai") << QStringLiteral("600000") << Code << QString();
-    QTest::newRow("six digits, Shenzhen") << QStringLiteral("000001") << QStringLiteral("sz000001") << QString();
-    QTest::newRow("unknown") << QStringLiteral("999999") << QString() << QStringLiteral("股票代码没有被发现，请检查股票代码!");
-    QTest::newRow("not a code") << QStringLiteral("60000x") << QString() << QStringLiteral("股票代码没有被发现，请检查股票代码!");
+    QTest::newRow("six digits, Shenzhen")
+        << QStringLiteral("000001") << QStringLiteral("sz000001") << QString();
+    QTest::newRow("unknown") << QStringLiteral("999999") << QString()
+                             << QStringLiteral("股票代码没有被发现，请检查股票代码!");
+    QTest::newRow("not a code") << QStringLiteral("60000x") << QString()
+                                << QStringLiteral("股票代码没有被发现，请检查股票代码!");
 }
 
 void TestCharts::opensByCode()
@@ -255,21 +264,26 @@ void TestCharts::readoutOfABarChosenByKey_data()
     QTest::addColumn<QList<int>>("keys");
     QTest::addColumn<QString>("readout");
 
-    const QString today = QStringLiteral("日期 2026-03-31，开盘 8.00，最高 8.30，最低 7.95，收盘 8.20，涨跌幅 2.50%，"
-                                         "成交量(手) 10000，成交额(万) 815.00");
-    const QString yesterday = QStringLiteral("日期 2026-03-30，开盘 7.92，最高 8.25，最低 7.90，收盘 8.00，"
-                                             "涨跌幅 1.27%，成交量(手) 3456，成交额(万) 276.54");
-    const QString first = QStringLiteral("日期 2026-03-26，开盘 7.80，最高 8.00，最低 7.70，收盘 7.95，涨跌幅 --，"
-                                         "成交量(手) 12345，成交额(万) 970.00");
+    const QString today =
+        QStringLiteral("日期 2026-03-31，开盘 8.00，最高 8.30，最低 7.95，收盘 8.20，涨跌幅 2.50%，"
+                       "成交量(手) 10000，成交额(万) 815.00");
+    const QString yesterday =
+        QStringLiteral("日期 2026-03-30，开盘 7.92，最高 8.25，最低 7.90，收盘 8.00，"
+                       "涨跌幅 1.27%，成交量(手) 3456，成交额(万) 276.54");
+    const QString first =
+        QStringLiteral("日期 2026-03-26，开盘 7.80，最高 8.00，最低 7.70，收盘 7.95，涨跌幅 --，"
+                       "成交量(手) 12345，成交额(万) 970.00");
     QTest::newRow("as it opens") << QList<int>{} << today;
     QTest::newRow("← yesterday") << QList<int>{Qt::Key_Left} << yesterday;
     QTest::newRow("Home the first day") << QList<int>{Qt::Key_Home} << first;
-    QTest::newRow("← past the first") << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}
-                                      << first;
+    QTest::newRow("← past the first")
+        << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}
+        << first;
     QTest::newRow("Home → the second day")
         << QList<int>{Qt::Key_Home, Qt::Key_Right}
-        << QStringLiteral("日期 2026-03-27，开盘 7.95，最高 7.98，最低 7.85，收盘 7.90，涨跌幅 -0.63%，"
-                          "成交量(手) 2000，成交额(万) 158.04");
+        << QStringLiteral(
+               "日期 2026-03-27，开盘 7.95，最高 7.98，最低 7.85，收盘 7.90，涨跌幅 -0.63%，"
+               "成交量(手) 2000，成交额(万) 158.04");
     QTest::newRow("Home End today") << QList<int>{Qt::Key_Home, Qt::Key_End} << today;
     QTest::newRow("→ past today") << QList<int>{Qt::Key_Right, Qt::Key_Right} << today;
 }
@@ -300,18 +314,24 @@ void TestCharts::zoomAndPanKeepToTheBars_data()
 
     // 300 finished days and today: 301 bars, the latest 120 shown
     QTest::newRow("as it opens") << QStringList{} << 181 << 120 << 300;
-    QTest::newRow("↑ zooms in on the crosshair") << QStringList{QStringLiteral("up")} << 221 << 80 << 300;
-    QTest::newRow("↑ as far as it goes") << QStringList(12, QStringLiteral("up")) << 291 << 10 << 300;
-    QTest::newRow("↓ as far as it goes") << QStringList(12, QStringLiteral("down")) << 0 << 301 << 300;
-    QTest::newRow("Home ↑ keeps the first bar") << QStringList{QStringLiteral("home"), QStringLiteral("up")} << 0 << 80
-                                                << 0;
+    QTest::newRow("↑ zooms in on the crosshair")
+        << QStringList{QStringLiteral("up")} << 221 << 80 << 300;
+    QTest::newRow("↑ as far as it goes")
+        << QStringList(12, QStringLiteral("up")) << 291 << 10 << 300;
+    QTest::newRow("↓ as far as it goes")
+        << QStringList(12, QStringLiteral("down")) << 0 << 301 << 300;
+    QTest::newRow("Home ↑ keeps the first bar")
+        << QStringList{QStringLiteral("home"), QStringLiteral("up")} << 0 << 80 << 0;
     QTest::newRow("← off the left edge pans")
-        << (QStringList{QStringLiteral("pan-100")} << QStringList(120, QStringLiteral("left"))) << 80 << 120 << 80;
+        << (QStringList{QStringLiteral("pan-100")} << QStringList(120, QStringLiteral("left")))
+        << 80 << 120 << 80;
     QTest::newRow("→ off the right edge pans")
-        << (QStringList{QStringLiteral("home")} << QStringList(130, QStringLiteral("right"))) << 11 << 120 << 130;
-    QTest::newRow("pan before the first bar") << QStringList{QStringLiteral("pan-1000")} << 0 << 120 << 119;
-    QTest::newRow("pan after the last bar") << QStringList{QStringLiteral("home"), QStringLiteral("pan+1000")} << 181
-                                            << 120 << 181;
+        << (QStringList{QStringLiteral("home")} << QStringList(130, QStringLiteral("right"))) << 11
+        << 120 << 130;
+    QTest::newRow("pan before the first bar")
+        << QStringList{QStringLiteral("pan-1000")} << 0 << 120 << 119;
+    QTest::newRow("pan after the last bar")
+        << QStringList{QStringLiteral("home"), QStringLiteral("pan+1000")} << 181 << 120 << 181;
 }
 
 void TestCharts::zoomAndPanKeepToTheBars()
@@ -358,8 +378,8 @@ void TestCharts::mouseZoomsAndPansWithinTheBars()
     mouse(chart, QEvent::MouseMove, middle, Qt::NoButton);
     const int under = chart->cursorIndex();
     QVERIFY(under < 300);
-    QWheelEvent wheel(middle, chart->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent wheel(middle, chart->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(chart, &wheel);
     QCOMPARE(chart->visibleCount(), 80);
     mouse(chart, QEvent::MouseMove, middle, Qt::NoButton);
@@ -395,7 +415,8 @@ void TestCharts::crosshairRepaintsOnlyWhereItMoves()
 
     QTest::keyClick(chart, Qt::Key_Left);
     QTRY_VERIFY(watcher.paints > 0);
-    QVERIFY2(area(watcher.painted) < whole / 3, qPrintable(QStringLiteral("%1 of %2").arg(area(watcher.painted)).arg(whole)));
+    QVERIFY2(area(watcher.painted) < whole / 3,
+             qPrintable(QStringLiteral("%1 of %2").arg(area(watcher.painted)).arg(whole)));
 
     // a zoom changes every bar's place: all of it is painted
     watcher.paints = 0;
@@ -409,7 +430,9 @@ void TestCharts::serviceWithoutHistory_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     QTest::newRow("not offered") << 404 << QStringLiteral("该行情服务不提供日K数据");
-    QTest::newRow("failing") << 500 << QStringLiteral("对不起,读取日K数据失败!\n行情服务器回复了错误状态 HTTP 500");
+    QTest::newRow("failing") << 500
+                             << QStringLiteral(
+                                    "对不起,读取日K数据失败!\n行情服务器回复了错误状态 HTTP 500");
 }
 
 void TestCharts::serviceWithoutHistory()
@@ -428,7 +451,8 @@ void TestCharts::serviceWithoutHistory()
     // 分时 draws what the quotes bring from the window's opening on
     MinuteChart *minutes = window->minuteChart();
     QVERIFY(minutes->message().isEmpty());
-    QVERIFY(minutes->readoutText().startsWith(QStringLiteral("时间 10:30，价格 8.20，均价 8.15，涨跌幅 2.50%，成交量 0手")));
+    QVERIFY(minutes->readoutText().startsWith(
+        QStringLiteral("时间 10:30，价格 8.20，均价 8.15，涨跌幅 2.50%，成交量 0手")));
     window->onQuote(Code, parsedQuoteOfToday(QTime(10, 31, 5), 8.24, 1020000, 8314800));
     QCOMPARE(minutes->readoutText(),
              QStringLiteral("时间 10:31，价格 8.24，均价 8.15，涨跌幅 3.00%，成交量 200手"));
@@ -444,14 +468,18 @@ void TestCharts::todayGrowsWithTheQuotes()
     KLineChart *daily = window->dailyChart();
     MinuteChart *minutes = window->minuteChart();
     // the reported minutes, then the quote's minute with what was traded after them
-    QVERIFY(minutes->readoutText().startsWith(QStringLiteral("时间 10:30，价格 8.20，均价 8.15，")));
+    QVERIFY(
+        minutes->readoutText().startsWith(QStringLiteral("时间 10:30，价格 8.20，均价 8.15，")));
     QVERIFY(minutes->readoutText().endsWith(QStringLiteral("成交量 5000手")));
 
-    window->onQuote(QStringLiteral("sz000001"), parsedQuoteOfToday(QTime(10, 31), 9.99, 2000000, 19000000));
+    window->onQuote(QStringLiteral("sz000001"),
+                    parsedQuoteOfToday(QTime(10, 31), 9.99, 2000000, 19000000));
     window->onQuote(Code, parsedQuoteOfToday(QTime(10, 31, 30), 8.40, 1100000, 8990000));
-    QVERIFY(daily->readoutText().contains(QStringLiteral("最高 8.40，最低 7.95，收盘 8.40，涨跌幅 5.00%，"
-                                                          "成交量(手) 11000，成交额(万) 899.00")));
-    QCOMPARE(minutes->readoutText(), QStringLiteral("时间 10:31，价格 8.40，均价 8.17，涨跌幅 5.00%，成交量 1000手"));
+    QVERIFY(daily->readoutText().contains(
+        QStringLiteral("最高 8.40，最低 7.95，收盘 8.40，涨跌幅 5.00%，"
+                       "成交量(手) 11000，成交额(万) 899.00")));
+    QCOMPARE(minutes->readoutText(),
+             QStringLiteral("时间 10:31，价格 8.40，均价 8.17，涨跌幅 5.00%，成交量 1000手"));
 
     // a crosshair put on an earlier bar or minute stays there while today moves on
     QTest::keyClick(daily, Qt::Key_Left);
@@ -480,9 +508,11 @@ void TestCharts::keysSwitchAndClose()
     QCOMPARE(QApplication::focusWidget(), window->minuteChart());
     // ← and → step through the minutes there
     QTest::keyClick(window->minuteChart(), Qt::Key_Home);
-    QVERIFY(window->minuteChart()->readoutText().startsWith(QStringLiteral("时间 09:30，价格 8.05，")));
+    QVERIFY(
+        window->minuteChart()->readoutText().startsWith(QStringLiteral("时间 09:30，价格 8.05，")));
     QTest::keyClick(window->minuteChart(), Qt::Key_Right);
-    QVERIFY(window->minuteChart()->readoutText().startsWith(QStringLiteral("时间 09:31，价格 8.10，")));
+    QVERIFY(
+        window->minuteChart()->readoutText().startsWith(QStringLiteral("时间 09:31，价格 8.10，")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     QCOMPARE(window->tabs()->currentIndex(), ChartWindow::DailyView);
 

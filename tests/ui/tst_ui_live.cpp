@@ -59,8 +59,8 @@ private slots:
 
 void TestLiveScreens::addAndRemoveAsAPersonDoes_data()
 {
-    QTest::addColumn<QStringList>("typed");   // each followed by Enter
-    QTest::addColumn<QStringList>("codes");   // the grid afterwards
+    QTest::addColumn<QStringList>("typed"); // each followed by Enter
+    QTest::addColumn<QStringList>("codes"); // the grid afterwards
     QTest::addColumn<QStringList>("informed");
     QTest::addColumn<QString>("fieldAfter");
     QTest::addColumn<int>("selectedRow");
@@ -75,9 +75,8 @@ void TestLiveScreens::addAndRemoveAsAPersonDoes_data()
     QTest::newRow("unknown code: said so, field kept")
         << QStringList{"000001", "999999"} << QStringList{"000001"} << QStringList{notFound}
         << "999999" << 0;
-    QTest::newRow("not a code")
-        << QStringList{"浦发x"} << QStringList{} << QStringList{"对不起,请输入六位证券代码!"}
-        << "浦发x" << -1;
+    QTest::newRow("not a code") << QStringList{"浦发x"} << QStringList{}
+                                << QStringList{"对不起,请输入六位证券代码!"} << "浦发x" << -1;
 }
 
 void TestLiveScreens::addAndRemoveAsAPersonDoes()
@@ -238,8 +237,9 @@ void TestLiveScreens::contextMenuTradesInAnAccount()
     QTRY_COMPARE(f.window->currentPageName(), AccountCode(digit).prefix());
     QCOMPARE(f.find<CommitLineEdit>(codeField)->text(), QStringLiteral("600000"));
     const QString prefix = AccountCode(digit).prefix();
-    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_%1Name%2").arg(prefix, side == 0 ? "" : "2"))->text(),
-             QStringLiteral("浦发银行"));
+    QCOMPARE(
+        f.find<QLineEdit>(QStringLiteral("edt_%1Name%2").arg(prefix, side == 0 ? "" : "2"))->text(),
+        QStringLiteral("浦发银行"));
 }
 
 void TestLiveScreens::exportWritesTheGrid()
@@ -274,9 +274,9 @@ void TestLiveScreens::panelFollowsTheFeedWithoutTouchingTheQuantity()
     serveQuote(f, "sz000001", "平安银行", "10.00", "10.80");
     QVERIFY(f.runFeedCycle());
     QCOMPARE(f.find<QLineEdit>("edt_DXDJ")->text(), QStringLiteral("10.8"));
-    QCOMPARE(f.find<QLineEdit>("edt_DX_3")->text(), QStringLiteral("0.80"));       // change
-    QCOMPARE(f.find<QLineEdit>("edt_DX_6")->text(), QStringLiteral("8.00"));       // change %
-    QCOMPARE(f.find<QLabel>("lbl_DXKML")->text(), QStringLiteral("9259")); // 100000 / 10.8
+    QCOMPARE(f.find<QLineEdit>("edt_DX_3")->text(), QStringLiteral("0.80")); // change
+    QCOMPARE(f.find<QLineEdit>("edt_DX_6")->text(), QStringLiteral("8.00")); // change %
+    QCOMPARE(f.find<QLabel>("lbl_DXKML")->text(), QStringLiteral("9259"));   // 100000 / 10.8
     QCOMPARE(f.context.currentQuote.price, 10.8);
     QCOMPARE(quantity->text(), QStringLiteral("300"));
     QCOMPARE(quantity->cursorPosition(), 1);
@@ -409,7 +409,8 @@ void TestLiveScreens::priceMovingDuringTheQuestionIsNotBooked()
 
     QVERIFY(moved);
     QCOMPARE(prompter.asked.size(), 1);
-    QVERIFY2(prompter.asked.at(0).contains(QStringLiteral("10.5")), qPrintable(prompter.asked.at(0)));
+    QVERIFY2(prompter.asked.at(0).contains(QStringLiteral("10.5")),
+             qPrintable(prompter.asked.at(0)));
     QCOMPARE(f.ledger.scalar("SELECT dj FROM tJXC WHERE GP='sz000001'"), QStringLiteral("10.5"));
     QCOMPARE(f.ledger.scalar("SELECT je FROM tJXC WHERE GP='sz000001'"), QStringLiteral("1050"));
 }

@@ -67,7 +67,8 @@ void TestUiOrders::limitBuyWaitsFreezesAndIsCancelled()
     f.show();
     placeWaitingBuy(f);
     QCOMPARE(f.prompter.asked.last(),
-             QStringLiteral("请确认是否买入\r限价委托 委托价格 10.40 元\rsz000001 平安银行 1000 股 × 10.40 = 10400.00 元"));
+             QStringLiteral("请确认是否买入\r限价委托 委托价格 10.40 元\rsz000001 平安银行 1000 股 "
+                            "× 10.40 = 10400.00 元"));
 
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_DJZJ"))->text(), QStringLiteral("10400.00"));
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_YE"))->text(), QStringLiteral("100000.00"));
@@ -107,16 +108,17 @@ void TestUiOrders::waitingOrderFillsFromAQuote()
     placeWaitingBuy(f);
     f.prompter.clear();
 
-    f.server.setQuote(QStringLiteral("sz000001"),
-                      quoteReply(QStringLiteral("sz000001"),
-                                 {QStringLiteral("平安银行"), QStringLiteral("10.00"), QStringLiteral("10.00"),
-                                  QStringLiteral("10.40"), QStringLiteral("10.50"), QStringLiteral("10.30"),
-                                  QStringLiteral("10.39"), QStringLiteral("10.40"), QStringLiteral("123456"),
-                                  QStringLiteral("1234567"), QStringLiteral("500"), QStringLiteral("10.39"),
-                                  QStringLiteral("500"), QStringLiteral("10.38"), QStringLiteral("500"),
-                                  QStringLiteral("10.37"), QStringLiteral("500"), QStringLiteral("10.36"),
-                                  QStringLiteral("500"), QStringLiteral("10.35"), QStringLiteral("600"),
-                                  QStringLiteral("10.40"), QStringLiteral("600"), QStringLiteral("10.40")}));
+    f.server.setQuote(
+        QStringLiteral("sz000001"),
+        quoteReply(QStringLiteral("sz000001"),
+                   {QStringLiteral("平安银行"), QStringLiteral("10.00"), QStringLiteral("10.00"),
+                    QStringLiteral("10.40"),    QStringLiteral("10.50"), QStringLiteral("10.30"),
+                    QStringLiteral("10.39"),    QStringLiteral("10.40"), QStringLiteral("123456"),
+                    QStringLiteral("1234567"),  QStringLiteral("500"),   QStringLiteral("10.39"),
+                    QStringLiteral("500"),      QStringLiteral("10.38"), QStringLiteral("500"),
+                    QStringLiteral("10.37"),    QStringLiteral("500"),   QStringLiteral("10.36"),
+                    QStringLiteral("500"),      QStringLiteral("10.35"), QStringLiteral("600"),
+                    QStringLiteral("10.40"),    QStringLiteral("600"),   QStringLiteral("10.40")}));
     const LookupResult lookup = lookupQuote(f.context.quoteSettings, QStringLiteral("000001"));
     QCOMPARE(lookup.status, LookupResult::Status::Found);
     f.window->waitingOrders()->onQuote(lookup.prefixedCode, parseQuote(lookup.body));
@@ -125,7 +127,8 @@ void TestUiOrders::waitingOrderFillsFromAQuote()
     QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::FillPrice), QStringLiteral("10.400"));
     QVERIFY(f.prompter.all.isEmpty()); // no box
     auto *notice = f.find<QLabel>(QStringLiteral("lbl_Notice"));
-    QCOMPARE(notice->text(), QStringLiteral("买入 sz000001 平安银行 1000 股 已成交,成交均价 10.400 元"));
+    QCOMPARE(notice->text(),
+             QStringLiteral("买入 sz000001 平安银行 1000 股 已成交,成交均价 10.400 元"));
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_YE"))->text(), QStringLiteral("89600.00"));
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_DJZJ"))->text(), QStringLiteral("0.00"));
 }

@@ -3,9 +3,9 @@
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
 
+#include "market/QuoteFeed.h"
 #include "storage/LoginService.h"
 #include "storage/RefreshSetting.h"
-#include "market/QuoteFeed.h"
 #include "ui/AppContext.h"
 #include "ui/SettingsPage.h"
 
@@ -28,7 +28,8 @@ QString failTrigger(const QString &when)
     return QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT,'boom'); END").arg(when);
 }
 
-struct SettingsFixture {
+struct SettingsFixture
+{
     TestLedger ledger;
     RecordingPrompter prompter;
     FixedClock clock{QDate(2026, 3, 31)};
@@ -124,13 +125,15 @@ void TestUiSettings::saveTitle_data()
     QTest::newRow("blank") << "DX"
                            << "   " << QList<bool>{} << QString()
                            << QStringList{"对不起,标题不能为空!"} << "短线试验";
-    QTest::newRow("wider than its navigation button") << "DX"
-                           << "一二三四五六七八九" << QList<bool>{} << QString()
-                           << QStringList{"对不起,标题不能超过8个汉字或16个字母!"} << "短线试验";
+    QTest::newRow("wider than its navigation button")
+        << "DX"
+        << "一二三四五六七八九" << QList<bool>{} << QString()
+        << QStringList{"对不起,标题不能超过8个汉字或16个字母!"} << "短线试验";
     QTest::newRow("update fails") << "DX"
                                   << "新标题" << QList<bool>{true}
                                   << failTrigger("BEFORE UPDATE ON tAccount")
-                                  << QStringList{"对不起,保存失败!\r账本拒绝了这项修改\rboom"} << "短线试验";
+                                  << QStringList{"对不起,保存失败!\r账本拒绝了这项修改\rboom"}
+                                  << "短线试验";
 }
 
 void TestUiSettings::saveTitle()
@@ -172,8 +175,9 @@ void TestUiSettings::reinitialise_data()
         << " 5000.50 " << QString() << QStringList{question, "初始化成功!"} << "5000.5" << 0;
     QTest::newRow("no balance") << "abc" << QString() << QStringList{"对不起,帐户余额不能为空或零!"}
                                 << "100000" << 1;
-    QTest::newRow("above a trillion") << "1000000000000.01" << QString()
-                                      << QStringList{"对不起,帐户余额不能超过1000000000000元!"} << "100000" << 1;
+    QTest::newRow("above a trillion")
+        << "1000000000000.01" << QString() << QStringList{"对不起,帐户余额不能超过1000000000000元!"}
+        << "100000" << 1;
     QTest::newRow("holdings delete fails")
         << "5000" << failTrigger("BEFORE DELETE ON tStore")
         << QStringList{question, "对不起,初始化失败!\r账本拒绝了这项修改\rboom"} << "100000" << 1;
