@@ -89,26 +89,30 @@ const char *const PositionCostStep[] = {
 const char *const DayStartStep[] = {
     "CREATE TABLE IF NOT EXISTS tDayStart (Code INTEGER NOT NULL, Day TEXT NOT NULL COLLATE NOCASE,"
     " Value NUMERIC, PRIMARY KEY (Code, Day))",
-    // The watchlist (自选股), one list shared by the three accounts: each security once, with
-    // the name it was added under, in the order the user gave (Seq ascending).
-    const char *const WatchlistStep[] = {
-        "CREATE TABLE IF NOT EXISTS tWatch (GP TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
-        " GPName TEXT COLLATE NOCASE, Seq INTEGER NOT NULL)",
-        // Orders that wait for their price. Side 1 buys, 2 sells; State 0 waiting (已报), 1 filled
-        // (已成), 2 cancelled (已撤), 3 refused after placement (废单). A waiting buy holds Frozen
-        // yuan of the account's cash, a waiting sell its Quantity shares; nothing else is frozen.
-        // Day is the trading day the order was placed on ('yyyy-MM-dd'); JXCID the journal row of
-        // its fill.
-        const char *const WaitingOrderStep[] = {
-            "CREATE TABLE IF NOT EXISTS tOrder (OrderID INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " Code INTEGER NOT NULL, GP TEXT NOT NULL COLLATE NOCASE, GPName TEXT COLLATE NOCASE,"
-            " Side INTEGER NOT NULL, Price NUMERIC NOT NULL, Quantity INTEGER NOT NULL,"
-            " Frozen NUMERIC NOT NULL DEFAULT 0, Placed TEXT NOT NULL, Day TEXT NOT NULL,"
-            " State INTEGER NOT NULL DEFAULT 0, FillPrice NUMERIC, JXCID INTEGER, Remark TEXT,"
-            " Finished TEXT)",
-            "CREATE INDEX IF NOT EXISTS ix_tOrder_state_code ON tOrder (State, GP, OrderID)",
-            "CREATE INDEX IF NOT EXISTS ix_tOrder_account_placed ON tOrder (Code, Placed, OrderID)",
-        };
+};
+
+// The watchlist (自选股), one list shared by the three accounts: each security once, with
+// the name it was added under, in the order the user gave (Seq ascending).
+const char *const WatchlistStep[] = {
+    "CREATE TABLE IF NOT EXISTS tWatch (GP TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " GPName TEXT COLLATE NOCASE, Seq INTEGER NOT NULL)",
+};
+
+// Orders that wait for their price. Side 1 buys, 2 sells; State 0 waiting (已报), 1 filled
+// (已成), 2 cancelled (已撤), 3 refused after placement (废单). A waiting buy holds Frozen
+// yuan of the account's cash, a waiting sell its Quantity shares; nothing else is frozen.
+// Day is the trading day the order was placed on ('yyyy-MM-dd'); JXCID the journal row of
+// its fill.
+const char *const WaitingOrderStep[] = {
+    "CREATE TABLE IF NOT EXISTS tOrder (OrderID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " Code INTEGER NOT NULL, GP TEXT NOT NULL COLLATE NOCASE, GPName TEXT COLLATE NOCASE,"
+    " Side INTEGER NOT NULL, Price NUMERIC NOT NULL, Quantity INTEGER NOT NULL,"
+    " Frozen NUMERIC NOT NULL DEFAULT 0, Placed TEXT NOT NULL, Day TEXT NOT NULL,"
+    " State INTEGER NOT NULL DEFAULT 0, FillPrice NUMERIC, JXCID INTEGER, Remark TEXT,"
+    " Finished TEXT)",
+    "CREATE INDEX IF NOT EXISTS ix_tOrder_state_code ON tOrder (State, GP, OrderID)",
+    "CREATE INDEX IF NOT EXISTS ix_tOrder_account_placed ON tOrder (Code, Placed, OrderID)",
+};
 
 struct SchemaStep
 {

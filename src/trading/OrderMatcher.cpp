@@ -84,9 +84,4 @@ void takeFromBook(StockQuote &quote, const WaitingOrder &order)
     }
 }
 
-QDate quoteDate(const StockQuote &quote)
-{
-    return QDate::fromString(quote.text(DateField), QStringLiteral("yyyy-MM-dd"));
-}
-
 } // namespace yanlan

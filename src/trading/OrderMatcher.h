@@ -1,5 +1,7 @@
 #pragma once
 
+#include "market/KLineSeries.h" // quoteDate: the trading day a quote is of
+
 #include "AShareRules.h"
 #include "common/AccountCode.h"
 #include "market/StockQuote.h"
@@ -39,8 +41,5 @@ OrderMatch matchOrder(const WaitingOrder &order, const StockQuote &quote);
 // The book after a fill took the order's shares from the levels it walked, so that a later
 // order on the same code meets only what is left.
 void takeFromBook(StockQuote &quote, const WaitingOrder &order);
-
-// The trading day a quote is of (its date field), invalid when it has none.
-QDate quoteDate(const StockQuote &quote);
 
 } // namespace yanlan

@@ -36,6 +36,7 @@ PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &cu
     PanelView view;
     // a suspended security trades at no price, whatever figure came with it
     const bool suspended = isSuspended(quote);
+    current.quote = quote;
     current.price = suspended ? 0 : quote.price();
     current.prevClose = quote.prevClose();
     current.bestAskVolume = quote.askVolume(1);
@@ -110,23 +111,14 @@ PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &cod
         view.sellableText = QString::number(current.sellableQuantity);
     }
 
-    current.quote = quote;
-    current.price = quote.price();
-    current.prevClose = quote.prevClose();
-    current.bestAskVolume = quote.askVolume(1);
-    current.bestBidVolume = quote.bidVolume(1);
-    view.name = quote.name();
-    view.priceText = formatShort(quote.price());
-
-    if (side == TradeSide::Buy) {
-        view.buyableText = buyableQuantityText(current.cash, view.priceText);
-    }
-
-    view.quoteFields = quoteFieldTexts(quote);
-    if (quote.price() != 0 && quote.prevClose() != 0) {
-        const double change = textToNumber(view.quoteFields.value(2)); // as shown, "0.00"
-        view.trend = change > 0 ? 1 : (change < 0 ? -1 : 0);
-    }
+    const PanelView shown = panelViewFor(side, quote, current);
+    view.name = shown.name;
+    view.priceText = shown.priceText;
+    view.buyableText = shown.buyableText;
+    view.quoteFields = shown.quoteFields;
+    view.trend = shown.trend;
+    view.suspended = shown.suspended;
+    view.notice = shown.notice;
 
     PanelOutcome outcome;
     outcome.kind = PanelOutcome::Kind::Filled;
