@@ -17,9 +17,6 @@ namespace yanlan {
 
 namespace {
 
-// A quote with fewer fields has no price.
-constexpr int MinimumValuationFields = 4;
-
 QString readFailure(const QString &detail)
 {
     return failureText(msg::ReadTableFailed, detail);
@@ -145,7 +142,7 @@ std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
         return failureText(msg::ReadQuoteFailed, reply.detail());
     if (isNotFoundBody(reply.body))
         return msg::QuoteNotFound;
-    const QuoteProblem problem = checkQuoteBody(reply.body, MinimumValuationFields);
+    const QuoteProblem problem = checkQuoteBody(reply.body);
     if (!problem.isNone())
         return failureText(msg::ReadQuoteFailed, quoteFailureDetail(problem.cause, problem.error));
     quote = parseQuote(reply.body);

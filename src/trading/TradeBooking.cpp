@@ -36,30 +36,8 @@ BookingResult bookBuy(const Booking &booking, const TradeRuleSettings &rules, Le
                         error))
         return BookingResult::Failed;
 
-    if (rules.enabled) {
-        // the part of the position's cost the sale takes: all of it when it empties the
-        // position, so that its profit is what the cash shows to the cent
-        LedgerRows position;
-        if (!ledger.select(
-                QStringLiteral("SELECT tStore.SL,tStore.CBJ,tPositionCost.Amount FROM tStore "
-                               "LEFT JOIN tPositionCost ON tPositionCost.Code=tStore.CODE AND "
-                               "tPositionCost.GP=tStore.GP WHERE tStore.CODE=") +
-                    account + QStringLiteral(" AND tStore.GP=") + code,
-                position, error))
-            return BookingResult::Failed;
-        const qint64 held = position.isEmpty() ? 0 : position.integer(0, 0);
-        const double positionCost =
-            !position.isEmpty() && !position.value(0, 2).isNull()
-                ? position.number(0, 2)
-                : roundTo2(static_cast<double>(held) *
-                           (position.isEmpty() ? 0 : position.number(0, 1)));
-        const double taken = saleCostTaken(positionCost, booking.quantity, held);
-        if (!ledger.execute(feeInsertStatement(bookingCosts(booking, rules)), error) ||
-            !ledger.execute(saleCostInsertStatement(taken), error) ||
-            !ledger.execute(positionCostStatement(account, booking.code, positionCost - taken),
-                            error))
-            return BookingResult::Failed;
-    }
+    if (rules.enabled && !ledger.execute(feeInsertStatement(bookingCosts(booking, rules)), error))
+        return BookingResult::Failed;
 
     LedgerRows held;
     if (!ledger.select(
@@ -145,8 +123,30 @@ BookingResult bookSell(const Booking &booking, const TradeRuleSettings &rules, L
             error))
         return BookingResult::Failed;
 
-    if (rules.enabled && !ledger.execute(feeInsertStatement(bookingCosts(booking, rules)), error))
-        return BookingResult::Failed;
+    if (rules.enabled) {
+        // the part of the position's cost the sale takes: all of it when it empties the
+        // position, so that its profit is what the cash shows to the cent
+        LedgerRows position;
+        if (!ledger.select(
+                QStringLiteral("SELECT tStore.SL,tStore.CBJ,tPositionCost.Amount FROM tStore "
+                               "LEFT JOIN tPositionCost ON tPositionCost.Code=tStore.CODE AND "
+                               "tPositionCost.GP=tStore.GP WHERE tStore.CODE=") +
+                    account + QStringLiteral(" AND tStore.GP=") + code,
+                position, error))
+            return BookingResult::Failed;
+        const qint64 held = position.isEmpty() ? 0 : position.integer(0, 0);
+        const double positionCost =
+            !position.isEmpty() && !position.value(0, 2).isNull()
+                ? position.number(0, 2)
+                : roundTo2(static_cast<double>(held) *
+                           (position.isEmpty() ? 0 : position.number(0, 1)));
+        const double taken = saleCostTaken(positionCost, booking.quantity, held);
+        if (!ledger.execute(feeInsertStatement(bookingCosts(booking, rules)), error) ||
+            !ledger.execute(saleCostInsertStatement(taken), error) ||
+            !ledger.execute(positionCostStatement(account, booking.code, positionCost - taken),
+                            error))
+            return BookingResult::Failed;
+    }
 
     // the row stays, also at 0 shares, and keeps its cost price for the next buy to replace
     if (!ledger.execute(QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-") +

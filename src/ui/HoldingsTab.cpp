@@ -162,6 +162,12 @@ void HoldingsTab::showRefresh(const HoldingsRefresh &result, bool keepPlace)
         }
     }
     subscribe();
+    FrozenFigures frozen;
+    QString error;
+    if (orderstore::readFrozen(*m_context.ledger, m_account, QString(), &frozen, &error))
+        m_frozen->setText(formatFixed2(frozen.cash));
+    else
+        m_frozen->clear();
 }
 
 void HoldingsTab::subscribe()
@@ -212,12 +218,6 @@ void HoldingsTab::followFeed()
     if (recordDay)
         m_sinceDayRecorded.start();
     showRefresh(result, true);
-    FrozenFigures frozen;
-    QString error;
-    if (orderstore::readFrozen(*m_context.ledger, m_account, QString(), &frozen, &error))
-        m_frozen->setText(formatFixed2(frozen.cash));
-    else
-        m_frozen->clear();
     m_refreshButton->setEnabled(true);
 }
 

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -402,8 +403,11 @@ void MainWindow::focusNextField(QWidget *from)
 {
     QWidget *next = from->nextInFocusChain();
     while (next && next != from) {
+        // Enter goes from typed field to typed field: a choice (委托方式) is made with the
+        // mouse or reached with Tab
         if (next->window() == this && next->isVisible() && next->isEnabled() &&
-            (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy()) {
+            (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy() &&
+            !qobject_cast<QComboBox *>(next)) {
             next->setFocus(Qt::TabFocusReason);
             return;
         }

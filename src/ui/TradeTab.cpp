@@ -133,14 +133,11 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     // the buy tab has the stock-list link right of its code field, above the figures
     auto *figures = new QVBoxLayout;
     figures->setSpacing(0);
-    // the chart button beside the stock-list link (the sell tab has the button alone)
-    auto *links = new QHBoxLayout;
-    links->setSpacing(6);
+    // the chart button under the stock-list link (the sell tab has the button alone), so
+    // that the column is no wider than its figures
     if (buySide)
-        links->addWidget(buildStockListLink());
-    links->addWidget(buildChartButton());
-    links->addStretch();
-    figures->addLayout(links);
+        figures->addWidget(buildStockListLink(), 0, Qt::AlignLeft);
+    figures->addWidget(buildChartButton(), 0, Qt::AlignLeft);
     if (buySide) {
         m_figures = {
             figureBox(name(QStringLiteral("lbl_%1KME")), QStringLiteral("可用余额"), this, figures),

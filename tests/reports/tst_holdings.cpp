@@ -405,22 +405,27 @@ void TestHoldings::quoteFailureKeepsEarlierRows_data()
         << 200
         << QByteArray("var hq_str_sz000004=\"a,10.00,10.00,10.50,10.80,9.90,"
                       "10.49,10.50,100,1000\";\n")
-        << msg::ReadTableFailed +
+        << msg::ReadQuoteFailed +
                QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 10 fields");
     QTest::newRow("no double quote")
         << 200 << QByteArray("var hq_str_sz000004=a,1,2,3,4,5;\n")
         << msg::ReadQuoteFailed + QStringLiteral("\r行情数据格式不正确\rmalformed quote reply");
+    // a full reply whose first figures are these, the rest of its 33 fields zero
+    const auto fullReply = [](const char *first) {
+        QByteArray fields(first);
+        for (int i = fields.count(',') + 1; i < 33; ++i)
+            fields += ",0";
+        return QByteArray("var hq_str_sz000004=\"") + fields + "\";\n";
+    };
     // a figure that cannot be true is never valued (it overflowed the market value)
     const QString absurd = msg::ReadQuoteFailed +
                            QStringLiteral("\r行情数据超出合理范围\rabsurd quote figure: field ");
-    QTest::newRow("price 1e308") << 200
-                                 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00,1e308\";\n")
+    QTest::newRow("price 1e308") << 200 << fullReply("a,1.00,2.00,1e308")
                                  << absurd + QStringLiteral("3 is 1e308");
-    QTest::newRow("price nan") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00,nan\";\n")
+    QTest::newRow("price nan") << 200 << fullReply("a,1.00,2.00,nan")
                                << absurd + QStringLiteral("3 is nan");
     QTest::newRow("previous close beyond a million")
-        << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,1000000.01,0.00\";\n")
-        << absurd + QStringLiteral("2 is 1000000.01");
+        << 200 << fullReply("a,1.00,1000000.01,0.00") << absurd + QStringLiteral("2 is 1000000.01");
 }
 
 void TestHoldings::quoteFailureKeepsEarlierRows()

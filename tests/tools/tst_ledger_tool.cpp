@@ -282,7 +282,8 @@ void TestLedgerTool::check_data()
     // the checks that read a missing table are passed over
     QTest::newRow("positions missing")
         << QStringList{"DROP TABLE tStore"}
-        << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code"};
+        << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code",
+                       "缺少触发器 tStore_deletes_its_cost"};
     // waiting orders: a buy holds cash back, a sell shares
     const QString order = QStringLiteral(
         "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State,JXCID) "
