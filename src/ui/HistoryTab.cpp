@@ -6,7 +6,6 @@
 #include "ReportGridView.h"
 #include "common/Dates.h"
 #include "common/Text.h"
-#include "reports/GridExport.h"
 #include "reports/HistoryModel.h"
 #include "reports/TradeHistory.h"
 
@@ -25,7 +24,7 @@ namespace yanlan {
 using namespace pagewidgets;
 
 HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent)
-    : QWidget(parent), m_account(account), m_context(context)
+    : ReportTab(account, context, ExportKind::History, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -83,11 +82,6 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     connect(exportButton, &QPushButton::clicked, this, &HistoryTab::exportGrid);
 }
 
-QString HistoryTab::name(const QString &pattern) const
-{
-    return pattern.arg(m_account.prefix());
-}
-
 void HistoryTab::resetFilters(const QDate &today)
 {
     m_end->setFilledDate(today);
@@ -114,15 +108,9 @@ void HistoryTab::query()
     m_model->setRows(result.rows, filter.direction.has_value());
 }
 
-void HistoryTab::exportGrid()
+ReportTab::GridData HistoryTab::gridData() const
 {
-    yanlan::exportGrid(ExportKind::History, m_opened, m_model->dataRowCount(), *m_model, navigationCaption(),
-                       *m_context.fileChooser, *m_context.prompter, *m_context.clock);
-}
-
-QString HistoryTab::navigationCaption() const
-{
-    return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
+    return {m_opened, m_model->dataRowCount(), m_model};
 }
 
 } // namespace yanlan

@@ -4,7 +4,6 @@
 #include "PageWidgets.h"
 #include "ReportGridView.h"
 #include "common/Text.h"
-#include "reports/GridExport.h"
 #include "reports/HoldingsModel.h"
 #include "analytics/DailyRecord.h"
 #include "reports/HoldingsValuation.h"
@@ -22,7 +21,7 @@ namespace yanlan {
 using namespace pagewidgets;
 
 HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *parent)
-    : QWidget(parent), m_account(account), m_context(context)
+    : ReportTab(account, context, ExportKind::Holdings, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -69,11 +68,6 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
 }
 
-QString HoldingsTab::name(const QString &pattern) const
-{
-    return pattern.arg(m_account.prefix());
-}
-
 void HoldingsTab::refresh()
 {
     m_refreshButton->setEnabled(false);
@@ -105,15 +99,9 @@ void HoldingsTab::refresh()
     m_refreshButton->setEnabled(true);
 }
 
-void HoldingsTab::exportGrid()
+ReportTab::GridData HoldingsTab::gridData() const
 {
-    yanlan::exportGrid(ExportKind::Holdings, m_listOpened, m_listRows, *m_model, navigationCaption(),
-                       *m_context.fileChooser, *m_context.prompter, *m_context.clock);
-}
-
-QString HoldingsTab::navigationCaption() const
-{
-    return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
+    return {m_listOpened, m_listRows, m_model};
 }
 
 void HoldingsTab::activateCurrent()
