@@ -28,15 +28,17 @@ BenchOptions BenchOptions::fromArguments(const QStringList &arguments)
 }
 
 MarketProcess::MarketProcess(const QString &program, int latencyMs)
-    : MarketProcess(program, {QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--latency-ms"),
-                              QString::number(latencyMs)})
+    : MarketProcess(program, {QStringLiteral("--seed"), QStringLiteral("1"),
+                              QStringLiteral("--latency-ms"), QString::number(latencyMs)})
 {
 }
 
 MarketProcess::MarketProcess(const QString &program, const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + arguments);
+    m_process.start(program,
+                    QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
+                        arguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = QStringLiteral("%1: %2").arg(program, m_process.errorString());
         return;

@@ -55,7 +55,8 @@ qint64 stepRaw(sqlite3 *db, const QStringList &statements)
     for (const QString &sql : statements) {
         sqlite3_stmt *statement = nullptr;
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) !=
+            SQLITE_OK) {
             std::fprintf(stderr, "cannot prepare %s: %s\n", text.constData(), sqlite3_errmsg(db));
             std::exit(1);
         }
@@ -66,7 +67,8 @@ qint64 stepRaw(sqlite3 *db, const QStringList &statements)
                 case SQLITE_INTEGER: seen += sqlite3_column_int64(statement, c); break;
                 case SQLITE_FLOAT: seen += qint64(sqlite3_column_double(statement, c)); break;
                 case SQLITE_TEXT:
-                    seen += sqlite3_column_bytes(statement, c) + (sqlite3_column_text(statement, c) != nullptr);
+                    seen += sqlite3_column_bytes(statement, c) +
+                            (sqlite3_column_text(statement, c) != nullptr);
                     break;
                 default: break;
                 }
@@ -113,7 +115,8 @@ bool fill(const QString &path, const QStringList &codes, int rows)
         const QByteArray gp = codes.at(s).toUtf8();
         const QByteArray stamp = when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
         sqlite3_bind_text(insert, 1, gp.constData(), int(gp.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, names.at(s).constData(), int(names.at(s).size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, names.at(s).constData(), int(names.at(s).size()),
+                          SQLITE_STATIC);
         sqlite3_bind_double(insert, 3, price);
         sqlite3_bind_double(insert, 4, price * 100);
         if (buy)
@@ -130,7 +133,8 @@ bool fill(const QString &path, const QStringList &codes, int rows)
     }
     sqlite3_finalize(insert);
     for (const QString &code : codes) {
-        const QByteArray sql = "INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'" + code.toUtf8() + "',0,10)";
+        const QByteArray sql =
+            "INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'" + code.toUtf8() + "',0,10)";
         sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     }
     const bool ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -163,13 +167,16 @@ int main(int argc, char **argv)
     QString error;
     const QStringList codes = stockCodes(options.stockListPath, StockCount, &error);
     if (rows <= 0 || codes.size() < StockCount) {
-        std::fprintf(stderr, "usage: bench_ledger (--fill|--ledger) PATH --rows N %s\n", qPrintable(error));
+        std::fprintf(stderr, "usage: bench_ledger (--fill|--ledger) PATH --rows N %s\n",
+                     qPrintable(error));
         return 2;
     }
     if (!argument("--fill").isEmpty())
         return fill(argument("--fill"), codes, rows) ? 0 : 1;
 
-    const QByteArray suffix = rows >= 1000000 ? "_1m" : rows == 100000 ? "_100k" : "_" + QByteArray::number(rows);
+    const QByteArray suffix = rows >= 1000000  ? "_1m"
+                              : rows == 100000 ? "_100k"
+                                               : "_" + QByteArray::number(rows);
     MarketProcess market(options.marketPath, 0);
     if (market.host().isEmpty()) {
         std::fprintf(stderr, "cannot start the quote service: %s\n", qPrintable(market.error()));
@@ -192,7 +199,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < Runs; ++run) {
         statements.clear();
         double start = cpuMs();
-        const HoldingsRefresh refresh = refreshHoldings(AccountCode(1), ledger, settings, clock, prompter);
+        const HoldingsRefresh refresh =
+            refreshHoldings(AccountCode(1), ledger, settings, clock, prompter);
         valuation << cpuMs() - start;
         if (!refresh.completed || refresh.rows.size() != StockCount || prompter.messages != 0) {
             std::fprintf(stderr, "the valuation did not value all %d stocks\n", StockCount);
@@ -241,8 +249,9 @@ int main(int argc, char **argv)
             QFile::remove(QDir(dir.path()).filePath(QStringLiteral("history.xls")));
             QElapsedTimer timer;
             timer.start();
-            const ExportOutcome outcome = exportGrid(ExportKind::History, true, model.dataRowCount(), model,
-                                                     QStringLiteral("▲短线试验"), chooser, prompter, clock);
+            const ExportOutcome outcome =
+                exportGrid(ExportKind::History, true, model.dataRowCount(), model,
+                           QStringLiteral("▲短线试验"), chooser, prompter, clock);
             exports << elapsedMs(timer);
             if (outcome.status != ExportOutcome::Status::Written) {
                 std::fprintf(stderr, "the export failed\n");

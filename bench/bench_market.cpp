@@ -28,7 +28,8 @@ double median(QVector<double> values)
 const QString kLateEvening = QStringLiteral("2026-12-12T23:59:00");
 const QString kLateSession = QStringLiteral("2026-12-14T14:59:00");
 
-struct Service {
+struct Service
+{
     MarketProcess process;
     int port = 0;
     Service(const QString &program, const QStringList &arguments) : process(program, arguments)
@@ -84,8 +85,8 @@ int main(int argc, char **argv)
     }
     const std::string batch = "/list=" + codes.join(QLatin1Char(',')).toStdString();
 
-    const QStringList always{QStringLiteral("--clock"), QStringLiteral("always"), QStringLiteral("--start-at"),
-                             kLateEvening};
+    const QStringList always{QStringLiteral("--clock"), QStringLiteral("always"),
+                             QStringLiteral("--start-at"), kLateEvening};
     // the first batch of a fresh service works out each day from its start
     QVector<double> firsts;
     for (int run = 0; run < 3; ++run) {
@@ -102,8 +103,8 @@ int main(int argc, char **argv)
     const double klineFirst = timedGet(late.port, "/kline?code=sz000002&days=1000");
     const double kline = warm(late.port, "/kline?code=sz000002&days=1000");
     const double minute = warm(late.port, "/minute?code=sz000002");
-    if (*std::min_element(firsts.begin(), firsts.end()) < 0 || batchMs < 0 || exchangeMs < 0 || seededMs < 0
-        || klineFirst < 0 || kline < 0 || minute < 0) {
+    if (*std::min_element(firsts.begin(), firsts.end()) < 0 || batchMs < 0 || exchangeMs < 0 ||
+        seededMs < 0 || klineFirst < 0 || kline < 0 || minute < 0) {
         std::fprintf(stderr, "the quote service did not answer\n");
         return 1;
     }

@@ -94,7 +94,8 @@ int main(int argc, char **argv)
         QElapsedTimer sinceClick;
         LoginDialog login(ledger, prompter, dir.filePath(QStringLiteral("Config.ini")));
         QTimer::singleShot(0, &login, [&login, &sinceClick] {
-            login.findChild<QLineEdit *>(QStringLiteral("edt_PWD"))->setText(QStringLiteral("123456"));
+            login.findChild<QLineEdit *>(QStringLiteral("edt_PWD"))
+                ->setText(QStringLiteral("123456"));
             sinceClick.start();
             login.findChild<QPushButton *>(QStringLiteral("sbtnLogin"))->click();
         });

@@ -10,8 +10,8 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
-#include "trading/QuotePanel.h"
 #include "market/StockQuote.h"
+#include "trading/QuotePanel.h"
 #include "trading/RulesPanel.h"
 
 #include <QByteArray>
@@ -48,9 +48,9 @@ bool isWholeNumberText(const QString &text)
 
 void readEveryField(const StockQuote &quote)
 {
-    const double named[] = {quote.open(),   quote.prevClose(), quote.price(),  quote.high(),
-                            quote.low(),    quote.bid(),       quote.ask(),    quote.volume(),
-                            quote.turnover()};
+    const double named[] = {quote.open(), quote.prevClose(), quote.price(),
+                            quote.high(), quote.low(),       quote.bid(),
+                            quote.ask(),  quote.volume(),    quote.turnover()};
     for (const double value : named)
         require(std::isfinite(value), "a named field reads as a number that is not finite");
     for (int k = 1; k <= 5; ++k) {
@@ -97,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString buyable = buyableQuantityText(cash, priceText);
         require(buyable.isEmpty() == (textToNumber(priceText) == 0),
                 "a buyable quantity without a price, or none with one");
-        require(buyable.isEmpty() || isWholeNumberText(buyable), "the buyable quantity is no number");
+        require(buyable.isEmpty() || isWholeNumberText(buyable),
+                "the buyable quantity is no number");
 
         // the same panel on an account that trades by the rules: lots of 100, the STAR
         // board's single shares, a fund without stamp duty, an index that is not traded
@@ -117,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             outcome.view.quoteFields = texts;
             applyTradeRules(outcome, TradeSide::Buy, current, rules);
             require(outcome.view.quoteFields.size() == 20, "the rules changed the number of texts");
-            require(outcome.view.buyableText.isEmpty() || isWholeNumberText(outcome.view.buyableText),
+            require(outcome.view.buyableText.isEmpty() ||
+                        isWholeNumberText(outcome.view.buyableText),
                     "the buyable quantity by the rules is no number");
             estimatedCostsText(rules, TradeSide::Buy, current, QStringLiteral("100"));
         }

@@ -1,8 +1,13 @@
 #include "DailyRecord.h"
 
+#include "common/Dates.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "market/QuoteClient.h"
+#include "market/StockQuote.h"
+
+#include <QHash>
 
 namespace yanlan {
 
@@ -15,15 +20,94 @@ QString amount(double value)
     return formatShort(value);
 }
 
+// Today's trades of one security: shares bought and sold, and the cash they moved.
+struct TodaysTrades
+{
+    QString gp;
+    qint64 bought = 0;
+    qint64 sold = 0;
+    double paid = 0;     // the buys' amounts and costs
+    double received = 0; // the sales' amounts less their costs
+};
+
+// The account's value at the previous trading day's close: the positions held then (held
+// now, less today's buys, plus today's sales) at the quotes' previous close, and the cash
+// before today's trades. Securities sold out today are quoted once more for their previous
+// close. None when a statement or a quote fails.
+std::optional<double> dayStartValue(AccountCode account, const HoldingsRefresh &valued, double cash,
+                                    Ledger &ledger, const QuoteSettings &quotes, const Clock &clock)
+{
+    LedgerRows rows;
+    QString error;
+    if (!ledger.select(
+            QStringLiteral(
+                "SELECT tJXC.GP,tJXC.flag,SUM(IFNULL(tJXC.sl,0)),SUM(IFNULL(tJXC.je,0)),"
+                "SUM(IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0)) FROM tJXC "
+                "LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND "
+                "format(tJXC.dtDate,\"yyyymmdd\")=%2 GROUP BY tJXC.GP,tJXC.flag")
+                .arg(account.digitText(), sqlLiteral(yyyymmdd(clock.today()))),
+            rows, &error))
+        return std::nullopt;
+    QHash<QString, TodaysTrades> trades; // by code, without regard to case as the ledger does
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        TodaysTrades &t = trades[trimText(rows.text(i, 0)).toLower()];
+        t.gp = trimText(rows.text(i, 0));
+        if (rows.integer(i, 1) == 1) {
+            t.bought += rows.integer(i, 2);
+            t.paid += rows.number(i, 3) + rows.number(i, 4);
+        } else if (rows.integer(i, 1) == 2) {
+            t.sold += rows.integer(i, 2);
+            t.received += rows.number(i, 3) - rows.number(i, 4);
+        }
+    }
+
+    double start = cash;
+    for (const TodaysTrades &t : std::as_const(trades))
+        start += t.paid - t.received;
+    for (const HoldingRow &row : valued.rows) {
+        const TodaysTrades t = trades.take(row.gp.toLower());
+        start += static_cast<double>(row.zqsl - t.bought + t.sold) * row.prevClose;
+    }
+    // what is left was sold out today (or bought and sold within the day)
+    QStringList soldOut;
+    QList<qint64> heldThen;
+    for (const TodaysTrades &t : std::as_const(trades)) {
+        if (t.sold - t.bought > 0) {
+            soldOut << t.gp;
+            heldThen << t.sold - t.bought;
+        }
+    }
+    if (!soldOut.isEmpty()) {
+        const QVector<FetchResult> replies = fetchQuotes(quotes, soldOut);
+        for (qsizetype i = 0; i < replies.size(); ++i) {
+            if (!replies.at(i).ok || isNotFoundBody(replies.at(i).body) ||
+                !checkQuoteBody(replies.at(i).body, 3).isNone())
+                return std::nullopt;
+            start +=
+                static_cast<double>(heldThen.at(i)) * parseQuote(replies.at(i).body).prevClose();
+        }
+    }
+    return roundTo2(start);
+}
+
 } // namespace
 
 HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
                                             const QuoteSettings &quotes, const Clock &clock,
                                             Prompter &prompter, bool withCosts)
 {
+    return refreshHoldingsAndRecordDay(
+        account, ledger, [&quotes](const QStringList &codes) { return fetchQuotes(quotes, codes); },
+        clock, prompter, withCosts, true);
+}
+
+HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
+                                            const QuoteSource &quotes, const Clock &clock,
+                                            Prompter &prompter, bool withCosts, bool recordDay)
+{
     HoldingsRefresh result =
         refreshHoldings(account, ledger, quotes, clock, prompter, withCosts, BenchmarkCode);
-    if (!result.completed || !result.summary || !result.summary->accountRead)
+    if (!recordDay || !result.completed || !result.summary || !result.summary->accountRead)
         return result;
 
     DailyValue value;
@@ -33,6 +117,7 @@ HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
     value.assets = value.cash + value.marketValue;
     value.capital = result.summary->initialCapital;
     value.benchmark = result.benchmarkPrice;
+    value.dayStart = dayStartValue(account, result, value.cash, ledger, quotes, clock);
     QString error;
     if (!writeDailyValue(account, value, ledger, &error))
         prompter.inform(failureText(QStringLiteral("对不起,保存每日记录失败!"), error));
@@ -51,10 +136,15 @@ bool writeDailyValue(AccountCode account, const DailyValue &value, Ledger &ledge
                  amount(value.capital),
                  value.benchmark ? amount(*value.benchmark) : QStringLiteral("NULL")),
     };
+    QStringList dayStart;
+    if (value.dayStart)
+        dayStart << QStringLiteral(
+                        "INSERT OR REPLACE INTO tDayStart (Code,Day,Value) VALUES (%1,%2,%3)")
+                        .arg(digit, day, amount(*value.dayStart));
     LedgerTransaction transaction(ledger);
     if (!transaction.begin(error))
         return false;
-    for (const QString &sql : statements) {
+    for (const QString &sql : statements + dayStart) {
         if (!ledger.execute(sql, error)) {
             transaction.rollback();
             return false;
@@ -67,10 +157,13 @@ bool readDailyValues(AccountCode account, Ledger &ledger, QVector<DailyValue> &d
 {
     days.clear();
     LedgerRows rows;
-    if (!ledger.select(QStringLiteral("SELECT Day,Assets,Cash,MarketValue,Capital,Benchmark FROM "
-                                      "tDaily WHERE CODE=%1 ORDER BY Day")
-                           .arg(account.digitText()),
-                       rows, error))
+    if (!ledger.select(
+            QStringLiteral("SELECT tDaily.Day,Assets,Cash,MarketValue,Capital,Benchmark,"
+                           "tDayStart.Value FROM tDaily LEFT JOIN tDayStart ON "
+                           "tDayStart.Code=tDaily.Code AND tDayStart.Day=tDaily.Day WHERE "
+                           "tDaily.CODE=%1 ORDER BY tDaily.Day")
+                .arg(account.digitText()),
+            rows, error))
         return false;
     days.reserve(rows.rowCount());
     for (int i = 0; i < rows.rowCount(); ++i) {
@@ -84,6 +177,8 @@ bool readDailyValues(AccountCode account, Ledger &ledger, QVector<DailyValue> &d
         value.capital = rows.number(i, 4);
         if (!rows.value(i, 5).isNull())
             value.benchmark = rows.number(i, 5);
+        if (!rows.value(i, 6).isNull())
+            value.dayStart = rows.number(i, 6);
         days.append(value);
     }
     return true;

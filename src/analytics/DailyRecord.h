@@ -23,6 +23,12 @@ HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
                                             const QuoteSettings &quotes, const Clock &clock,
                                             Prompter &prompter, bool withCosts = false);
 
+// The same with the quotes from a source of its own (the feed's last cycle). recordDay
+// false values the holdings without writing the day.
+HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
+                                            const QuoteSource &quotes, const Clock &clock,
+                                            Prompter &prompter, bool withCosts, bool recordDay);
+
 // Writes the account's row of value.day, replacing one already there, in one transaction.
 bool writeDailyValue(AccountCode account, const DailyValue &value, Ledger &ledger, QString *error);
 

@@ -32,11 +32,21 @@ MonthlyModel::MonthlyModel(QObject *parent) : TableGridModel(parent)
     using Number = std::optional<double>;
     setTable({
         {{QStringLiteral("月份"), K::Text, K::Text}, {}, [](const R &r) { return r.month; }},
-        {{QStringLiteral("买入次数"), K::Whole, K::Whole}, [](const R &r) { return Number(r.buys); }, {}},
-        {{QStringLiteral("卖出次数"), K::Whole, K::Whole}, [](const R &r) { return Number(r.sells); }, {}},
-        {{QStringLiteral("买入金额"), K::Fixed2, K::Fixed2}, [](const R &r) { return Number(r.bought); }, {}},
-        {{QStringLiteral("卖出金额"), K::Fixed2, K::Fixed2}, [](const R &r) { return Number(r.sold); }, {}},
-        {{QStringLiteral("已实现收益"), K::Fixed2, K::Fixed2}, [](const R &r) { return Number(r.realised); }, {}},
+        {{QStringLiteral("买入次数"), K::Whole, K::Whole},
+         [](const R &r) { return Number(r.buys); },
+         {}},
+        {{QStringLiteral("卖出次数"), K::Whole, K::Whole},
+         [](const R &r) { return Number(r.sells); },
+         {}},
+        {{QStringLiteral("买入金额"), K::Fixed2, K::Fixed2},
+         [](const R &r) { return Number(r.bought); },
+         {}},
+        {{QStringLiteral("卖出金额"), K::Fixed2, K::Fixed2},
+         [](const R &r) { return Number(r.sold); },
+         {}},
+        {{QStringLiteral("已实现收益"), K::Fixed2, K::Fixed2},
+         [](const R &r) { return Number(r.realised); },
+         {}},
     });
 }
 

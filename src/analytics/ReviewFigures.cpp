@@ -68,6 +68,15 @@ void maxDrawdown(const QVector<DailyValue> &days, ReviewFigures &figures)
     figures.maxDrawdown = worst;
 }
 
+// The weekday before a day: the previous trading day, as far as weekends go.
+QDate previousWeekday(const QDate &day)
+{
+    QDate before = day.addDays(-1);
+    while (before.dayOfWeek() > 5)
+        before = before.addDays(-1);
+    return before;
+}
+
 void dayProfit(const QVector<DailyValue> &days, const QDate &today, ReviewFigures &figures)
 {
     const DailyValue *current = nullptr;
@@ -78,11 +87,18 @@ void dayProfit(const QVector<DailyValue> &days, const QDate &today, ReviewFigure
         else if (day.day < today && (!earlier || day.day > earlier->day))
             earlier = &day;
     }
-    if (!current || !earlier)
+    if (!current)
         return;
-    figures.dayProfit = current->assets - earlier->assets;
-    if (earlier->assets != 0)
-        figures.dayProfitRate = *figures.dayProfit / earlier->assets * 100;
+    std::optional<double> start = current->dayStart;
+    // without the day's own start, only a record made since the previous trading day's
+    // close will do (a weekend's counts): one from weeks ago would count weeks as a day
+    if (!start && earlier && earlier->day >= previousWeekday(today))
+        start = earlier->assets;
+    if (!start)
+        return;
+    figures.dayProfit = current->assets - *start;
+    if (*start != 0)
+        figures.dayProfitRate = *figures.dayProfit / *start * 100;
 }
 
 void tradeFigures(const QVector<HistoryRow> &trades, ReviewFigures &figures)

@@ -13,11 +13,14 @@ namespace yanlan {
 struct DailyValue
 {
     QDate day;
-    double assets = 0;      // market value + cash
+    double assets = 0; // market value + cash
     double cash = 0;
     double marketValue = 0;
-    double capital = 0;     // the initial capital (Init) at that moment
+    double capital = 0;              // the initial capital (Init) at that moment
     std::optional<double> benchmark; // the CSI 300 index, none when its quote failed
+    // the value at the previous trading day's close as seen that day: the positions held
+    // then at the quotes' previous close, and the cash before the day's trades
+    std::optional<double> dayStart;
 };
 
 // The figures a trader reviews. Rates are in percent; a figure that is undefined for the
@@ -26,17 +29,17 @@ struct ReviewFigures
 {
     std::optional<double> cumulativeReturn; // 累计收益率: the last day's Assets / Capital − 1
     std::optional<double> annualisedReturn; // 年化收益率: over at least 30 calendar days
-    std::optional<double> benchmarkReturn;  // 基准收益率: last / first over days with a benchmark
-    std::optional<double> excessReturn;     // 超额收益
-    std::optional<double> maxDrawdown;      // 最大回撤: largest (peak − later trough) / peak
-    QDate drawdownPeak;                     // null when the series never fell
+    std::optional<double> benchmarkReturn; // 基准收益率: last / first over days with a benchmark
+    std::optional<double> excessReturn;    // 超额收益
+    std::optional<double> maxDrawdown;     // 最大回撤: largest (peak − later trough) / peak
+    QDate drawdownPeak;                    // null when the series never fell
     QDate drawdownTrough;
-    std::optional<double> dayProfit;        // 当日盈亏: today's Assets − the latest earlier day's
-    std::optional<double> dayProfitRate;    //           and that over the earlier Assets
-    std::optional<double> winRate;          // 胜率: sales with 收益 > 0 over all sales
-    std::optional<double> profitLossRatio;  // 盈亏比: mean win / |mean loss|
-    int buyCount = 0;                       // 买入次数
-    int sellCount = 0;                      // 卖出次数
+    std::optional<double> dayProfit; // 当日盈亏: today's Assets − its value at the previous
+    std::optional<double> dayProfitRate;   //   trading day's close, and that over the latter
+    std::optional<double> winRate;         // 胜率: sales with 收益 > 0 over all sales
+    std::optional<double> profitLossRatio; // 盈亏比: mean win / |mean loss|
+    int buyCount = 0;                      // 买入次数
+    int sellCount = 0;                     // 卖出次数
 };
 
 // A day of the curve: the account's return and the benchmark's since its first day with a

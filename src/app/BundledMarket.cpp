@@ -29,8 +29,8 @@ bool BundledMarket::start(const QString &programDir)
     // the service goes with the program even when the program is killed
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // the market trades around the clock, so practice does not wait for the exchange's hours
-    m_process.start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--clock"),
-                              QStringLiteral("always")});
+    m_process.start(program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                              QStringLiteral("--clock"), QStringLiteral("always")});
     if (!m_process.waitForStarted(3000))
         return false;
 

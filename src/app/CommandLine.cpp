@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "common/Version.h"
+#include "storage/RefreshSetting.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -22,6 +23,9 @@ const QString HelpText = QStringLiteral(
     "  --quote-timeout N          seconds to wait for a quote (YANLAN_QUOTE_TIMEOUT; 5)\n"
     "  --quote-concurrency N      quotes fetched at once (YANLAN_QUOTE_CONCURRENCY; 32)\n"
     "  --stock-list-url URL       the page behind 【所有股票】 (YANLAN_STOCK_LIST_URL)\n"
+    "  --refresh-interval N       seconds between quote refreshes, 0 for only on\n"
+    "                             request (YANLAN_REFRESH_INTERVAL; default: the\n"
+    "                             setting on 系统设置, at first 3)\n"
     "  -h, --help                 show this help and exit\n"
     "  -v, --version              show the version and exit\n"
     "\n"
@@ -32,10 +36,11 @@ const QString HelpText = QStringLiteral(
 const QString SeeHelp = QStringLiteral("yanlan --help 列出全部选项。");
 
 // Options Qt's application object takes for itself; they are let through to it.
-const char *const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                      "display", "geometry", "name", "title", "style",
-                                      "stylesheet", "session", "qwindowgeometry",
-                                      "qwindowtitle", "qwindowicon"};
+const char *const QtValueOptions[] = {
+    "platform",     "platformpluginpath", "platformtheme", "plugin",
+    "display",      "geometry",           "name",          "title",
+    "style",        "stylesheet",         "session",       "qwindowgeometry",
+    "qwindowtitle", "qwindowicon"};
 const char *const QtFlagOptions[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
 QString optionName(const QString &name)
@@ -110,14 +115,18 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption ledger(QStringLiteral("ledger"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption host(QStringLiteral("quote-host"), QString(), QStringLiteral("HOST"));
-    const QCommandLineOption timeout(QStringLiteral("quote-timeout"), QString(), QStringLiteral("N"));
+    const QCommandLineOption timeout(QStringLiteral("quote-timeout"), QString(),
+                                     QStringLiteral("N"));
     const QCommandLineOption concurrency(QStringLiteral("quote-concurrency"), QString(),
                                          QStringLiteral("N"));
     const QCommandLineOption stockList(QStringLiteral("stock-list-url"), QString(),
                                        QStringLiteral("URL"));
-    parser.addOptions({help, version, ledger, host, timeout, concurrency, stockList});
+    const QCommandLineOption refresh(QStringLiteral("refresh-interval"), QString(),
+                                     QStringLiteral("N"));
+    parser.addOptions({help, version, ledger, host, timeout, concurrency, stockList, refresh});
     for (const char *name : QtValueOptions)
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("V")));
+        parser.addOption(
+            QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("V")));
     for (const char *name : QtFlagOptions)
         parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
 
@@ -128,7 +137,8 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
         static const QRegularExpression missing(QStringLiteral("^Missing value after '(.+)'"));
         const QRegularExpressionMatch match = missing.match(parser.errorText());
         if (match.hasMatch())
-            return refuse(QStringLiteral("对不起,%1 后面缺少值。%2").arg(match.captured(1), SeeHelp));
+            return refuse(
+                QStringLiteral("对不起,%1 后面缺少值。%2").arg(match.captured(1), SeeHelp));
         return refuse(QStringLiteral("对不起,%1 %2").arg(parser.errorText(), SeeHelp));
     }
     if (parser.isSet(help)) {
@@ -153,8 +163,12 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
     const QuoteSettings defaults;
     result.quoteHostChosen = result.quoteSettings.host != defaults.host;
     // the stock list follows the quote host unless it is given itself
-    result.stockListUrlChosen =
-        result.quoteSettings.stockListUrl != QuoteSettings::stockListUrlAt(result.quoteSettings.host);
+    result.stockListUrlChosen = result.quoteSettings.stockListUrl !=
+                                QuoteSettings::stockListUrlAt(result.quoteSettings.host);
+
+    int interval = 0;
+    if (readRefreshInterval(env.value(QStringLiteral("YANLAN_REFRESH_INTERVAL")), &interval))
+        result.refreshInterval = interval;
 
     // the command line's values must be right, or nothing starts
     if (parser.isSet(ledger)) {
@@ -165,14 +179,17 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
     if (parser.isSet(host)) {
         const QString value = parser.value(host).trimmed();
         if (!isQuoteHost(value))
-            return refuse(QStringLiteral("对不起,--quote-host 要 HOST 或 HOST:PORT(端口 1 到 65535),"
-                                         "不是 \"%1\"。").arg(parser.value(host)));
+            return refuse(
+                QStringLiteral("对不起,--quote-host 要 HOST 或 HOST:PORT(端口 1 到 65535),"
+                               "不是 \"%1\"。")
+                    .arg(parser.value(host)));
         result.quoteSettings.host = value;
         result.quoteHostChosen = true;
         if (!result.stockListUrlChosen)
             result.quoteSettings.stockListUrl = QuoteSettings::stockListUrlAt(value);
     }
-    if (parser.isSet(timeout) && !readPositive(parser.value(timeout), &result.quoteSettings.timeoutSeconds))
+    if (parser.isSet(timeout) &&
+        !readPositive(parser.value(timeout), &result.quoteSettings.timeoutSeconds))
         return refuse(QStringLiteral("对不起,--quote-timeout 要一个正整数(秒),不是 \"%1\"。")
                           .arg(parser.value(timeout)));
     if (parser.isSet(concurrency) &&
@@ -182,9 +199,18 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
     if (parser.isSet(stockList)) {
         if (!isWebAddress(parser.value(stockList)))
             return refuse(QStringLiteral("对不起,--stock-list-url 要一个 http:// 或 https:// 地址,"
-                                         "不是 \"%1\"。").arg(parser.value(stockList)));
+                                         "不是 \"%1\"。")
+                              .arg(parser.value(stockList)));
         result.quoteSettings.stockListUrl = parser.value(stockList).trimmed();
         result.stockListUrlChosen = true;
+    }
+    if (parser.isSet(refresh)) {
+        if (!readRefreshInterval(parser.value(refresh), &interval))
+            return refuse(
+                QStringLiteral("对不起,--refresh-interval 要 0 到 %1 的整数(秒),不是 \"%2\"。")
+                    .arg(MaximumRefreshInterval)
+                    .arg(parser.value(refresh)));
+        result.refreshInterval = interval;
     }
     return result;
 }

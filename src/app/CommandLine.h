@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace yanlan {
 
 // What the command line of yanlan asks for, read before any window exists.
@@ -24,6 +26,9 @@ struct CommandLine
     // line or environment); when not, the bundled simulated service may be started.
     bool quoteHostChosen = false;
     bool stockListUrlChosen = false;
+    // Seconds between quote refreshes (0: only on request) from --refresh-interval or
+    // YANLAN_REFRESH_INTERVAL; none when neither gives one (the saved setting applies).
+    std::optional<int> refreshInterval;
 
     int exitCode() const { return action == Action::Refuse ? 2 : 0; }
 };

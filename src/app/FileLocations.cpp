@@ -34,8 +34,8 @@ FileLocations locateFiles(const QString &programDir, const QString &ledgerOption
     } else {
         const QDir data(xdgFolder(env, QStringLiteral("XDG_DATA_HOME"), homeDir,
                                   QStringLiteral(".local/share")));
-        const QDir config(xdgFolder(env, QStringLiteral("XDG_CONFIG_HOME"), homeDir,
-                                    QStringLiteral(".config")));
+        const QDir config(
+            xdgFolder(env, QStringLiteral("XDG_CONFIG_HOME"), homeDir, QStringLiteral(".config")));
         files.ledgerPath = data.filePath(QStringLiteral("yanlan/") + LedgerName);
         files.configPath = config.filePath(QStringLiteral("yanlan/") + ConfigName);
         files.defaultUserLedger = true;

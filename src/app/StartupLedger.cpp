@@ -13,7 +13,8 @@ namespace yanlan {
 
 QString createLedgerQuestion(const QString &path)
 {
-    return QStringLiteral("还没有账本文件 %1。\n现在新建一个账本吗?").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("还没有账本文件 %1。\n现在新建一个账本吗?")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 bool openLedgerForRun(Ledger &ledger, const FileLocations &files, Prompter &prompter)
@@ -24,16 +25,18 @@ bool openLedgerForRun(Ledger &ledger, const FileLocations &files, Prompter &prom
             return false;
         QString error;
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            prompter.inform(QStringLiteral("对不起,不能建立文件夹 %1!").arg(QFileInfo(path).absolutePath()));
+            prompter.inform(
+                QStringLiteral("对不起,不能建立文件夹 %1!").arg(QFileInfo(path).absolutePath()));
             return false;
         }
         if (!createLedgerFile(path, &error)) {
             prompter.inform(QStringLiteral("对不起,新建账本失败:%1").arg(error));
             return false;
         }
-        prompter.inform(QStringLiteral("已新建账本 %1。\n登录密码是 %2,三个账户各有初始资金 %3 元。")
-                            .arg(QDir::toNativeSeparators(path), InitialPassword,
-                                 QString::number(InitialCapital)));
+        prompter.inform(
+            QStringLiteral("已新建账本 %1。\n登录密码是 %2,三个账户各有初始资金 %3 元。")
+                .arg(QDir::toNativeSeparators(path), InitialPassword,
+                     QString::number(InitialCapital)));
     }
     if (!ledger.open(path)) {
         prompter.inform(msg::ConnectFailed);

@@ -2,8 +2,11 @@
 #include "app/BundledMarket.h"
 #include "app/CommandLine.h"
 #include "app/FileLocations.h"
+#include "app/LedgerInstanceLock.h"
 #include "app/StartupLedger.h"
+#include "market/QuoteFeed.h"
 #include "storage/Ledger.h"
+#include "storage/RefreshSetting.h"
 #include "ui/AppContext.h"
 #include "ui/AppSetup.h"
 #include "ui/BusyIndicator.h"
@@ -80,6 +83,12 @@ int main(int argc, char *argv[])
     yanlan::Ledger ledger;
     if (!yanlan::openLedgerForRun(ledger, files, prompter))
         return 1;
+    // two programs writing one ledger would each book against cash the other changed
+    yanlan::LedgerInstanceLock instanceLock;
+    if (!instanceLock.acquire(files.ledgerPath)) {
+        prompter.inform(yanlan::LedgerInstanceLock::inUseMessage(files.ledgerPath));
+        return 1;
+    }
     QDir().mkpath(QFileInfo(files.configPath).absolutePath());
 
     yanlan::LoginDialog login(ledger, prompter, files.configPath);
@@ -95,12 +104,20 @@ int main(int argc, char *argv[])
     if (!options.quoteHostChosen && market.start(programDir)) {
         context.quoteSettings.host = market.host();
         if (!options.stockListUrlChosen)
-            context.quoteSettings.stockListUrl = yanlan::QuoteSettings::stockListUrlAt(market.host());
+            context.quoteSettings.stockListUrl =
+                yanlan::QuoteSettings::stockListUrlAt(market.host());
     }
     context.prompter = &prompter;
     context.clock = &clock;
     context.fileChooser = &chooser;
     context.userCode = login.userCode();
+    context.configPath = files.configPath;
+
+    // quotes that arrive by themselves: the command line or the environment over the setting
+    yanlan::QuoteFeed feed(context.quoteSettings);
+    feed.setIntervalSeconds(
+        options.refreshInterval.value_or(yanlan::loadRefreshInterval(files.configPath)));
+    context.feed = &feed;
 
     yanlan::MainWindow window(context);
     prompter.setParent(&window);

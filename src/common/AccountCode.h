@@ -13,12 +13,18 @@ public:
 
     constexpr int digit() const { return m_digit; }
     QString digitText() const { return QString::number(m_digit); }
-    QString prefix() const;        // "DX", "ZX", "CX"
-    QString defaultTitle() const;  // "短线试验", "中线操作", "长线投资"
+    QString prefix() const;       // "DX", "ZX", "CX"
+    QString defaultTitle() const; // "短线试验", "中线操作", "长线投资"
 
-    static std::array<AccountCode, 3> all() { return {AccountCode(1), AccountCode(2), AccountCode(3)}; }
+    static std::array<AccountCode, 3> all()
+    {
+        return {AccountCode(1), AccountCode(2), AccountCode(3)};
+    }
 
-    friend constexpr bool operator==(AccountCode a, AccountCode b) { return a.m_digit == b.m_digit; }
+    friend constexpr bool operator==(AccountCode a, AccountCode b)
+    {
+        return a.m_digit == b.m_digit;
+    }
 
 private:
     int m_digit;

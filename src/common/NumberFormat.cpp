@@ -105,8 +105,8 @@ double roundTo2(double value)
     if (magnitude == 0)
         return 0;
     char buf[32];
-    const auto [end, status] = std::to_chars(buf, buf + sizeof buf, magnitude,
-                                             std::chars_format::scientific, 14);
+    const auto [end, status] =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
     if (status != std::errc())
         return formatFixed2(value).toDouble();
     // "d.dddddddddddddde±XX"

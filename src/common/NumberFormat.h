@@ -6,9 +6,9 @@ namespace yanlan {
 
 // The display masks. All round halves away from zero on the decimal value of the
 // number (taken to 15 significant digits first), use "." and no digit grouping.
-QString formatFixed2(double value);  // "0.00": exactly two decimals
-QString formatShort(double value);   // "0.##": at most two decimals, no trailing zeros
-QString formatWhole(double value);   // "0":    a whole number
+QString formatFixed2(double value); // "0.00": exactly two decimals
+QString formatShort(double value);  // "0.##": at most two decimals, no trailing zeros
+QString formatWhole(double value);  // "0":    a whole number
 
 // The same rounding to any number of decimals: exactly that many, or at most that
 // many with trailing zeros and a bare point dropped ("0.####" for decimals 4).

@@ -39,6 +39,22 @@ QString withoutControlCharacters(const QString &text)
     return out;
 }
 
+QString readableName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u <= 32 || c.category() == QChar::Other_Control || c.isSpace())
+            continue;
+        if (u >= 0xFF01 && u <= 0xFF5E) // full-width forms of '!' .. '~'
+            out += QChar(char16_t(u - 0xFF01 + 0x21));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString asciiUpper(const QString &text)
 {
     QString out = text;
@@ -96,7 +112,9 @@ int textCells(const QString &text)
 {
     int cells = 0;
     for (const uint code : text.toUcs4())
-        cells += code < 0x1100 || (code >= 0xff61 && code <= 0xffdc) ? 1 : 2; // half-width forms count one
+        cells += code < 0x1100 || (code >= 0xff61 && code <= 0xffdc)
+                     ? 1
+                     : 2; // half-width forms count one
     return cells;
 }
 

@@ -13,6 +13,11 @@ QByteArray trimBytes(const QByteArray &bytes);
 // statement short, and the others only garble a screen.
 QString withoutControlCharacters(const QString &text);
 
+// A security's name as people read it: the quote service pads names to a width with
+// blanks ("万 科Ａ") and writes letters and digits full-width; the blanks (ASCII, ideographic
+// and control characters) go, and full-width ASCII becomes ASCII ("万科A").
+QString readableName(const QString &name);
+
 // Upper-cases only the ASCII letters a to z; every other character stays.
 QString asciiUpper(const QString &text);
 QByteArray asciiUpper(const QByteArray &bytes);

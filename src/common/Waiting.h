@@ -14,4 +14,9 @@ void setWaitHook(WaitHook hook);
 // Runs the hook when about 20 ms have passed since it last ran; never inside itself.
 void whileWaiting();
 
+// Whether the hook is running on this thread: the window is being kept painted in the middle
+// of other work (a quote wait, a statement stepping on the ledger). Work that arrives by
+// itself waits until that work is over.
+bool isInsideWait();
+
 } // namespace yanlan

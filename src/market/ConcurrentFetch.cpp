@@ -42,7 +42,8 @@ FetchResult failure(const QString &error)
 
 // The replies to requests of one or more codes each, at most settings.maxConcurrent
 // requests in flight, in the order of the requests.
-QVector<FetchResult> fetchRequests(const QuoteSettings &settings, const QVector<QStringList> &requests)
+QVector<FetchResult> fetchRequests(const QuoteSettings &settings,
+                                   const QVector<QStringList> &requests)
 {
     QVector<FetchResult> results(requests.size());
     if (requests.isEmpty())

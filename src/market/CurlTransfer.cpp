@@ -47,6 +47,19 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings, const QS
 void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings,
                            const QStringList &prefixedCodes)
 {
+    m_decodeGbk = true;
+    prepareUrl(handle, settings, quoteUrl(settings, prefixedCodes));
+}
+
+void CurlTransfer::prepareRaw(CURL *handle, const QuoteSettings &settings,
+                              const QByteArray &pathAndQuery)
+{
+    m_decodeGbk = false;
+    prepareUrl(handle, settings, "http://" + settings.host.toUtf8() + pathAndQuery);
+}
+
+void CurlTransfer::prepareUrl(CURL *handle, const QuoteSettings &settings, const QByteArray &url)
+{
     m_body.clear();
     m_statusLine.clear();
     m_headerBytes = 0;
@@ -55,7 +68,7 @@ void CurlTransfer::prepare(CURL *handle, const QuoteSettings &settings,
 
     const long timeout = settings.timeoutSeconds > 0 ? settings.timeoutSeconds : 5;
     m_timeoutSeconds = static_cast<int>(timeout);
-    curl_easy_setopt(handle, CURLOPT_URL, quoteUrl(settings, prefixedCodes).constData());
+    curl_easy_setopt(handle, CURLOPT_URL, url.constData());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -76,7 +89,8 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
     // curl reports a refusing callback as a write error, a reply announced past the cap
     // as too large a file, and a single header line past its own limit (100 KiB) as out
     // of memory: the only way it runs out of memory on a reply held to 1 MiB
-    if (m_capReached != Cap::None || code == CURLE_FILESIZE_EXCEEDED || code == CURLE_OUT_OF_MEMORY) {
+    if (m_capReached != Cap::None || code == CURLE_FILESIZE_EXCEEDED ||
+        code == CURLE_OUT_OF_MEMORY) {
         result.cause = replyTooLargeText();
         if (m_capReached == Cap::Headers)
             result.error = QStringLiteral("reply headers past %1 bytes").arg(MaxReplyHeaderBytes);
@@ -107,7 +121,8 @@ FetchResult CurlTransfer::finish(CURL *handle, CURLcode code) const
         return result;
     }
     result.ok = true;
-    result.body = fromGbk(m_body);
+    if (m_decodeGbk)
+        result.body = fromGbk(m_body);
     return result;
 }
 

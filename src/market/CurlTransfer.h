@@ -37,10 +37,16 @@ public:
     // Sets every option of a GET for the code on the handle and clears what was collected.
     void prepare(CURL *handle, const QuoteSettings &settings, const QString &prefixedCode);
     void prepare(CURL *handle, const QuoteSettings &settings, const QStringList &prefixedCodes);
+    // A GET of http://HOST<pathAndQuery> whose body is kept as it came (see body()), for
+    // replies that are not GBK text.
+    void prepareRaw(CURL *handle, const QuoteSettings &settings, const QByteArray &pathAndQuery);
     // The outcome once the handle has finished with the given code.
     FetchResult finish(CURL *handle, CURLcode code) const;
+    // The body as received.
+    QByteArray body() const { return m_body; }
 
 private:
+    void prepareUrl(CURL *handle, const QuoteSettings &settings, const QByteArray &url);
     static size_t collectBody(char *data, size_t size, size_t count, void *self);
     static size_t collectHeader(char *data, size_t size, size_t count, void *self);
 
@@ -51,6 +57,7 @@ private:
     Cap m_capReached = Cap::None; // the cap that stopped the transfer, if one did
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     int m_timeoutSeconds = 0;
+    bool m_decodeGbk = true;
 };
 
 } // namespace yanlan::detail

@@ -8,11 +8,43 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace yanlan {
 
 namespace {
-constexpr int MinimumQuoteFields = 30; // name .. the fifth ask price
+
+constexpr double LargestPrice = 1e6;   // yuan a share, or points of an index
+constexpr double LargestVolume = 1e15; // shares, or yuan of turnover
+
+bool isVolumeField(int field)
+{
+    // the book alternates volume and price from field 10 on, volumes at the even ones
+    return field == StockQuote::VolumeField || field == StockQuote::TurnoverField ||
+           (field >= StockQuote::bidVolumeField(1) && field % 2 == 0);
 }
+
+// The first figure that cannot be true, or an empty text.
+QString absurdFigure(const StockQuote &quote)
+{
+    const int last = std::min(quote.fieldCount(), FullQuoteFields);
+    for (int field = StockQuote::OpenField; field < last; ++field) {
+        const QString text = quote.text(field);
+        if (text.isEmpty())
+            continue; // a missing figure reads as 0
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        const double largest = isVolumeField(field) ? LargestVolume : LargestPrice;
+        if (!ok || !std::isfinite(value) || value < 0 || value > largest)
+            return QStringLiteral("absurd quote figure: field %1 is %2")
+                .arg(field)
+                .arg(withoutControlCharacters(text).left(40));
+    }
+    return {};
+}
+
+} // namespace
 
 struct QuoteClient::Handle
 {
@@ -98,14 +130,23 @@ bool isNotFoundBody(const QString &body)
     return body.contains(QLatin1String("=\"\""));
 }
 
-QString quoteBodyProblem(const QString &body)
+QuoteProblem checkQuoteBody(const QString &body, int minimumFields)
 {
     if (!body.contains(QLatin1Char('"')))
-        return QStringLiteral("malformed quote reply: no double quote");
-    const int fieldCount = parseQuote(body).fieldCount();
-    if (fieldCount < MinimumQuoteFields)
-        return QStringLiteral("malformed quote reply: %1 fields").arg(fieldCount);
+        return {malformedReplyCause(), QStringLiteral("malformed quote reply: no double quote")};
+    const StockQuote quote = parseQuote(body);
+    if (quote.fieldCount() < minimumFields)
+        return {malformedReplyCause(),
+                QStringLiteral("malformed quote reply: %1 fields").arg(quote.fieldCount())};
+    const QString absurd = absurdFigure(quote);
+    if (!absurd.isEmpty())
+        return {absurdFigureCause(), absurd};
     return {};
+}
+
+QString quoteBodyProblem(const QString &body)
+{
+    return checkQuoteBody(body).error;
 }
 
 LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
@@ -143,11 +184,11 @@ LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
         return result;
     }
 
-    const QString problem = quoteBodyProblem(reply.body);
-    if (!problem.isEmpty()) {
+    const QuoteProblem problem = checkQuoteBody(reply.body);
+    if (!problem.isNone()) {
         result.status = LookupResult::Status::ReadFailed;
-        result.error = problem;
-        result.cause = malformedReplyCause();
+        result.error = problem.error;
+        result.cause = problem.cause;
         return result;
     }
     result.status = LookupResult::Status::Found;

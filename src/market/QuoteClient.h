@@ -46,8 +46,26 @@ private:
 // A reply that names no security: the service answers `var hq_str_sz123456="";`.
 bool isNotFoundBody(const QString &body);
 
-// Why a reply that names a security is no quote (no double quote, fewer than 30
-// fields); empty for a full quote.
+// The fields a full quote has at least: the name up to the fifth ask price.
+inline constexpr int FullQuoteFields = 30;
+
+// Why a reply cannot be taken as a quote: the cause in the user's words and the client's
+// own message; both empty for a usable quote.
+struct QuoteProblem
+{
+    QString cause;
+    QString error;
+    bool isNone() const { return error.isEmpty(); }
+};
+
+// Checks a reply that names a security: it has a double quote and at least minimumFields
+// fields, and every price, volume and book figure among the first FullQuoteFields reads
+// as a number that can be true: not negative, finite, a price (yuan, or points of an
+// index) at most 1,000,000 and a volume or turnover at most 10^15. A figure beyond that
+// is a broken service, never something to show, value or store.
+QuoteProblem checkQuoteBody(const QString &body, int minimumFields = FullQuoteFields);
+
+// checkQuoteBody's message alone; empty for a full, sane quote.
 QString quoteBodyProblem(const QString &body);
 
 struct LookupResult

@@ -24,8 +24,8 @@ enum Rank : int {
 
 bool isDigits(QStringView text)
 {
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c < u'\x80'; });
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                          [](QChar c) { return c.isDigit() && c < u'\x80'; });
 }
 
 bool isLettersAndDigits(QStringView text)
@@ -38,12 +38,9 @@ bool isLettersAndDigits(QStringView text)
 StockEntry::Kind kindOf(char kind)
 {
     switch (kind) {
-    case 'I':
-        return StockEntry::Kind::Index;
-    case 'F':
-        return StockEntry::Kind::Fund;
-    default:
-        return StockEntry::Kind::Stock;
+    case 'I': return StockEntry::Kind::Index;
+    case 'F': return StockEntry::Kind::Fund;
+    default: return StockEntry::Kind::Stock;
     }
 }
 
@@ -82,8 +79,10 @@ void StockDirectory::add(StockEntry::Kind kind, const QString &code, const QStri
     Key key;
     key.firstMask = m_masks.size();
     const QString symbol = entry.symbol();
-    key.order = (isDigits(symbol) ? symbol.toInt() : 0) * 2 + (entry.code.startsWith(u"sh") ? 1 : 0);
-    key.asciiInName = std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    key.order =
+        (isDigits(symbol) ? symbol.toInt() : 0) * 2 + (entry.code.startsWith(u"sh") ? 1 : 0);
+    key.asciiInName =
+        std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     key.foldedName = name.toCaseFolded();
 
     QVector<std::uint64_t> masks;
@@ -142,7 +141,8 @@ bool StockDirectory::initialsMatchAt(const Key &key, int at,
 
 QVector<const StockEntry *> StockDirectory::lookup(const QString &text, int limit) const
 {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     // full-width letters and digits as ASCII
     const QString typed = trimText(ascii ? text : text.normalized(QString::NormalizationForm_KC));
     if (typed.isEmpty() || limit <= 0)
@@ -154,8 +154,8 @@ QVector<const StockEntry *> StockDirectory::lookup(const QString &text, int limi
     const QString upper = asciiUpper(typed);
     const bool digits = isDigits(typed);
     // "sh6", "SZ000001": a code with its market; "sh" alone is taken as letters
-    const bool prefixed = (lower.startsWith(u"sh") || lower.startsWith(u"sz")) &&
-                          isDigits(QStringView(typed).mid(2));
+    const bool prefixed =
+        (lower.startsWith(u"sh") || lower.startsWith(u"sz")) && isDigits(QStringView(typed).mid(2));
     QVector<std::uint64_t> letters;
     if (isLettersAndDigits(typed)) {
         for (QChar c : typed)

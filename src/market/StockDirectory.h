@@ -62,9 +62,9 @@ public:
 private:
     struct Key
     {
-        int firstMask = 0;  // into m_masks
-        int maskCount = 0;  // characters with initials
-        int order = 0;      // the digits as a number, twice, plus one for Shanghai
+        int firstMask = 0;        // into m_masks
+        int maskCount = 0;        // characters with initials
+        int order = 0;            // the digits as a number, twice, plus one for Shanghai
         bool asciiInName = false; // "万科A": the only names an ASCII text can be part of
         QString foldedName;       // for matching without regard to case
     };

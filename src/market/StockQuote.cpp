@@ -87,6 +87,13 @@ double StockQuote::number(int index) const
     return textToNumber(text(index));
 }
 
+bool isSuspended(const StockQuote &quote)
+{
+    // the last field keeps the reply's closing `";` after it
+    return quote.text(StockQuote::StatusField).startsWith(QLatin1String("03")) ||
+           !(quote.price() > 0);
+}
+
 StockQuote parseQuote(const QString &body)
 {
     QString protectedBody = body;

@@ -22,6 +22,9 @@ struct StockQuote
         AskField = 7,
         VolumeField = 8,
         TurnoverField = 9,
+        DateField = 30,
+        TimeField = 31,
+        StatusField = 32, // "00" trading, "03" suspended
     };
     // k = 1..5, best first
     static constexpr int bidVolumeField(int k) { return 8 + 2 * k; }
@@ -53,6 +56,11 @@ struct StockQuote
     double askVolume(int k) const { return number(askVolumeField(k)); }
     double askPrice(int k) const { return number(askPriceField(k)); }
 };
+
+// A security suspended from trading: the service quotes it at a price of 0 and marks its
+// status "03". Screens show 停牌 for it, never a price of 0 or a fall of 100 %; it is valued
+// at its previous close.
+bool isSuspended(const StockQuote &quote);
 
 // Splits a reply such as `var hq_str_sz000001="平安银行,10.50,...,00";` into fields.
 // Everything after the first double quote is read, except the reply's very last

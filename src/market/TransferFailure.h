@@ -11,6 +11,8 @@ QString transferFailureCause(int curlCode, long httpStatus, int timeoutSeconds);
 
 // A reply that came whole but is not a quote.
 QString malformedReplyCause();
+// A reply whose figures cannot be true (a price of 1e308, "nan", a negative volume).
+QString absurdFigureCause();
 
 // What a failure message shows after its fixed text: the cause, a carriage return and the
 // client's own message, which helps a support request.

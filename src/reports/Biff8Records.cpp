@@ -10,7 +10,7 @@ namespace {
 
 constexpr quint16 BiffVersion = 0x0600;
 constexpr quint16 CodePageUtf16 = 1200;
-constexpr quint8 FlagWide = 0x01; // option byte of a string: 16-bit characters follow
+constexpr quint8 FlagWide = 0x01;        // option byte of a string: 16-bit characters follow
 constexpr quint16 StyleXfFlags = 0xFFF5; // locked, style XF, no parent
 constexpr quint16 CellXfFlags = 0x0001;  // locked, parent is style XF 0
 constexpr quint8 AlignBottom = 0x20;
@@ -69,14 +69,14 @@ void writeFont(Stream &s, bool bold)
 {
     static const QString name = QStringLiteral("宋体");
     s.header(RecFont, quint16(14 + shortStringSize(name)));
-    s.u16(220); // 11 pt in twips
+    s.u16(220);               // 11 pt in twips
     s.u16(bold ? 0x0001 : 0); // bit 0 repeats the weight for older readers; not italic
     s.u16(AutomaticColour);
     s.u16(bold ? 700 : 400);
-    s.u16(0);   // no super/subscript
-    s.u8(0);    // no underline
-    s.u8(0);    // family unknown
-    s.u8(134);  // GB2312 character set
+    s.u16(0);  // no super/subscript
+    s.u8(0);   // no underline
+    s.u8(0);   // family unknown
+    s.u8(134); // GB2312 character set
     s.u8(0);
     writeShortString(s, name);
 }
@@ -111,7 +111,10 @@ void writeBof(Stream &s, quint16 kind)
     s.u32(0x06);   // lowest version that can read the file
 }
 
-void writeEof(Stream &s) { s.header(RecEof, 0); }
+void writeEof(Stream &s)
+{
+    s.header(RecEof, 0);
+}
 
 void writeCodePage(Stream &s)
 {
@@ -201,7 +204,8 @@ qsizetype writeBoundSheet(Stream &s, const QString &name)
 
 void writeSharedStrings(Stream &s, const QStringList &strings, quint32 references)
 {
-    struct Bucket {
+    struct Bucket
+    {
         quint32 streamPos;
         quint16 recordOffset;
     };

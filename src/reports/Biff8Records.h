@@ -57,7 +57,8 @@ constexpr quint16 FontBold = 6;
 // Row height matching the 11 pt default font, in twips.
 constexpr quint16 DefaultRowHeight = 270;
 
-class Stream {
+class Stream
+{
 public:
     qsizetype pos() const { return m_data.size(); }
     QByteArray &data() { return m_data; }

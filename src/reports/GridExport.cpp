@@ -149,6 +149,8 @@ QString gridName(ExportKind kind)
     case ExportKind::Holdings: return QStringLiteral("持股表");
     case ExportKind::History: return QStringLiteral("交易明细");
     case ExportKind::MonthlyResults: return QStringLiteral("收益分析");
+    case ExportKind::Watchlist: return QStringLiteral("自选股");
+    case ExportKind::Orders: return QStringLiteral("委托查询");
     }
     return {};
 }
@@ -157,8 +159,9 @@ QString gridName(ExportKind kind)
 
 QString suggestedExportName(ExportKind kind, const QString &navigationCaption, const Clock &clock)
 {
-    return trimText(navigationCaption) + QLatin1Char('_') + gridName(kind) + QLatin1Char('_') +
-           yyyymmdd(clock.today());
+    const QString caption = trimText(navigationCaption);
+    return (caption.isEmpty() ? QString() : caption + QLatin1Char('_')) + gridName(kind) +
+           QLatin1Char('_') + yyyymmdd(clock.today());
 }
 
 QString withXlsExtension(const QString &chosenPath)
@@ -194,7 +197,7 @@ ExportOutcome exportGrid(ExportKind kind, bool dataOpened, int dataRowCount,
     // so replacing an existing workbook is confirmed here, for the file really written
     if (QFileInfo::exists(outcome.path) &&
         !prompter.confirmDestructive(QStringLiteral("文件\"%1\"已存在,是否替换?")
-                              .arg(QDir::toNativeSeparators(outcome.path)))) {
+                                         .arg(QDir::toNativeSeparators(outcome.path)))) {
         outcome.status = ExportOutcome::Status::Cancelled;
         return outcome;
     }

@@ -7,7 +7,7 @@
 
 namespace yanlan {
 
-enum class ExportKind { Holdings, History, MonthlyResults };
+enum class ExportKind { Holdings, History, MonthlyResults, Watchlist, Orders };
 
 struct ExportOutcome
 {
@@ -17,7 +17,8 @@ struct ExportOutcome
 };
 
 // The file name the save dialog suggests: the page caption, the grid's name and today,
-// e.g. "▲短线试验_持股表_20261211".
+// e.g. "▲短线试验_持股表_20261211"; without a caption the grid's name and today alone
+// ("自选股_20261211").
 QString suggestedExportName(ExportKind kind, const QString &navigationCaption, const Clock &clock);
 
 // The chosen file name with its extension replaced by ".xls" (one is added when there

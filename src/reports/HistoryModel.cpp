@@ -35,10 +35,16 @@ HistoryModel::HistoryModel(QObject *parent)
     using R = HistoryRow;
     using Number = std::optional<double>;
     setTable({
-        {{QStringLiteral("证券代码"), K::Text, K::Text}, {}, [](const R &r) { return trimText(r.gp).mid(2); }},
-        {{QStringLiteral("证券名称"), K::Text, K::Text}, {}, [](const R &r) { return trimText(r.gpName); }},
+        {{QStringLiteral("证券代码"), K::Text, K::Text},
+         {},
+         [](const R &r) { return trimText(r.gp).mid(2); }},
+        {{QStringLiteral("证券名称"), K::Text, K::Text},
+         {},
+         [](const R &r) { return readableName(r.gpName); }},
         {{QStringLiteral("交易时间"), K::DateTime, K::Text},
-         [](const R &r) { return r.date.isValid() ? Number(workbookDayNumber(r.date, r.time)) : std::nullopt; },
+         [](const R &r) {
+             return r.date.isValid() ? Number(workbookDayNumber(r.date, r.time)) : std::nullopt;
+         },
          [this](const R &r) { return r.date.isValid() ? timeText(r.date, r.time) : QString(); }},
         {{QStringLiteral("交易类型"), K::Text, K::Text},
          {},
@@ -47,11 +53,17 @@ HistoryModel::HistoryModel(QObject *parent)
                     : r.side == TradeSide::Sell ? QStringLiteral("卖出")
                                                 : QString();
          }},
-        {{QStringLiteral("交易数量"), K::Whole, K::Whole}, [](const R &r) { return Number(static_cast<double>(r.sl)); }, {}},
+        {{QStringLiteral("交易数量"), K::Whole, K::Whole},
+         [](const R &r) { return Number(static_cast<double>(r.sl)); },
+         {}},
         {{QStringLiteral("单价"), K::Plain, K::Plain}, [](const R &r) { return Number(r.dj); }, {}},
-        {{QStringLiteral("交易金额"), K::Plain, K::Fixed2}, [](const R &r) { return Number(r.je); }, {}},
+        {{QStringLiteral("交易金额"), K::Plain, K::Fixed2},
+         [](const R &r) { return Number(r.je); },
+         {}},
         // a cost price of 0 is a buy's: shown empty
-        {{QStringLiteral("成本价"), K::Plain, K::Plain}, [](const R &r) { return (r.cbj && *r.cbj != 0) ? r.cbj : std::nullopt; }, {}},
+        {{QStringLiteral("成本价"), K::Plain, K::Plain},
+         [](const R &r) { return (r.cbj && *r.cbj != 0) ? r.cbj : std::nullopt; },
+         {}},
         {{QStringLiteral("收益"), K::Plain, K::Fixed2}, [](const R &r) { return r.sy; }, {}},
         {{QStringLiteral("费用"), K::Fixed2, K::Fixed2}, [](const R &r) { return r.fee; }, {}},
     });

@@ -17,6 +17,9 @@ namespace yanlan {
 
 namespace {
 
+// A quote with fewer fields has no price.
+constexpr int MinimumValuationFields = 4;
+
 QString readFailure(const QString &detail)
 {
     return failureText(msg::ReadTableFailed, detail);
@@ -25,8 +28,8 @@ QString readFailure(const QString &detail)
 // One security of the account's list of bought securities.
 struct ListedStock
 {
-    QString gp;          // trimmed code as first listed
-    QString name;        // the only name it was bought under, until a second one shows
+    QString gp;           // trimmed code as first listed
+    QString name;         // the only name it was bought under, until a second one shows
     bool renamed = false; // bought under more than one name
 };
 
@@ -56,12 +59,12 @@ QVector<ListedStock> groupByCode(const LedgerRows &list)
 struct Position
 {
     QString name;
-    qint64 bought = 0;        // B
-    double boughtAmount = 0;  // A
-    qint64 boughtToday = 0;   // T
-    qint64 sold = 0;          // S
-    double realised = 0;      // R: what the sells made over their cost
-    double cost = 0;          // C
+    qint64 bought = 0;       // B
+    double boughtAmount = 0; // A
+    qint64 boughtToday = 0;  // T
+    qint64 sold = 0;         // S
+    double realised = 0;     // R: what the sells made over their cost
+    double cost = 0;         // C
     // with costs: what the sells brought in and what the buys cost, net of every cost
     double soldNet = 0;
     double boughtGross = 0;
@@ -69,8 +72,8 @@ struct Position
 };
 
 // Runs the statements of one security; false with the engine's message on failure.
-bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today,
-                  bool withCosts, Ledger &ledger, Position &position, QString *error)
+bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today, bool withCosts,
+                  Ledger &ledger, Position &position, QString *error)
 {
     const QString account = code.digitText();
     const QString buy = journalFlagText(TradeSide::Buy);
@@ -89,7 +92,8 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
     }
     if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM(IIF(JE IS NULL,0,JE)) "
                                       "FROM tJXC WHERE code=%1 AND flag=%2 AND GP=")
-                               .arg(account, buy) + g,
+                               .arg(account, buy) +
+                           g,
                        rows, error))
         return false;
     position.bought = rows.integer(0, 0);
@@ -101,20 +105,23 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
     if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM((IIF(DJ IS NULL,0,DJ)-"
                                       "IIF(CBJ IS NULL,0,CBJ))*IIF(SL IS NULL,0,SL)) FROM tJXC "
                                       "WHERE code=%1 AND flag=%2 AND GP=")
-                               .arg(account, sell) + g,
+                               .arg(account, sell) +
+                           g,
                        rows, error))
         return false;
     position.sold = rows.integer(0, 0);
     position.realised = rows.number(0, 1);
 
     if (withCosts) {
-        if (!ledger.select(QStringLiteral("SELECT SUM(IIF(tJXC.flag=%2,tJXC.je-IFNULL(tFee.Commission+"
-                                          "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=%3,"
-                                          "tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+"
-                                          "tFee.TransferFee,0),0)) FROM tJXC LEFT JOIN tFee ON "
-                                          "tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND tJXC.GP=")
-                                   .arg(account, sell, buy) + g,
-                           rows, error))
+        if (!ledger.select(
+                QStringLiteral("SELECT SUM(IIF(tJXC.flag=%2,tJXC.je-IFNULL(tFee.Commission+"
+                               "tFee.StampDuty+tFee.TransferFee,0),0)),SUM(IIF(tJXC.flag=%3,"
+                               "tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+"
+                               "tFee.TransferFee,0),0)) FROM tJXC LEFT JOIN tFee ON "
+                               "tFee.JXCID=tJXC.AutoID WHERE tJXC.code=%1 AND tJXC.GP=")
+                        .arg(account, sell, buy) +
+                    g,
+                rows, error))
             return false;
         position.soldNet = rows.number(0, 0);
         position.boughtGross = rows.number(0, 1);
@@ -122,7 +129,8 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
 
     if (!position.held())
         return true;
-    if (!ledger.select(QStringLiteral("SELECT cbj FROM tStore WHERE code=%1 AND GP=").arg(account) + g,
+    if (!ledger.select(QStringLiteral("SELECT cbj FROM tStore WHERE code=%1 AND GP=").arg(account) +
+                           g,
                        rows, error))
         return false;
     position.cost = rows.number(0, 0);
@@ -130,15 +138,16 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
 }
 
 // The message a reply earns when it cannot value a security; none for a usable quote.
+// A garbled or absurd reply is a failed quote, like one that did not come.
 std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
 {
     if (!reply.ok)
         return failureText(msg::ReadQuoteFailed, reply.detail());
     if (isNotFoundBody(reply.body))
         return msg::QuoteNotFound;
-    const QString problem = quoteBodyProblem(reply.body);
-    if (!problem.isEmpty())
-        return readFailure(quoteFailureDetail(malformedReplyCause(), problem));
+    const QuoteProblem problem = checkQuoteBody(reply.body, MinimumValuationFields);
+    if (!problem.isNone())
+        return failureText(msg::ReadQuoteFailed, quoteFailureDetail(problem.cause, problem.error));
     quote = parseQuote(reply.body);
     return std::nullopt;
 }
@@ -166,10 +175,12 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.gpCode = gp.mid(2);
     row.gpName = position.name;
     row.zqsl = static_cast<int>(position.bought - position.sold);
-    row.kmsl = static_cast<int>(
-        sellableShares(position.bought - position.sold, position.boughtToday));
+    row.kmsl =
+        static_cast<int>(sellableShares(position.bought - position.sold, position.boughtToday));
+    row.suspended = isSuspended(quote);
+    row.prevClose = quote.prevClose();
     double price = quote.number(StockQuote::PriceField);
-    if (price == 0) // no trade yet today: the previous close
+    if (price == 0 || row.suspended) // no trade today: the previous close
         price = quote.number(StockQuote::PrevCloseField);
     row.cbj = roundTo2(position.cost);
     row.curDj = price;
@@ -194,14 +205,24 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
                                 const Clock &clock, Prompter &prompter, bool withCosts,
                                 const QString &benchmarkCode)
 {
+    return refreshHoldings(
+        account, ledger, [&quotes](const QStringList &codes) { return fetchQuotes(quotes, codes); },
+        clock, prompter, withCosts, benchmarkCode);
+}
+
+HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSource &quotes,
+                                const Clock &clock, Prompter &prompter, bool withCosts,
+                                const QString &benchmarkCode)
+{
     HoldingsRefresh result;
     const QString d = account.digitText();
 
     LedgerRows list;
     QString error;
-    if (!ledger.select(QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=%1 and flag=%2")
-                           .arg(d, journalFlagText(TradeSide::Buy)),
-                       list, &error)) {
+    if (!ledger.select(
+            QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=%1 and flag=%2")
+                .arg(d, journalFlagText(TradeSide::Buy)),
+            list, &error)) {
         prompter.inform(readFailure(error));
         return result;
     }
@@ -217,7 +238,8 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     QString statementError;
     for (qsizetype i = 0; i < stocks.size(); ++i) {
         Position position;
-        if (!readPosition(account, stocks.at(i), today, withCosts, ledger, position, &statementError)) {
+        if (!readPosition(account, stocks.at(i), today, withCosts, ledger, position,
+                          &statementError)) {
             failedStatementAt = i;
             break;
         }
@@ -235,7 +257,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     QStringList requested = heldCodes;
     if (!benchmarkCode.isEmpty())
         requested << benchmarkCode;
-    const QVector<FetchResult> replies = fetchQuotes(quotes, requested);
+    const QVector<FetchResult> replies = quotes(requested);
     if (!benchmarkCode.isEmpty())
         result.benchmarkPrice = priceOf(replies.constLast());
 

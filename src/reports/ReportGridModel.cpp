@@ -49,8 +49,7 @@ QVariant ReportGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() > dataRowCount() || index.column() >= shownColumnCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+    case Qt::DisplayRole: return displayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (columnKind(index.column()) == GridColumnKind::Text ||
             columnKind(index.column()) == GridColumnKind::DateTime)
@@ -62,10 +61,8 @@ QVariant ReportGridModel::data(const QModelIndex &index, int role) const
             return {};
         return workbookNumberFormat(kind);
     }
-    case gridrole::Footer:
-        return isFooterRow(index.row());
-    default:
-        return {};
+    case gridrole::Footer: return isFooterRow(index.row());
+    default: return {};
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
-#include <QTime>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 
 #include <functional>
@@ -15,10 +15,10 @@ namespace yanlan {
 // How a grid column shows its numbers; also the number format of the column's cells
 // in an exported workbook.
 enum class GridColumnKind {
-    Text,   // shown as is, exported as text
-    Whole,  // "0"
-    Fixed2, // "0.00"
-    Plain,  // shortest decimal form, exported with the "General" format
+    Text,     // shown as is, exported as text
+    Whole,    // "0"
+    Fixed2,   // "0.00"
+    Plain,    // shortest decimal form, exported with the "General" format
     DateTime, // a trade time: the locale's text on screen, a date-time cell in a workbook
 };
 
@@ -32,8 +32,7 @@ struct GridColumnHead
 };
 
 // One column of a grid over rows of type Row: its head and how a row gives the cell.
-template <typename Row>
-struct GridColumn : GridColumnHead
+template <typename Row> struct GridColumn : GridColumnHead
 {
     // The number behind the cell, unrounded; none for an empty cell. Not set for a text column.
     std::function<std::optional<double>(const Row &)> number;
@@ -91,8 +90,7 @@ protected:
 };
 
 // A report grid whose columns come from one table of GridColumn, over a list of rows.
-template <typename Row>
-class TableGridModel : public ReportGridModel
+template <typename Row> class TableGridModel : public ReportGridModel
 {
 public:
     explicit TableGridModel(QObject *parent = nullptr) : ReportGridModel(parent) {}

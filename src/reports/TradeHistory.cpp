@@ -110,17 +110,19 @@ std::optional<TradeSide> historyDirection(const QString &choice)
 
 QString historyStatement(AccountCode account, const HistoryFilter &filter, bool withCosts)
 {
-    QString sql = withCosts ? QStringLiteral("SELECT tJXC.*,tFee.Commission+tFee.StampDuty+"
-                                             "tFee.TransferFee AS FY FROM tJXC LEFT JOIN tFee ON "
-                                             "tFee.JXCID=tJXC.AutoID WHERE CODE=")
-                            : QStringLiteral("SELECT * FROM tJXC WHERE CODE=");
+    QString sql = withCosts
+                      ? QStringLiteral("SELECT tJXC.*,tFee.Commission+tFee.StampDuty+"
+                                       "tFee.TransferFee AS FY,tSaleCost.Amount AS CB FROM tJXC "
+                                       "LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID LEFT JOIN "
+                                       "tSaleCost ON tSaleCost.JXCID=tJXC.AutoID WHERE CODE=")
+                      : QStringLiteral("SELECT * FROM tJXC WHERE CODE=");
     sql += account.digitText();
     if (filter.begin.isValid())
         sql += QStringLiteral(" AND ") + DayOfRow + QStringLiteral(" >='") +
                yyyymmdd(filter.begin) + QLatin1Char('\'');
     if (filter.end.isValid())
-        sql += QStringLiteral(" AND ") + DayOfRow + QStringLiteral(" <='") +
-               yyyymmdd(filter.end) + QLatin1Char('\'');
+        sql += QStringLiteral(" AND ") + DayOfRow + QStringLiteral(" <='") + yyyymmdd(filter.end) +
+               QLatin1Char('\'');
     if (filter.direction)
         sql += QStringLiteral(" AND FLAG=") + journalFlagText(*filter.direction);
     const QString text = trimText(filter.text);
@@ -157,6 +159,7 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
     const int je = rows.columnIndex(QStringLiteral("je"));
     const int cbj = rows.columnIndex(QStringLiteral("cbj"));
     const int fy = withCosts ? rows.columnIndex(QStringLiteral("FY")) : -1;
+    const int cb = withCosts ? rows.columnIndex(QStringLiteral("CB")) : -1;
 
     StoredDateTimeReader dates;
     SharedTexts texts;
@@ -174,7 +177,10 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
             row.cbj = rows.number(cbj);
         if (fy >= 0 && !rows.isNull(fy))
             row.fee = rows.number(fy);
-        if (row.side == TradeSide::Sell)
+        if (row.side == TradeSide::Sell && cb >= 0 &&
+            !rows.isNull(cb)) // what the cash got less what it cost
+            row.sy = roundTo2(roundTo2(row.je) - row.fee.value_or(0) - rows.number(cb));
+        else if (row.side == TradeSide::Sell)
             row.sy = saleProfit(row.dj, row.cbj.value_or(0), row.sl, row.fee.value_or(0));
         result.rows.append(std::move(row));
     }

@@ -20,7 +20,7 @@ struct HistoryFilter
     QDate begin;
     QDate end;
     std::optional<TradeSide> direction; // none: either side
-    QString text;      // part of a code or a name
+    QString text;                       // part of a code or a name
 };
 
 // The direction the page's drop-down text stands for: a buy for "买入", a sell for "卖出",
@@ -42,7 +42,7 @@ struct HistoryRow
     double dj = 0;
     double je = 0;
     std::optional<double> cbj; // none when the ledger holds NULL
-    std::optional<double> sy;  // profit of a sell, (dj − cbj) × sl less its costs, to two decimals
+    std::optional<double> sy; // profit of a sell, (dj − cbj) × sl less its costs, to two decimals
     std::optional<double> fee; // the trade's costs from tFee; none for a trade without
 
     QDateTime dateTime() const { return QDateTime(date, time); }

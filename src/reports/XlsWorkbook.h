@@ -9,10 +9,11 @@ class QIODevice;
 namespace yanlan {
 
 // One cell of an exported grid.
-struct XlsCell {
+struct XlsCell
+{
     enum class Kind { Empty, Text, Number };
     Kind kind = Kind::Empty;
-    QString text;    // Text
+    QString text;      // Text
     double number = 0; // Number
     // Number: an Excel number format such as "0.00", "0" or "General"; empty means General.
     QString format;
@@ -36,7 +37,8 @@ struct XlsCell {
 };
 
 // A grid as it goes into a workbook.
-struct XlsTable {
+struct XlsTable
+{
     // Name of the first sheet, e.g. "持股表"; further sheets get " (2)", " (3)" appended.
     // Characters Excel refuses ([]:*?/\) become "_" and the name is cut to 31 characters.
     QString sheetName;
@@ -56,7 +58,8 @@ struct XlsTable {
 // are not finite are written as their text ("nan", "inf", "-inf"). A table wider than
 // 256 columns, a number format longer than 255 characters or more number formats than
 // Excel can hold makes write() fail.
-class XlsWorkbook {
+class XlsWorkbook
+{
 public:
     // Writes the whole workbook to the device, which must be open for writing.
     // False on failure, with the reason in errorString().

@@ -57,8 +57,8 @@ bool saveAccountTitle(AccountCode account, const QString &titleText, Ledger &led
     return true;
 }
 
-bool reinitialiseAccount(AccountCode account, const QString &balanceText,
-                         const QString &titleText, Ledger &ledger, Prompter &prompter)
+bool reinitialiseAccount(AccountCode account, const QString &balanceText, const QString &titleText,
+                         Ledger &ledger, Prompter &prompter)
 {
     const double balance = textToNumber(balanceText);
     // the amount is written as the text of the number it denotes, never as typed
@@ -71,8 +71,9 @@ bool reinitialiseAccount(AccountCode account, const QString &balanceText,
         prompter.inform(QStringLiteral("对不起,帐户余额不能超过1000000000000元!"));
         return false;
     }
-    const QString question = QStringLiteral("\"重新初始化\"操作将清空\"") + trimText(titleText) +
-                             QStringLiteral("\"的历史数据(如需初始化,请先录入帐户余额),请确认是否初始化");
+    const QString question =
+        QStringLiteral("\"重新初始化\"操作将清空\"") + trimText(titleText) +
+        QStringLiteral("\"的历史数据(如需初始化,请先录入帐户余额),请确认是否初始化");
     if (!prompter.confirmDestructive(question))
         return false;
 
@@ -91,6 +92,8 @@ bool reinitialiseAccount(AccountCode account, const QString &balanceText,
         QStringLiteral("DELETE FROM tStore WHERE CODE=") + digit,
         // the daily record starts again with the new capital
         QStringLiteral("DELETE FROM tDaily WHERE CODE=") + digit,
+        // waiting orders would hold cash and shares the account no longer has
+        QStringLiteral("DELETE FROM tOrder WHERE CODE=") + digit,
     };
     for (const QString &sql : statements) {
         if (!ledger.execute(sql, &error)) {
@@ -121,8 +124,9 @@ bool changePassword(const QString &userCode, const QString &oldText, const QStri
     }
     LedgerRows rows;
     QString error;
-    if (!ledger.select(QStringLiteral("SELECT PWD FROM TUSER WHERE CODE=%1").arg(sqlLiteral(userCode)),
-                       rows, &error)) {
+    if (!ledger.select(
+            QStringLiteral("SELECT PWD FROM TUSER WHERE CODE=%1").arg(sqlLiteral(userCode)), rows,
+            &error)) {
         prompter.inform(QStringLiteral("对不起,读取用户表失败!"));
         return false;
     }
@@ -136,8 +140,9 @@ bool changePassword(const QString &userCode, const QString &oldText, const QStri
     }
     if (!prompter.confirm(QStringLiteral("请确认是否修改密码")))
         return false;
-    const QString sql = QStringLiteral("UPDATE TUSER SET PWD=%1 WHERE CODE=%2")
-                            .arg(sqlLiteral(scrambleTypedPassword(newPassword)), sqlLiteral(userCode));
+    const QString sql =
+        QStringLiteral("UPDATE TUSER SET PWD=%1 WHERE CODE=%2")
+            .arg(sqlLiteral(scrambleTypedPassword(newPassword)), sqlLiteral(userCode));
     if (!ledger.execute(sql, &error)) {
         prompter.inform(QStringLiteral("对不起,修改密码失败!"));
         return false;

@@ -10,7 +10,8 @@
 namespace yanlan {
 
 // Titles and balances of the three accounts as the navigation and the settings page show them.
-struct AccountTitles {
+struct AccountTitles
+{
     std::array<QString, 3> titles;
     std::array<QString, 3> balances; // "0.##" text of YE
     bool loaded = false;             // false when the read failed and the defaults stand
@@ -30,8 +31,8 @@ inline const QString TitleTooLong = QStringLiteral("对不起,标题不能超过
 // The settings page's actions; each returns true when it changed the ledger.
 bool saveAccountTitle(AccountCode account, const QString &titleText, Ledger &ledger,
                       Prompter &prompter);
-bool reinitialiseAccount(AccountCode account, const QString &balanceText,
-                         const QString &titleText, Ledger &ledger, Prompter &prompter);
+bool reinitialiseAccount(AccountCode account, const QString &balanceText, const QString &titleText,
+                         Ledger &ledger, Prompter &prompter);
 bool changePassword(const QString &userCode, const QString &oldText, const QString &newText,
                     const QString &confirmText, Ledger &ledger, Prompter &prompter);
 

@@ -61,13 +61,28 @@ void formatFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
         auto starts = [&](const char *token) {
             return strncasecmp(pic.c_str() + i, token, std::strlen(token)) == 0;
         };
-        if (starts("yyyy")) { out += part(0, 4); i += 4; }
-        else if (starts("mm")) { out += part(5, 2); i += 2; }
-        else if (starts("dd")) { out += part(8, 2); i += 2; }
-        else if (starts("hh")) { out += part(11, 2); i += 2; }
-        else if (starts("nn")) { out += part(14, 2); i += 2; }
-        else if (starts("ss")) { out += part(17, 2); i += 2; }
-        else { out += pic[i]; ++i; }
+        if (starts("yyyy")) {
+            out += part(0, 4);
+            i += 4;
+        } else if (starts("mm")) {
+            out += part(5, 2);
+            i += 2;
+        } else if (starts("dd")) {
+            out += part(8, 2);
+            i += 2;
+        } else if (starts("hh")) {
+            out += part(11, 2);
+            i += 2;
+        } else if (starts("nn")) {
+            out += part(14, 2);
+            i += 2;
+        } else if (starts("ss")) {
+            out += part(17, 2);
+            i += 2;
+        } else {
+            out += pic[i];
+            ++i;
+        }
     }
     sqlite3_result_text(context, out.c_str(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
@@ -103,8 +118,9 @@ QString connectLedger(const QString &connectionName, const QString &file, bool r
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(file);
-    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000;QSQLITE_OPEN_READONLY")
-                                  : QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000"));
+    db.setConnectOptions(readOnly
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000;QSQLITE_OPEN_READONLY")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000"));
     if (!db.open())
         return engineMessage(db.lastError());
     sqlite3 *handle = sqliteHandle(db);
@@ -201,14 +217,22 @@ double LedgerRows::number(int row, int column) const
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-QString LedgerRows::text(int row, const QString &column) const { return text(row, columnIndex(column)); }
-qint64 LedgerRows::integer(int row, const QString &column) const { return integer(row, columnIndex(column)); }
-double LedgerRows::number(int row, const QString &column) const { return number(row, columnIndex(column)); }
+QString LedgerRows::text(int row, const QString &column) const
+{
+    return text(row, columnIndex(column));
+}
+qint64 LedgerRows::integer(int row, const QString &column) const
+{
+    return integer(row, columnIndex(column));
+}
+double LedgerRows::number(int row, const QString &column) const
+{
+    return number(row, columnIndex(column));
+}
 
 // ---- Ledger ----
 
-Ledger::Ledger()
-    : m_connectionName(QStringLiteral("yanlan-ledger-%1").arg(++g_connectionCounter))
+Ledger::Ledger() : m_connectionName(QStringLiteral("yanlan-ledger-%1").arg(++g_connectionCounter))
 {
     m_tracePath = qEnvironmentVariable("YANLAN_SQL_TRACE");
 }
@@ -360,7 +384,8 @@ bool Ledger::beginTransaction(QString *error)
     QSqlDatabase db = database();
     if (!db.isOpen() || !db.transaction()) {
         if (error)
-            *error = db.isOpen() ? engineMessage(db.lastError()) : QStringLiteral("the ledger is not open");
+            *error = db.isOpen() ? engineMessage(db.lastError())
+                                 : QStringLiteral("the ledger is not open");
         return false;
     }
     m_inTransaction = true;
@@ -422,7 +447,8 @@ bool LedgerCursor::open(const QString &sql, QString *error)
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) !=
         SQLITE_OK) {
         if (error)
-            *error = ledgerFailureDetail(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+            *error = ledgerFailureDetail(sqlite3_extended_errcode(db),
+                                         QString::fromUtf8(sqlite3_errmsg(db)));
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
         return false;
@@ -439,7 +465,8 @@ bool LedgerCursor::next(QString *error)
         return true;
     if (status != SQLITE_DONE && error) {
         sqlite3 *db = sqlite3_db_handle(m_statement);
-        *error = ledgerFailureDetail(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+        *error = ledgerFailureDetail(sqlite3_extended_errcode(db),
+                                     QString::fromUtf8(sqlite3_errmsg(db)));
     }
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
@@ -454,7 +481,8 @@ int LedgerCursor::columnCount() const
 int LedgerCursor::columnIndex(const QString &name) const
 {
     for (int i = 0; i < columnCount(); ++i) {
-        if (QString::fromUtf8(sqlite3_column_name(m_statement, i)).compare(name, Qt::CaseInsensitive) == 0)
+        if (QString::fromUtf8(sqlite3_column_name(m_statement, i))
+                .compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -476,8 +504,9 @@ QVariant LedgerCursor::value(int column) const
     case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_statement, column));
     case SQLITE_TEXT: return QVariant(text(column));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
-                                   sqlite3_column_bytes(m_statement, column)));
+        return QVariant(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(m_statement, column)),
+                       sqlite3_column_bytes(m_statement, column)));
     default: return {};
     }
 }

@@ -26,16 +26,11 @@ QString systemCause(int number)
 {
     switch (number) {
     case EACCES:
-    case EPERM:
-        return QStringLiteral("没有权限");
-    case EROFS:
-        return QStringLiteral("文件系统只读");
-    case ENOSPC:
-        return QStringLiteral("磁盘已满");
-    case ENOENT:
-        return QStringLiteral("不存在");
-    default:
-        return QString::fromLocal8Bit(std::strerror(number));
+    case EPERM: return QStringLiteral("没有权限");
+    case EROFS: return QStringLiteral("文件系统只读");
+    case ENOSPC: return QStringLiteral("磁盘已满");
+    case ENOENT: return QStringLiteral("不存在");
+    default: return QString::fromLocal8Bit(std::strerror(number));
     }
 }
 
@@ -54,7 +49,8 @@ QString unusableDestinationFolder(const QString &dest)
     if (!folder.isDir())
         return QStringLiteral("%1 不是文件夹").arg(folder.filePath());
     if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("不能在目标文件夹 %1 中写入:%2").arg(folder.filePath(), systemCause(errno));
+        return QStringLiteral("不能在目标文件夹 %1 中写入:%2")
+            .arg(folder.filePath(), systemCause(errno));
     return {};
 }
 
@@ -104,7 +100,8 @@ QString notALedger(sqlite3 *db, const QString &source)
         return QStringLiteral("不能读取 %1: %2").arg(source, sqliteMessage(db, rc));
     }
     if (!missing.isEmpty())
-        return QStringLiteral("%1 不是账本:没有 %2 表").arg(source, missing.join(QStringLiteral("、")));
+        return QStringLiteral("%1 不是账本:没有 %2 表")
+            .arg(source, missing.join(QStringLiteral("、")));
     return {};
 }
 
@@ -148,13 +145,15 @@ bool backupLedgerFile(const QString &source, const QString &dest, QString *error
                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const int number = files.copy ? sqlite3_system_errno(files.copy) : 0;
-        return fail(QStringLiteral("不能新建 %1: %2")
-                        .arg(partPath, number ? systemCause(number) : sqliteMessage(files.copy, rc)));
+        return fail(
+            QStringLiteral("不能新建 %1: %2")
+                .arg(partPath, number ? systemCause(number) : sqliteMessage(files.copy, rc)));
     }
 
     sqlite3_backup *backup = sqlite3_backup_init(files.copy, "main", files.source, "main");
     if (!backup)
-        return fail(QStringLiteral("不能开始备份: %1").arg(sqliteMessage(files.copy, SQLITE_ERROR)));
+        return fail(
+            QStringLiteral("不能开始备份: %1").arg(sqliteMessage(files.copy, SQLITE_ERROR)));
     // the whole file in one step under one read lock, so no write lands half-way; a writer
     // holding the lock is waited for
     int waited = 0;
@@ -176,10 +175,12 @@ bool backupLedgerFile(const QString &source, const QString &dest, QString *error
     rc = sqlite3_close(files.copy);
     files.copy = nullptr;
     if (rc != SQLITE_OK)
-        return fail(QStringLiteral("写完 %1 时出错: %2").arg(partPath, QString::fromUtf8(sqlite3_errstr(rc))));
+        return fail(QStringLiteral("写完 %1 时出错: %2")
+                        .arg(partPath, QString::fromUtf8(sqlite3_errstr(rc))));
 
     // link() never replaces an existing file, so a copy that appeared meanwhile is kept
-    if (::link(QFile::encodeName(files.partPath).constData(), QFile::encodeName(dest).constData()) != 0)
+    if (::link(QFile::encodeName(files.partPath).constData(),
+               QFile::encodeName(dest).constData()) != 0)
         return fail(QStringLiteral("不能建立 %1: %2").arg(dest, systemCause(errno)));
     return true; // the part file goes with files
 }

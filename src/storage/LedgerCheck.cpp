@@ -2,6 +2,7 @@
 
 #include "Ledger.h"
 #include "LedgerSchema.h"
+#include "OrderCheck.h"
 #include "common/NumberFormat.h"
 #include "common/TradeSide.h"
 
@@ -67,6 +68,9 @@ public:
             {{QStringLiteral("tJXC"), QStringLiteral("tFee")}, &Checker::checkCostsWithoutTrade},
             {{QStringLiteral("tJXC"), QStringLiteral("tFee"), QStringLiteral("tRule")},
              &Checker::checkTradesWithoutCosts},
+            {{QStringLiteral("tOrder"), QStringLiteral("tJXC"), QStringLiteral("tAccount"),
+              QStringLiteral("tStore")},
+             &Checker::checkWaitingOrders},
         };
         for (const BookkeepingCheck &check : checks) {
             if (std::all_of(check.tables.cbegin(), check.tables.cend(),
@@ -127,7 +131,9 @@ private:
                                    QStringLiteral("tStore"), QStringLiteral("tJXC")};
         if (std::none_of(original.cbegin(), original.cend(),
                          [this](const QString &table) { return has(table); })) {
-            add(0, {}, QStringLiteral("%1 不是账本:没有 %2 表").arg(m_path, original.join(QStringLiteral("、"))));
+            add(0, {},
+                QStringLiteral("%1 不是账本:没有 %2 表")
+                    .arg(m_path, original.join(QStringLiteral("、"))));
             return false;
         }
         for (const LedgerObject &object : ledgerLayout()) {
@@ -161,9 +167,10 @@ private:
         QMap<PositionKey, JournalPosition> journal;
         QMap<PositionKey, StoredPosition> stored;
         LedgerRows rows;
-        if (!select(QStringLiteral("SELECT Code, GP, SUM(CASE WHEN flag=%1 THEN IFNULL(sl,0) ELSE 0 END),"
-                                   " SUM(CASE WHEN flag=%2 THEN IFNULL(sl,0) ELSE 0 END)"
-                                   " FROM tJXC GROUP BY Code, GP")
+        if (!select(QStringLiteral(
+                        "SELECT Code, GP, SUM(CASE WHEN flag=%1 THEN IFNULL(sl,0) ELSE 0 END),"
+                        " SUM(CASE WHEN flag=%2 THEN IFNULL(sl,0) ELSE 0 END)"
+                        " FROM tJXC GROUP BY Code, GP")
                         .arg(journalFlag(TradeSide::Buy))
                         .arg(journalFlag(TradeSide::Sell)),
                     rows))
@@ -230,16 +237,18 @@ private:
                                  "+IFNULL(f.TransferFee,0)) FROM tFee f WHERE f.JXCID=j.AutoID),0)")
                 : QStringLiteral("0");
         LedgerRows rows;
-        if (!select(QStringLiteral(
-                        "SELECT a.Code, IFNULL(a.Init,0), IFNULL(a.YE,0),"
-                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
-                        "  FROM tJXC j WHERE j.Code=a.Code),"
-                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%3 THEN IFNULL(j.je,0) ELSE 0 END),0)"
-                        "  FROM tJXC j WHERE j.Code=a.Code),"
-                        " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN (%2,%3))"
-                        " FROM tAccount a ORDER BY a.Code")
-                        .arg(costs, journalFlagText(TradeSide::Buy), journalFlagText(TradeSide::Sell)),
-                    rows))
+        if (!select(
+                QStringLiteral(
+                    "SELECT a.Code, IFNULL(a.Init,0), IFNULL(a.YE,0),"
+                    " (SELECT IFNULL(SUM(CASE WHEN j.flag=%2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                    "  FROM tJXC j WHERE j.Code=a.Code),"
+                    " (SELECT IFNULL(SUM(CASE WHEN j.flag=%3 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                    "  FROM tJXC j WHERE j.Code=a.Code),"
+                    " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN "
+                    "(%2,%3))"
+                    " FROM tAccount a ORDER BY a.Code")
+                    .arg(costs, journalFlagText(TradeSide::Buy), journalFlagText(TradeSide::Sell)),
+                rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r) {
             const double capital = rows.number(r, 1);
@@ -261,9 +270,10 @@ private:
     void checkCostsWithoutTrade()
     {
         LedgerRows rows;
-        if (!select(QStringLiteral("SELECT f.JXCID FROM tFee f WHERE NOT EXISTS"
-                                   " (SELECT 1 FROM tJXC j WHERE j.AutoID=f.JXCID) ORDER BY f.JXCID"),
-                    rows))
+        if (!select(
+                QStringLiteral("SELECT f.JXCID FROM tFee f WHERE NOT EXISTS"
+                               " (SELECT 1 FROM tJXC j WHERE j.AutoID=f.JXCID) ORDER BY f.JXCID"),
+                rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r)
             add(0, {},
@@ -277,21 +287,24 @@ private:
     void checkTradesWithoutCosts()
     {
         LedgerRows rows;
-        if (!select(QStringLiteral(
-                        "WITH firstCost AS (SELECT k.Code AS Code, MIN(f.JXCID) AS FirstID"
-                        "  FROM tFee f JOIN tJXC k ON k.AutoID=f.JXCID GROUP BY k.Code)"
-                        " SELECT j.AutoID, j.Code, j.GP FROM tRule r"
-                        " JOIN firstCost c ON c.Code=r.Code"
-                        " JOIN tJXC j ON j.Code=r.Code AND j.AutoID>c.FirstID"
-                        " WHERE IFNULL(r.Enabled,0)<>0 AND j.flag IN (1,2)"
-                        " AND NOT EXISTS (SELECT 1 FROM tFee f WHERE f.JXCID=j.AutoID)"
-                        " ORDER BY j.AutoID"),
-                    rows))
+        if (!select(
+                QStringLiteral("WITH firstCost AS (SELECT k.Code AS Code, MIN(f.JXCID) AS FirstID"
+                               "  FROM tFee f JOIN tJXC k ON k.AutoID=f.JXCID GROUP BY k.Code)"
+                               " SELECT j.AutoID, j.Code, j.GP FROM tRule r"
+                               " JOIN firstCost c ON c.Code=r.Code"
+                               " JOIN tJXC j ON j.Code=r.Code AND j.AutoID>c.FirstID"
+                               " WHERE IFNULL(r.Enabled,0)<>0 AND j.flag IN (1,2)"
+                               " AND NOT EXISTS (SELECT 1 FROM tFee f WHERE f.JXCID=j.AutoID)"
+                               " ORDER BY j.AutoID"),
+                rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r)
             add(int(rows.integer(r, 1)), rows.text(r, 2),
-                QStringLiteral("交易 AutoID %1 没有费用记录(账户按A股规则交易)").arg(rows.text(r, 0)));
+                QStringLiteral("交易 AutoID %1 没有费用记录(账户按A股规则交易)")
+                    .arg(rows.text(r, 0)));
     }
+
+    void checkWaitingOrders() { m_problems += checkOrders(m_ledger); }
 
     Ledger &m_ledger;
     QString m_path;
@@ -323,8 +336,9 @@ QString unusableLedgerFile(const QString &path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
     if (fd < 0)
         return QStringLiteral("不能读取 %1:%2")
-            .arg(path, errno == EACCES || errno == EPERM ? QStringLiteral("没有读取权限")
-                                                         : QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(path, errno == EACCES || errno == EPERM
+                           ? QStringLiteral("没有读取权限")
+                           : QString::fromLocal8Bit(std::strerror(errno)));
     ::close(fd);
     if (info.size() == 0)
         return QStringLiteral("%1 是空文件,不是账本").arg(path);
@@ -341,7 +355,8 @@ QVector<LedgerProblem> checkLedgerFile(const QString &path)
         // a read-only look cannot roll back what a stopped writer left half done
         const QFileInfo journal(path + QStringLiteral("-journal"));
         if (journal.isFile() && journal.size() > 0)
-            return {{0, {},
+            return {{0,
+                     {},
                      QStringLiteral("账本留有一次没有完成的写入(%1),检查时读不了它。启动一次砚澜"
                                     "或运行 yanlan-ledger backup 会先撤销这次写入,然后再检查。")
                          .arg(journal.filePath())}};

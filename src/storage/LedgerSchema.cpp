@@ -1,6 +1,5 @@
 #include "LedgerSchema.h"
 
-
 #include "PasswordScrambler.h"
 #include "common/Text.h"
 
@@ -70,6 +69,51 @@ const char *const DailyRecordStep[] = {
     " PRIMARY KEY (Code, Day))",
 };
 
+// What each position of an account trading by the rules cost, to the cent (the buys'
+// amounts and costs, less what its sales took), and what each sale took of it: a position
+// sold whole then realises exactly what the cash shows, which a cost price cannot promise.
+// Deleting a position (reinitialisation) or a journal row takes its row with it.
+const char *const PositionCostStep[] = {
+    "CREATE TABLE IF NOT EXISTS tPositionCost (Code INTEGER NOT NULL, GP TEXT NOT NULL"
+    " COLLATE NOCASE, Amount NUMERIC, PRIMARY KEY (Code, GP))",
+    "CREATE TABLE IF NOT EXISTS tSaleCost (JXCID INTEGER PRIMARY KEY, Amount NUMERIC)",
+    "CREATE TRIGGER IF NOT EXISTS tJXC_deletes_its_sale_cost AFTER DELETE ON tJXC"
+    " BEGIN DELETE FROM tSaleCost WHERE JXCID=OLD.AutoID; END",
+    "CREATE TRIGGER IF NOT EXISTS tStore_deletes_its_cost AFTER DELETE ON tStore"
+    " BEGIN DELETE FROM tPositionCost WHERE Code=OLD.CODE AND GP=OLD.GP; END",
+};
+
+// What each account was worth at the previous trading day's close, as seen on a day it was
+// valued: the positions then held at their previous close and the cash before the day's
+// trades. 当日盈亏 is measured against it, whenever the last valuation took place.
+const char *const DayStartStep[] = {
+    "CREATE TABLE IF NOT EXISTS tDayStart (Code INTEGER NOT NULL, Day TEXT NOT NULL COLLATE NOCASE,"
+    " Value NUMERIC, PRIMARY KEY (Code, Day))",
+};
+
+// The watchlist (自选股), one list shared by the three accounts: each security once, with
+// the name it was added under, in the order the user gave (Seq ascending).
+const char *const WatchlistStep[] = {
+    "CREATE TABLE IF NOT EXISTS tWatch (GP TEXT NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " GPName TEXT COLLATE NOCASE, Seq INTEGER NOT NULL)",
+};
+
+// Orders that wait for their price. Side 1 buys, 2 sells; State 0 waiting (已报), 1 filled
+// (已成), 2 cancelled (已撤), 3 refused after placement (废单). A waiting buy holds Frozen
+// yuan of the account's cash, a waiting sell its Quantity shares; nothing else is frozen.
+// Day is the trading day the order was placed on ('yyyy-MM-dd'); JXCID the journal row of
+// its fill.
+const char *const WaitingOrderStep[] = {
+    "CREATE TABLE IF NOT EXISTS tOrder (OrderID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " Code INTEGER NOT NULL, GP TEXT NOT NULL COLLATE NOCASE, GPName TEXT COLLATE NOCASE,"
+    " Side INTEGER NOT NULL, Price NUMERIC NOT NULL, Quantity INTEGER NOT NULL,"
+    " Frozen NUMERIC NOT NULL DEFAULT 0, Placed TEXT NOT NULL, Day TEXT NOT NULL,"
+    " State INTEGER NOT NULL DEFAULT 0, FillPrice NUMERIC, JXCID INTEGER, Remark TEXT,"
+    " Finished TEXT)",
+    "CREATE INDEX IF NOT EXISTS ix_tOrder_state_code ON tOrder (State, GP, OrderID)",
+    "CREATE INDEX IF NOT EXISTS ix_tOrder_account_placed ON tOrder (Code, Placed, OrderID)",
+};
+
 struct SchemaStep
 {
     const char *const *statements;
@@ -81,12 +125,24 @@ struct SchemaStep
 QList<SchemaStep> upgradeSteps()
 {
     return {
-        {ReportIndexStep, int(std::size(ReportIndexStep)),
+        {ReportIndexStep,
+         int(std::size(ReportIndexStep)),
          {QStringLiteral("ix_tstore_account_code"), QStringLiteral("ix_tjxc_valuation"),
           QStringLiteral("ix_tjxc_account_date")}},
-        {TradeRuleStep, int(std::size(TradeRuleStep)),
+        {TradeRuleStep,
+         int(std::size(TradeRuleStep)),
          {QStringLiteral("trule"), QStringLiteral("tfee"), QStringLiteral("tjxc_deletes_its_fee")}},
         {DailyRecordStep, int(std::size(DailyRecordStep)), {QStringLiteral("tdaily")}},
+        {PositionCostStep,
+         int(std::size(PositionCostStep)),
+         {QStringLiteral("tpositioncost"), QStringLiteral("tsalecost"),
+          QStringLiteral("tjxc_deletes_its_sale_cost"), QStringLiteral("tstore_deletes_its_cost")}},
+        {DayStartStep, int(std::size(DayStartStep)), {QStringLiteral("tdaystart")}},
+        {WatchlistStep, int(std::size(WatchlistStep)), {QStringLiteral("twatch")}},
+        {WaitingOrderStep,
+         int(std::size(WaitingOrderStep)),
+         {QStringLiteral("torder"), QStringLiteral("ix_torder_state_code"),
+          QStringLiteral("ix_torder_account_placed")}},
     };
 }
 
@@ -107,9 +163,10 @@ QList<LedgerObject> ledgerLayout()
         for (int i = 0; i < step.count; ++i)
             statements << QString::fromUtf8(step.statements[i]);
     }
-    static const QRegularExpression create(QStringLiteral(
-        "^CREATE (?:UNIQUE )?(TABLE|INDEX|TRIGGER) (?:IF NOT EXISTS )?(\\w+)"));
-    static const QRegularExpression drop(QStringLiteral("^DROP (TABLE|INDEX|TRIGGER) (?:IF EXISTS )?(\\w+)"));
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE (?:UNIQUE )?(TABLE|INDEX|TRIGGER) (?:IF NOT EXISTS )?(\\w+)"));
+    static const QRegularExpression drop(
+        QStringLiteral("^DROP (TABLE|INDEX|TRIGGER) (?:IF EXISTS )?(\\w+)"));
     QList<LedgerObject> objects;
     for (const QString &sql : std::as_const(statements)) {
         if (const QRegularExpressionMatch m = create.match(sql); m.hasMatch()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include "common/AccountDefaults.h"
+#include <QList>
 
 #include <QSqlDatabase>
 #include <QString>

@@ -68,7 +68,8 @@ LoginCheck checkLogin(Ledger &ledger, const QString &userCode, const QString &ty
 {
     LedgerRows rows;
     QString error;
-    if (!ledger.select(QStringLiteral("select * from tUser where code=") + sqlLiteral(trimText(userCode)),
+    if (!ledger.select(QStringLiteral("select * from tUser where code=") +
+                           sqlLiteral(trimText(userCode)),
                        rows, &error))
         return LoginCheck::ReadFailed;
     if (rows.isEmpty())

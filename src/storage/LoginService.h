@@ -7,7 +7,8 @@
 namespace yanlan {
 
 // The remembered password in Config.ini, section SysSet.
-struct RememberedLogin {
+struct RememberedLogin
+{
     bool remember = false;
     QString password; // unscrambled, as the password field shows it
 };

@@ -11,7 +11,8 @@ namespace yanlan {
 namespace {
 
 // A typed number: plain decimal digits with at most one point, nothing else.
-bool readPlainNumber(const QString &text, double &value) {
+bool readPlainNumber(const QString &text, double &value)
+{
     const QString t = trimText(text);
     if (t.isEmpty())
         return false;
@@ -30,7 +31,8 @@ bool readPlainNumber(const QString &text, double &value) {
 
 } // namespace
 
-bool loadAccountRules(Ledger &ledger, AccountRules &rules, QString *error) {
+bool loadAccountRules(Ledger &ledger, AccountRules &rules, QString *error)
+{
     AccountRules loaded;
     LedgerRows rows;
     if (!ledger.select(
@@ -65,7 +67,8 @@ bool loadAccountRules(Ledger &ledger, AccountRules &rules, QString *error) {
 
 bool saveTradeRules(AccountCode account, bool enabled, const QString &rateText,
                     const QString &minimumText, bool sessionsOnly, Ledger &ledger,
-                    Prompter &prompter) {
+                    Prompter &prompter)
+{
     double rate = 0;
     if (!readPlainNumber(rateText, rate) || rate >= 100) {
         prompter.inform(QStringLiteral("对不起,佣金费率应为0到100之间的数!"));

@@ -13,7 +13,8 @@ namespace yanlan {
 // How one account trades: plainly (quantity × price, any quantity, any hour) or by the
 // A-share rules with their costs, lots, price limits and, if chosen, trading sessions.
 // An account without a tRule row trades plainly.
-struct TradeRuleSettings {
+struct TradeRuleSettings
+{
     bool enabled = false;
     double commissionRate = DefaultCommissionRate; // per cent of the amount
     double minCommission = DefaultMinCommission;   // yuan per order
@@ -25,13 +26,15 @@ struct TradeRuleSettings {
 // The settings of the three accounts, index digit − 1, and whether each account has
 // trades with recorded costs (so its history and holdings reckon net of costs even
 // after the rules were switched off again).
-struct AccountRules {
+struct AccountRules
+{
     std::array<TradeRuleSettings, 3> settings;
     std::array<bool, 3> hasFees{false, false, false};
 
     const TradeRuleSettings &of(AccountCode account) const { return settings[account.digit() - 1]; }
     // The account's grids show costs and net figures.
-    bool reckonsCosts(AccountCode account) const {
+    bool reckonsCosts(AccountCode account) const
+    {
         return of(account).enabled || hasFees[account.digit() - 1];
     }
 };

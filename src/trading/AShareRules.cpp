@@ -14,7 +14,8 @@ namespace {
 constexpr double StampDutyRate = 0.0005;
 constexpr double TransferFeeRate = 0.00001;
 
-bool startsWithAny(const QString &code, std::initializer_list<const char *> heads) {
+bool startsWithAny(const QString &code, std::initializer_list<const char *> heads)
+{
     for (const char *head : heads) {
         if (code.startsWith(QLatin1String(head)))
             return true;
@@ -24,7 +25,8 @@ bool startsWithAny(const QString &code, std::initializer_list<const char *> head
 
 } // namespace
 
-Board boardOf(const QString &prefixedCode) {
+Board boardOf(const QString &prefixedCode)
+{
     const QString full = trimText(prefixedCode).toLower();
     const QString market = full.left(2);
     const QString code = full.mid(2);
@@ -56,15 +58,18 @@ Board boardOf(const QString &prefixedCode) {
     return Board::Other;
 }
 
-bool isStock(Board board) {
+bool isStock(Board board)
+{
     return board == Board::Main || board == Board::ChiNext || board == Board::Star;
 }
 
-double TradeCosts::total() const {
+double TradeCosts::total() const
+{
     return roundTo2(commission + stampDuty + transferFee);
 }
 
-TradeCosts tradeCosts(const TradeRuleSettings &rules, Board board, TradeSide side, double amount) {
+TradeCosts tradeCosts(const TradeRuleSettings &rules, Board board, TradeSide side, double amount)
+{
     TradeCosts costs;
     const double value = std::fabs(amount);
     costs.commission =
@@ -77,7 +82,8 @@ TradeCosts tradeCosts(const TradeRuleSettings &rules, Board board, TradeSide sid
     return costs;
 }
 
-QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, int sellable) {
+QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, int sellable)
+{
     if (side == TradeSide::Buy) {
         if (board == Board::Star)
             return quantity < 200 ? msg::trade::StarBuyMinimum : QString();
@@ -94,7 +100,8 @@ QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, 
 
 namespace {
 
-PriceLimits limitsWithin(double prevClose, double band, int decimals) {
+PriceLimits limitsWithin(double prevClose, double band, int decimals)
+{
     PriceLimits limits;
     limits.decimals = decimals;
     limits.up = roundTo(prevClose * (1 + band), decimals);
@@ -104,17 +111,20 @@ PriceLimits limitsWithin(double prevClose, double band, int decimals) {
 
 } // namespace
 
-PriceLimits priceLimits(Board board, double prevClose) {
+PriceLimits priceLimits(Board board, double prevClose)
+{
     const double band = (board == Board::ChiNext || board == Board::Star) ? 0.2 : 0.1;
     return limitsWithin(prevClose, band, board == Board::Fund ? 3 : 2);
 }
 
-PriceLimits plainPriceLimits(double prevClose) {
+PriceLimits plainPriceLimits(double prevClose)
+{
     return limitsWithin(prevClose, 0.1, 2);
 }
 
 QString limitRefusal(Board board, TradeSide side, double price, double prevClose,
-                     double bestAskVolume, double bestBidVolume) {
+                     double bestAskVolume, double bestBidVolume)
+{
     if (prevClose <= 0 || price <= 0)
         return {};
     const PriceLimits limits = priceLimits(board, prevClose);
@@ -126,7 +136,8 @@ QString limitRefusal(Board board, TradeSide side, double price, double prevClose
     return {};
 }
 
-QString kindRefusal(Board board) {
+QString kindRefusal(Board board)
+{
     if (board == Board::Index)
         return msg::trade::IndexNotTraded;
     if (board == Board::Other)
@@ -134,7 +145,8 @@ QString kindRefusal(Board board) {
     return {};
 }
 
-bool inTradingSession(const QDateTime &when) {
+bool inTradingSession(const QDateTime &when)
+{
     const int weekday = when.date().dayOfWeek();
     if (weekday < 1 || weekday > 5)
         return false;
@@ -142,7 +154,8 @@ bool inTradingSession(const QDateTime &when) {
     return (t >= QTime(9, 30) && t < QTime(11, 30)) || (t >= QTime(13, 0) && t < QTime(15, 0));
 }
 
-int largestBuyableQuantity(const TradeRuleSettings &rules, Board board, double price, double cash) {
+int largestBuyableQuantity(const TradeRuleSettings &rules, Board board, double price, double cash)
+{
     if (!(price > 0) || !(cash > 0) || !std::isfinite(price) || !std::isfinite(cash) ||
         !kindRefusal(board).isEmpty())
         return 0;

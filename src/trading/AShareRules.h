@@ -22,7 +22,8 @@ Board boardOf(const QString &prefixedCode);
 bool isStock(Board board);
 
 // The costs of one order, each rounded to the cent.
-struct TradeCosts {
+struct TradeCosts
+{
     double commission = 0;
     double stampDuty = 0;
     double transferFee = 0;
@@ -41,7 +42,8 @@ QString lotRefusal(Board board, TradeSide side, int quantity, int heldQuantity, 
 
 // Limit-up and limit-down prices from the previous close: ±10 % main boards and funds,
 // ±20 % ChiNext and STAR; stocks to the cent, funds to 0.001.
-struct PriceLimits {
+struct PriceLimits
+{
     double up = 0;
     double down = 0;
     int decimals = 2;

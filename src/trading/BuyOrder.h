@@ -2,9 +2,9 @@
 
 #include "OrderInput.h"
 #include "common/Seams.h"
-#include "trading/QuotePanel.h"
 #include "storage/Ledger.h"
 #include "storage/TradeRuleStore.h"
+#include "trading/QuotePanel.h"
 
 namespace yanlan {
 

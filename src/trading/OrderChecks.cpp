@@ -20,11 +20,22 @@ FieldCheck refuse(const QString &message)
 
 FieldCheck checkOrderFields(const OrderInput &input)
 {
+    return checkOrderFields(input, TradeRuleSettings{}, CurrentQuote{});
+}
+
+FieldCheck checkOrderFields(const OrderInput &input, const TradeRuleSettings &rules,
+                            const CurrentQuote &current)
+{
     if (trimText(input.codeText).isEmpty())
         return refuse(msg::trade::CodeEmpty);
     // a suspended security is quoted at 0
     if (textToNumber(input.priceText) == 0)
         return refuse(msg::trade::Suspended);
+    if (rules.enabled) {
+        const QString refusal = kindRefusal(boardOf(current.code));
+        if (!refusal.isEmpty())
+            return refuse(refusal);
+    }
     if (textToNumber(input.quantityText) == 0)
         return refuse(msg::trade::QuantityEmpty);
     if (trimText(input.quantityText).contains(QLatin1Char('.')))
@@ -34,20 +45,28 @@ FieldCheck checkOrderFields(const OrderInput &input)
     // past the 32-bit range through; none of them may reach the statements.
     const OrderQuantity quantity = parseOrderQuantity(input.quantityText);
     switch (quantity.problem) {
-    case OrderQuantity::Problem::None:
-        break;
-    case OrderQuantity::Problem::Zero:
-        return refuse(msg::trade::QuantityEmpty);
-    case OrderQuantity::Problem::NotWhole:
-        return refuse(msg::trade::QuantityNotWhole);
-    case OrderQuantity::Problem::Negative:
-        return refuse(msg::trade::QuantityNegative);
-    case OrderQuantity::Problem::TooLarge:
-        return refuse(msg::trade::QuantityTooLarge);
+    case OrderQuantity::Problem::None: break;
+    case OrderQuantity::Problem::Zero: return refuse(msg::trade::QuantityEmpty);
+    case OrderQuantity::Problem::NotWhole: return refuse(msg::trade::QuantityNotWhole);
+    case OrderQuantity::Problem::Negative: return refuse(msg::trade::QuantityNegative);
+    case OrderQuantity::Problem::TooLarge: return refuse(msg::trade::QuantityTooLarge);
     }
     FieldCheck check;
     check.quantity = quantity.value;
     return check;
+}
+
+QString tradabilityNotice(const TradeRuleSettings &rules, const QString &prefixedCode)
+{
+    if (!rules.enabled)
+        return {};
+    QString notice = kindRefusal(boardOf(prefixedCode));
+    // the refusal without its apology and exclamation mark: "指数不能交易"
+    if (notice.startsWith(QStringLiteral("对不起,")))
+        notice.remove(0, 4);
+    if (notice.endsWith(QLatin1Char('!')))
+        notice.chop(1);
+    return notice;
 }
 
 QString checkTradeRules(const TradeRuleSettings &rules, const Clock &clock, TradeSide side,

@@ -23,6 +23,16 @@ struct FieldCheck
 // quantity not zero, no decimal point, a plain positive whole number in range.
 FieldCheck checkOrderFields(const OrderInput &input);
 
+// The same checks with what can be traded decided first: after the code and the
+// suspension, an account trading by the rules refuses a security it does not trade
+// (an index) before it looks at the quantity, the lots or the cash.
+FieldCheck checkOrderFields(const OrderInput &input, const TradeRuleSettings &rules,
+                            const CurrentQuote &current);
+
+// What the panel says beside the order button when the looked-up security cannot be
+// traded ("指数不能交易"); empty when it can.
+QString tradabilityNotice(const TradeRuleSettings &rules, const QString &prefixedCode);
+
 // The A-share rules' checks, run after the plain ones when the account trades by the
 // rules, in this order: kind of security, lots, sealed limit price, trading session.
 // Returns the refusal, or an empty text.

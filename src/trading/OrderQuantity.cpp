@@ -27,7 +27,8 @@ OrderQuantity parseOrderQuantity(const QString &text)
     OrderQuantity result;
     if (trimmed.startsWith(QLatin1Char('-')) && isAsciiDigits(QStringView(trimmed).mid(1))) {
         // "-0" is no quantity at all rather than a negative one
-        const bool allZero = QStringView(trimmed).mid(1).count(QLatin1Char('0')) == trimmed.size() - 1;
+        const bool allZero =
+            QStringView(trimmed).mid(1).count(QLatin1Char('0')) == trimmed.size() - 1;
         result.problem = allZero ? OrderQuantity::Problem::Zero : OrderQuantity::Problem::Negative;
         return result;
     }

@@ -8,11 +8,11 @@ namespace yanlan {
 struct OrderQuantity
 {
     enum class Problem {
-        None,       // value holds the quantity
-        Zero,       // "0", "000"
-        NotWhole,   // anything but ASCII digits: "1e3", "１００", "+100", "12abc", "1 000", "1.5"
-        Negative,   // "-" followed by ASCII digits only
-        TooLarge,   // more than 2147483647
+        None,     // value holds the quantity
+        Zero,     // "0", "000"
+        NotWhole, // anything but ASCII digits: "1e3", "１００", "+100", "12abc", "1 000", "1.5"
+        Negative, // "-" followed by ASCII digits only
+        TooLarge, // more than 2147483647
     };
     Problem problem = Problem::Zero;
     int value = 0;

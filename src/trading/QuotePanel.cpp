@@ -31,6 +31,38 @@ QString buyableQuantityText(double cash, const QString &priceText)
     return formatWhole(std::trunc(cash / shownPrice)); // fraction cut off
 }
 
+PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &current)
+{
+    PanelView view;
+    // a suspended security trades at no price, whatever figure came with it
+    const bool suspended = isSuspended(quote);
+    current.price = suspended ? 0 : quote.price();
+    current.prevClose = quote.prevClose();
+    current.bestAskVolume = quote.askVolume(1);
+    current.bestBidVolume = quote.bidVolume(1);
+    view.name = readableName(quote.name()); // the journal keeps the name as given
+    view.priceText = suspended ? QString() : formatShort(quote.price());
+    if (side == TradeSide::Buy) {
+        view.cashText = formatFixed2(current.cash);
+        view.buyableText = buyableQuantityText(current.cash, view.priceText);
+    } else {
+        view.sellableText = QString::number(current.sellableQuantity);
+    }
+
+    view.quoteFields = quoteFieldTexts(quote);
+    if (suspended) {
+        // no change against the previous close: it did not trade, it did not fall 100 %
+        view.suspended = true;
+        view.notice = SuspendedNotice;
+        view.quoteFields[2].clear();
+        view.quoteFields[5].clear();
+    } else if (quote.price() != 0 && quote.prevClose() != 0) {
+        const double change = textToNumber(view.quoteFields.value(2)); // as shown, "0.00"
+        view.trend = change > 0 ? 1 : (change < 0 ? -1 : 0);
+    }
+    return view;
+}
+
 PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &codeText,
                          CurrentQuote &current, Ledger &ledger, const QuoteSettings &settings,
                          const Clock &clock)
@@ -78,6 +110,7 @@ PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &cod
         view.sellableText = QString::number(current.sellableQuantity);
     }
 
+    current.quote = quote;
     current.price = quote.price();
     current.prevClose = quote.prevClose();
     current.bestAskVolume = quote.askVolume(1);

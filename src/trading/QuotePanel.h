@@ -27,6 +27,8 @@ struct CurrentQuote
     double prevClose = 0;
     double bestAskVolume = 0;
     double bestBidVolume = 0;
+    // the whole quote as it came: the book an order at a price is matched against
+    StockQuote quote;
 };
 
 // The texts the quote panel shows.
@@ -41,7 +43,15 @@ struct PanelView
     // +1 when the price is above the previous close, -1 below, 0 level or not trading:
     // the screen shows rises in red and falls in green
     int trend = 0;
+    // suspended from trading: no price or change is shown, and the notice says 停牌
+    bool suspended = false;
+    // why the looked-up security cannot be traded, shown beside the order button; empty
+    // when it can
+    QString notice;
 };
+
+// The notice of a suspended security.
+inline const QString SuspendedNotice = QStringLiteral("停牌");
 
 struct PanelOutcome
 {
@@ -53,6 +63,14 @@ struct PanelOutcome
 
 // The largest quantity the cash buys at the price as shown ("0.##"); empty for a price of 0.
 QString buyableQuantityText(double cash, const QString &priceText);
+
+// The panel's texts for a fresh quote of the security it shows: the quote's figures are
+// taken into `current`, whose cash and holdings stay as the lookup read them.
+PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &current);
+
+// The panel's texts for a fresh quote of the security it shows: the quote's figures are
+// taken into `current`, whose cash and holdings stay as the lookup read them.
+PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &current);
 
 // Looks the code up and fills the panel of one account's buy or sell page.
 // An empty code clears the panel without a request. The fields of `current` are

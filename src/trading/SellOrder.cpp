@@ -1,7 +1,7 @@
 #include "SellOrder.h"
 
-#include "FeeRecord.h"
 #include "OrderChecks.h"
+#include "TradeBooking.h"
 #include "TradeMessages.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
@@ -21,7 +21,7 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
                             const TradeRuleSettings &rules, const Clock &clock, Ledger &ledger,
                             Prompter &prompter)
 {
-    const FieldCheck check = checkOrderFields(input);
+    const FieldCheck check = checkOrderFields(input, rules, current);
     if (!check.passed()) {
         prompter.inform(check.refusal);
         return OrderOutcome::Refused;
@@ -42,23 +42,16 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
     }
     const double amount = static_cast<double>(quantity) * current.price;
     // the costs are reckoned on the amount as the journal keeps it and come off the proceeds
-    const TradeCosts costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
-                                                        TradeSide::Sell, roundTo2(amount))
-                                           : TradeCosts{};
+    const TradeCosts costs =
+        rules.enabled ? tradeCosts(rules, boardOf(current.code), TradeSide::Sell, roundTo2(amount))
+                      : TradeCosts{};
     if (!prompter.confirm(msg::trade::orderQuestion(
             msg::trade::ConfirmSell, current.code, current.name, quantity, current.price,
             rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))
         return OrderOutcome::Cancelled;
 
-    const QString account = input.account.digitText();
-    const QString code = sqlLiteral(current.code);
-    const QString quantityText = QString::number(quantity);
-    const QString amountText = formatShort(amount);
-    const QString creditText =
-        rules.enabled ? formatShort(roundTo2(amount) - costs.total()) : amountText;
-    const QString costPriceText = rules.enabled ? formatShort(current.heldCost, CostPriceDecimals)
-                                                : formatShort(current.heldCost);
-
+    const Booking booking{input.account, current.code,  current.name,    TradeSide::Sell,
+                          quantity,      current.price, current.heldCost};
     LedgerTransaction transaction(ledger);
     QString error;
     auto fail = [&]() {
@@ -69,31 +62,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
 
     if (!transaction.begin(&error))
         return fail();
-
-    // the journal keeps the cost price of the sale, from which the history derives the profit
-    if (!ledger.execute(QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES (") +
-                            account + QLatin1Char(',') + code + QLatin1Char(',') +
-                            sqlLiteral(current.name) + QLatin1Char(',') + quantityText +
-                            QLatin1Char(',') + formatShort(current.price) + QLatin1Char(',') +
-                            amountText + QLatin1Char(',') + costPriceText + QLatin1Char(',') +
-                            journalFlagText(TradeSide::Sell) + QLatin1Char(')'),
-                        &error))
+    if (book(booking, rules, ledger, &error) != BookingResult::Booked)
         return fail();
-
-    if (rules.enabled && !ledger.execute(feeInsertStatement(costs), &error))
-        return fail();
-
-    // the row stays, also at 0 shares, and keeps its cost price for the next buy to replace
-    if (!ledger.execute(QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-") + quantityText +
-                            QStringLiteral(" WHERE CODE=") + account + QStringLiteral(" AND GP=") + code,
-                        &error))
-        return fail();
-
-    if (!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+") + creditText +
-                            QStringLiteral(" WHERE CODE=") + account,
-                        &error))
-        return fail();
-
     // a commit that fails has been rolled back by the ledger when this returns
     if (!transaction.commit(&error))
         return fail();

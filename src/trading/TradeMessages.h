@@ -45,6 +45,20 @@ inline const QString ConfirmSell = QStringLiteral("请确认是否卖出");
 QString orderQuestion(const QString &question, const QString &prefixedCode, const QString &name,
                       int quantity, double price, std::optional<double> costs = std::nullopt);
 
+// orders at a price
+inline const QString MarketOrder = QStringLiteral("市价委托");
+inline const QString LimitOrder = QStringLiteral("限价委托");
+inline const QString LimitPriceNotPositive = QStringLiteral("对不起,委托价格必须大于零!");
+QString limitPriceNotWholeTicks(int decimals);
+inline const QString LimitPriceOutsideLimits = QStringLiteral("对不起,委托价格超出涨跌停价格!");
+// the range a limit order's price may have under the price cage
+QString limitPriceOutsideCage(double low, double high, int decimals);
+QString orderQuantityTooLarge(int maximum);
+inline const QString OrderWaiting = QStringLiteral("委托成功,等待成交!");
+QString limitOrderQuestion(const QString &question, const QString &prefixedCode,
+                           const QString &name, int quantity, double limitPrice, int decimals,
+                           std::optional<double> costs = std::nullopt);
+
 inline const QString BuyFailed = QStringLiteral("对不起,买入失败!");
 inline const QString SellFailed = QStringLiteral("对不起,卖出失败!");
 inline const QString BuyDone = QStringLiteral("买入成功!");

@@ -4,7 +4,9 @@
 #include "AppContext.h"
 #include "HistoryTab.h"
 #include "HoldingsTab.h"
+#include "OrdersTab.h"
 #include "TradeTab.h"
+#include "trading/WaitingOrders.h"
 
 #include <QGroupBox>
 #include <QTabWidget>
@@ -22,7 +24,8 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     outer->setSpacing(2);
 
     auto *upper = new QGroupBox(QStringLiteral("交易管理"), this);
-    upper->setFixedHeight(175); // room for the estimated costs under the quantity
+    // room for the order's type and price, and the estimated costs under the quantity
+    upper->setFixedHeight(219);
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(2, 0, 2, 2);
     m_tradeTabs = new QTabWidget(upper);
@@ -51,6 +54,8 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     m_lowerTabs->addTab(m_history, QStringLiteral("交易明细"));
     m_analytics = new AnalyticsTab(account, context);
     m_lowerTabs->addTab(m_analytics, QStringLiteral("收益分析"));
+    m_orders = new OrdersTab(account, context);
+    m_lowerTabs->addTab(m_orders, QStringLiteral("委托查询"));
     lowerLayout->addWidget(m_lowerTabs);
     outer->addWidget(lower, 1);
 
@@ -59,6 +64,9 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     connect(m_sell, &TradeTab::orderPlaced, this, &AccountPage::orderPlaced);
     connect(m_holdings, &HoldingsTab::sellRequested, this, &AccountPage::sellHolding);
     connect(m_lowerTabs, &QTabWidget::currentChanged, this, &AccountPage::lowerTabChanged);
+    connect(m_orders, &OrdersTab::ordersCancelled, this, &AccountPage::ordersChanged);
+    if (context.orders)
+        connect(context.orders, &WaitingOrders::ordersChanged, this, &AccountPage::ordersChanged);
 }
 
 QString AccountPage::name(const QString &pattern) const
@@ -70,6 +78,7 @@ void AccountPage::setNavigationCaption(std::function<QString()> caption)
 {
     m_holdings->setNavigationCaption(caption);
     m_history->setNavigationCaption(caption);
+    m_orders->setNavigationCaption(caption);
     m_analytics->setNavigationCaption(std::move(caption));
 }
 
@@ -84,6 +93,19 @@ void AccountPage::orderPlaced()
     m_lowerTabs->setCurrentIndex(0);
     refreshHoldings();
     queryHistory();
+    m_orders->query();
+}
+
+void AccountPage::ordersChanged()
+{
+    // only what is on show reads again; a hidden page reads all as it opens
+    if (!isVisible())
+        return;
+    m_orders->query();
+    if (m_lowerTabs->currentWidget() == m_holdings)
+        refreshHoldings();
+    else if (m_lowerTabs->currentWidget() == m_history)
+        queryHistory();
 }
 
 void AccountPage::lowerTabChanged(int index)
@@ -114,17 +136,25 @@ void AccountPage::sellHolding(const QString &code)
     m_sell->showCode(code);
 }
 
+void AccountPage::trade(TradeSide side, const QString &code)
+{
+    m_tradeTabs->setCurrentIndex(side == TradeSide::Buy ? 0 : 1);
+    (side == TradeSide::Buy ? m_buy : m_sell)->showCode(code);
+}
+
 void AccountPage::prepareForShow()
 {
     m_buy->reset();
     m_sell->reset();
     m_history->resetFilters(m_context.clock->today());
+    m_orders->resetFilters(m_context.clock->today());
 
     m_tradeTabs->setCurrentIndex(0);
     m_lowerTabs->setCurrentIndex(0);
 
     refreshHoldings();
     queryHistory();
+    m_orders->query();
 }
 
 } // namespace yanlan

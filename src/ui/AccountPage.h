@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AccountCode.h"
+#include "market/QuotePanel.h"
 
 #include <QWidget>
 #include <functional>
@@ -13,6 +14,7 @@ struct AppContext;
 class AnalyticsTab;
 class HistoryTab;
 class HoldingsTab;
+class OrdersTab;
 class TradeTab;
 
 // One account's page: buying and selling above, holdings, trade list and review below. The same
@@ -33,15 +35,20 @@ public:
     HoldingsTab *holdingsTab() const { return m_holdings; }
     HistoryTab *historyTab() const { return m_history; }
     AnalyticsTab *analyticsTab() const { return m_analytics; }
+    OrdersTab *ordersTab() const { return m_orders; }
 
     // Opening the page: fields and filters reset, holdings refreshed, trade list queried.
     void prepareForShow();
+    // Opens the buy or sell tab with the code looked up.
+    void trade(TradeSide side, const QString &code);
 
 public slots:
     void tradeTabChanged();
     void refreshHoldings();
     void queryHistory();
     void holdingActivated();
+    // Orders filled, lapsed or were cancelled: the figures and the order list read again.
+    void ordersChanged();
 
 private:
     void orderPlaced();
@@ -59,6 +66,7 @@ private:
     HoldingsTab *m_holdings = nullptr;
     HistoryTab *m_history = nullptr;
     AnalyticsTab *m_analytics = nullptr;
+    OrdersTab *m_orders = nullptr;
 };
 
 } // namespace yanlan

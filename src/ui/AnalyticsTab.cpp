@@ -18,8 +18,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +45,19 @@ struct FigureField
 };
 // Laid out four to a row; the drawdown's dates come last, where the row has room for them.
 enum Figure {
-    Cumulative, Annualised, Benchmark, Excess,
-    DayProfit, DayProfitRate, WinRate, ProfitLossRatio,
-    Buys, Sells, Drawdown, DrawdownDays, FigureCount
+    Cumulative,
+    Annualised,
+    Benchmark,
+    Excess,
+    DayProfit,
+    DayProfitRate,
+    WinRate,
+    ProfitLossRatio,
+    Buys,
+    Sells,
+    Drawdown,
+    DrawdownDays,
+    FigureCount
 };
 const FigureField Fields[FigureCount] = {
     {"累计收益率", "累计收益率：", "LJSYL", "%"},
@@ -79,9 +89,7 @@ QString percentText(const std::optional<double> &value)
 AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *parent)
     : ReportTab(account, context, ExportKind::MonthlyResults, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = tabLayout();
 
     auto *figures = new QGridLayout;
     figures->setHorizontalSpacing(3);
@@ -161,8 +169,11 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     // a month, three-digit counts, amounts up to a hundred million, a loss of ten million
     const QString amount = QStringLiteral("99999999.99");
     m_footer = showReportGrid(m_view, m_model, {MonthlyModel::Realised},
-                              {{QStringLiteral("2026-12")}, {QStringLiteral("999")},
-                               {QStringLiteral("999")}, {amount}, {amount},
+                              {{QStringLiteral("2026-12")},
+                               {QStringLiteral("999")},
+                               {QStringLiteral("999")},
+                               {amount},
+                               {amount},
                                {QStringLiteral("-9999999.99")}},
                               months);
     m_footer->setFixedWidth(400);
@@ -193,8 +204,8 @@ QLineEdit *AnalyticsTab::addFigure(const QString &caption, const QString &label,
 
 void AnalyticsTab::load()
 {
-    m_review = loadAccountReview(m_account, *m_context.ledger, *m_context.clock, *m_context.prompter,
-                                 m_context.rules.reckonsCosts(m_account));
+    m_review = loadAccountReview(m_account, *m_context.ledger, *m_context.clock,
+                                 *m_context.prompter, m_context.rules.reckonsCosts(m_account));
     showFigures();
     showCurve();
     m_model->setRows(m_review.months);
@@ -205,7 +216,9 @@ void AnalyticsTab::showFigures()
 {
     const ReviewFigures &f = m_review.figures;
     const bool read = m_review.read;
-    auto set = [&](int figure, const QString &text) { m_figures[figure]->setText(read ? text : QString()); };
+    auto set = [&](int figure, const QString &text) {
+        m_figures[figure]->setText(read ? text : QString());
+    };
     set(Cumulative, figureText(f.cumulativeReturn));
     set(Annualised, figureText(f.annualisedReturn));
     set(Benchmark, figureText(f.benchmarkReturn));
@@ -233,8 +246,8 @@ void AnalyticsTab::showCurve()
     double high = 0;
     for (const ReturnPoint &point : std::as_const(m_review.curve)) {
         const double x = static_cast<double>(msecsOf(point.day));
-        for (const auto &[value, line] : {std::pair{point.account, &account},
-                                          std::pair{point.benchmark, &benchmark}}) {
+        for (const auto &[value, line] :
+             {std::pair{point.account, &account}, std::pair{point.benchmark, &benchmark}}) {
             if (!value)
                 continue;
             line->append(QPointF(x, *value));
@@ -259,7 +272,7 @@ void AnalyticsTab::showCurve()
     // no more labels than days, so that a short series does not show a day twice
     m_dayAxis->setTickCount(static_cast<int>(std::min<qint64>(5, first.daysTo(last) + 1)));
     m_dayAxis->setFormat(first.year() == last.year() ? QStringLiteral("MM-dd")
-                                                    : QStringLiteral("yyyy-MM-dd"));
+                                                     : QStringLiteral("yyyy-MM-dd"));
     // a round step that needs at most four intervals: the chart is too short for more labels
     const double rough = std::max(1.0, (high - low) / 4);
     const double magnitude = std::pow(10.0, std::floor(std::log10(rough)));
@@ -298,11 +311,12 @@ void AnalyticsTab::showDayAt(const QPoint &viewPosition)
         return;
     }
     const double x = m_chart->mapToValue(inChart, m_accountLine).x();
-    const auto nearest = std::min_element(
-        m_review.curve.cbegin(), m_review.curve.cend(), [x](const ReturnPoint &a, const ReturnPoint &b) {
-            return std::abs(static_cast<double>(msecsOf(a.day)) - x) <
-                   std::abs(static_cast<double>(msecsOf(b.day)) - x);
-        });
+    const auto nearest =
+        std::min_element(m_review.curve.cbegin(), m_review.curve.cend(),
+                         [x](const ReturnPoint &a, const ReturnPoint &b) {
+                             return std::abs(static_cast<double>(msecsOf(a.day)) - x) <
+                                    std::abs(static_cast<double>(msecsOf(b.day)) - x);
+                         });
     m_hover->setText(QStringLiteral("%1  账户 %2  沪深300 %3")
                          .arg(nearest->day.toString(Qt::ISODate), percentText(nearest->account),
                               percentText(nearest->benchmark)));

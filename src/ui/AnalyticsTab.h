@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analytics/AccountReview.h"
 #include "ReportTab.h"
+#include "analytics/AccountReview.h"
 
 #include <QVector>
 

@@ -8,14 +8,16 @@
 
 namespace yanlan {
 
-void applyProgramFont() {
+void applyProgramFont()
+{
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(12);
     QApplication::setFont(font);
 }
 
-bool installQtTranslation() {
+bool installQtTranslation()
+{
     // dates, times and Qt's texts follow the system's locale; a bare "C" locale gets Chinese
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

@@ -5,7 +5,8 @@
 
 namespace yanlan {
 
-DateBox::DateBox(const QDate &today, QWidget *parent) : QDateEdit(parent), m_today(today) {
+DateBox::DateBox(const QDate &today, QWidget *parent) : QDateEdit(parent), m_today(today)
+{
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setMinimumDate(QDate(1900, 1, 1));
@@ -14,21 +15,25 @@ DateBox::DateBox(const QDate &today, QWidget *parent) : QDateEdit(parent), m_tod
     calendarWidget()->installEventFilter(this);
 }
 
-QDate DateBox::filledDate() {
+QDate DateBox::filledDate()
+{
     // what is typed counts, even before the box is left
     interpretText();
     return isFilled() ? date() : QDate();
 }
 
-void DateBox::clear() {
+void DateBox::clear()
+{
     setDate(minimumDate());
 }
 
-void DateBox::setFilledDate(const QDate &value) {
+void DateBox::setFilledDate(const QDate &value)
+{
     setDate(value.isValid() ? value : minimumDate());
 }
 
-void DateBox::keyPressEvent(QKeyEvent *event) {
+void DateBox::keyPressEvent(QKeyEvent *event)
+{
     // emptying is all that Delete and Backspace do: a section deleted alone would turn
     // into another date when the box is left
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {
@@ -55,7 +60,8 @@ void DateBox::keyPressEvent(QKeyEvent *event) {
     m_movedOn = digit && currentSection() != before;
 }
 
-bool DateBox::eventFilter(QObject *watched, QEvent *event) {
+bool DateBox::eventFilter(QObject *watched, QEvent *event)
+{
     if (watched == calendarWidget() && event->type() == QEvent::Show && !isFilled())
         calendarWidget()->setCurrentPage(m_today.year(), m_today.month());
     return QDateEdit::eventFilter(watched, event);

@@ -8,7 +8,8 @@ namespace yanlan {
 // A date field that may be left empty. Delete or Backspace empties it; typing a digit into
 // an empty box starts a date from today's, which the typed digits overwrite section by
 // section; the calendar of an empty box opens at today's month.
-class DateBox : public QDateEdit {
+class DateBox : public QDateEdit
+{
     Q_OBJECT
 public:
     // today: the day an empty box starts from, until setToday() moves it

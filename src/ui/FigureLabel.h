@@ -5,8 +5,10 @@
 namespace yanlan {
 
 // A figure such as the cash or the sellable quantity. Assistive technology reads its
-// accessible name as what the figure is ("可用余额") and its text as the value.
-class FigureLabel : public QLabel {
+// accessible name as what the figure is with the figure after it ("可用余额 100000.00"), and
+// its value as the figure alone.
+class FigureLabel : public QLabel
+{
     Q_OBJECT
 public:
     FigureLabel(const QString &objectName, const QString &title, QWidget *parent = nullptr);

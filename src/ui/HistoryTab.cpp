@@ -12,10 +12,10 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -26,18 +26,12 @@ using namespace pagewidgets;
 HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent)
     : ReportTab(account, context, ExportKind::History, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = tabLayout();
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(3);
-    m_begin = new DateBox(m_context.clock->today(), this);
-    m_begin->setObjectName(name(QStringLiteral("dt_%1Begin")));
-    m_begin->setAccessibleName(QStringLiteral("交易日期："));
-    m_end = new DateBox(m_context.clock->today(), this);
-    m_end->setObjectName(name(QStringLiteral("dt_%1End")));
-    m_end->setAccessibleName(QStringLiteral("至"));
+    m_begin = dateBox(QStringLiteral("dt_%1Begin"), QStringLiteral("交易日期："));
+    m_end = dateBox(QStringLiteral("dt_%1End"), QStringLiteral("至"));
     m_direction = new QComboBox(this);
     m_direction->setObjectName(name(QStringLiteral("cmb_%1Type")));
     m_direction->setAccessibleName(QStringLiteral("交易类型："));
@@ -48,7 +42,8 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     m_filterText->setAccessibleName(QStringLiteral("证券代码名称："));
     m_filterText->setFixedWidth(90);
     auto *queryButton = button(name(QStringLiteral("btn_Qry%1")), QStringLiteral("查 询"), this);
-    auto *exportButton = button(name(QStringLiteral("btn_Qry%1_DC")), QStringLiteral("导 出"), this);
+    auto *exportButton =
+        button(name(QStringLiteral("btn_Qry%1_DC")), QStringLiteral("导 出"), this);
     filters->addWidget(new QLabel(QStringLiteral("交易日期："), this));
     filters->addWidget(m_begin);
     filters->addWidget(new QLabel(QStringLiteral("至"), this));
@@ -72,9 +67,15 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     const QString price = QStringLiteral("15000.000");
     const QString amount = QStringLiteral("-999999999999.99");
     m_footer = showReportGrid(m_view, m_model, {HistoryModel::Sy},
-                              {{QStringLiteral("000000")}, {QStringLiteral("精进电动-UW")},
-                               {QStringLiteral("2026-12-31 23:59:59")}, {QStringLiteral("买入")},
-                               {QStringLiteral("999999999")}, {price}, {amount}, {price}, {amount},
+                              {{QStringLiteral("000000")},
+                               {QStringLiteral("精进电动-UW")},
+                               {QStringLiteral("2026-12-31 23:59:59")},
+                               {QStringLiteral("买入")},
+                               {QStringLiteral("999999999")},
+                               {price},
+                               {amount},
+                               {price},
+                               {amount},
                                {QStringLiteral("9999999.99")}},
                               layout);
 

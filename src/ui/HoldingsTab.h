@@ -2,9 +2,12 @@
 
 #include "ReportTab.h"
 
+#include <QElapsedTimer>
 #include <QVector>
 
 class QLineEdit;
+class QModelIndex;
+class QPoint;
 class QPushButton;
 class QTableView;
 
@@ -13,6 +16,7 @@ namespace yanlan {
 struct AppContext;
 class GridFooter;
 class HoldingsModel;
+struct HoldingsRefresh;
 
 // The holdings tab of an account page: the account summary above the grid of holdings valued
 // at live prices, with 刷 新 and 导 出.
@@ -25,6 +29,9 @@ public:
 public slots:
     void refresh();
     void activateCurrent();
+    // The feed finished a cycle: the grid and the summary follow its prices, and the day is
+    // recorded when the last record of the tab is some minutes old.
+    void followFeed();
 
 signals:
     // The user asked to sell the holding with this code (double-click).
@@ -32,15 +39,26 @@ signals:
 
 protected:
     GridData gridData() const override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void subscribe();
+    void showRefresh(const HoldingsRefresh &result, bool keepPlace);
+    void showContextMenu(const QPoint &position);
+    // The model row of the holding at the index; -1 for the footer or no row.
+    int holdingRowAt(const QModelIndex &index) const;
+
     QVector<QLineEdit *> m_summary; // market value, cash, total, initial, profit, rate
+    QLineEdit *m_frozen = nullptr;  // 冻结资金
     QPushButton *m_refreshButton = nullptr;
     QTableView *m_view = nullptr;
     HoldingsModel *m_model = nullptr;
     GridFooter *m_footer = nullptr;
     bool m_listOpened = false;
     int m_listRows = 0;
+    bool m_fresh = false;             // a quote of a holding arrived since the grid was valued
+    QElapsedTimer m_sinceDayRecorded; // the tab's last write of the daily record
 };
 
 } // namespace yanlan

@@ -24,7 +24,8 @@ void centre(QWidget *w)
 {
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
+        w->move(area.center() -
+                QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
     }
 }
 
@@ -39,8 +40,8 @@ QLabel *pictureLabel(const QString &text, const QRect &rect, QWidget *parent)
 
 LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &configPath,
                          QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_ledger(ledger),
-      m_prompter(prompter), m_configPath(configPath)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), m_ledger(ledger), m_prompter(prompter),
+      m_configPath(configPath)
 {
     setObjectName(QStringLiteral("fm_Login"));
     setWindowTitle(QStringLiteral("登录"));
@@ -76,6 +77,7 @@ LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &conf
     m_remember->setObjectName(QStringLiteral("chk_PWD"));
     m_remember->setGeometry(198, 169, 39, 21);
     m_remember->setAccessibleName(QStringLiteral("保存密码"));
+    m_remember->installEventFilter(this);
     pictureLabel(QStringLiteral("保存密码"), QRect(220, 169, 60, 21), this);
 
     m_login = new QPushButton(QStringLiteral("登 录"), this);
@@ -85,6 +87,7 @@ LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &conf
     m_login->setAutoDefault(false);
     m_login->setAccessibleName(QStringLiteral("登 录"));
     connect(m_login, &QPushButton::clicked, this, &LoginDialog::login);
+    m_login->installEventFilter(this);
 
     m_cancel = new QPushButton(QStringLiteral("退 出"), this);
     m_cancel->setObjectName(QStringLiteral("sbtnCancel"));
@@ -93,6 +96,7 @@ LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &conf
     m_cancel->setAutoDefault(false);
     m_cancel->setAccessibleName(QStringLiteral("退 出"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_cancel->installEventFilter(this);
 
     // the remembered password, if any
     const RememberedLogin remembered = loadRememberedLogin(m_configPath);
@@ -154,11 +158,18 @@ void LoginDialog::fitOuterSize()
 
 bool LoginDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_password && event->type() == QEvent::KeyPress) {
+    // Enter in the password or on 保存密码 logs in; on a button it presses that button
+    if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            login();
-            return true;
+            if (watched == m_password || watched == m_remember) {
+                login();
+                return true;
+            }
+            if (watched == m_login || watched == m_cancel) {
+                static_cast<QPushButton *>(watched)->click();
+                return true;
+            }
         }
     }
     return QDialog::eventFilter(watched, event);

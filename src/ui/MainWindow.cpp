@@ -3,12 +3,16 @@
 #include "AccountPage.h"
 #include "AppContext.h"
 #include "BusyIndicator.h"
-#include "common/Messages.h"
+#include "ChartWindows.h"
+#include "CommitLineEdit.h"
 #include "SettingsPage.h"
 #include "TradeTab.h"
-#include "CommitLineEdit.h"
+#include "WatchlistPage.h"
+#include "WindowPlacement.h"
+#include "common/Messages.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
+#include "trading/WaitingOrders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +32,8 @@ namespace {
 const QString Mark = QStringLiteral("▲");
 const QString PlacePrefix = QStringLiteral("当前位置：");
 const QString SettingsCaption = QStringLiteral("系统设置");
+constexpr int FrameWidth = 6; // the frame left and right of the pages
+const QString WatchlistCaption = QStringLiteral("自选股");
 
 QWidget *strip(const QString &objectName, const QString &style, QWidget *parent)
 {
@@ -41,17 +47,38 @@ QWidget *strip(const QString &objectName, const QString &style, QWidget *parent)
 
 MainWindow::MainWindow(AppContext &context, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                          Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint),
       m_context(context)
 {
     setObjectName(QStringLiteral("fm_Main"));
+    // the waiting orders come before the pages, which listen to them
+    m_orders = new WaitingOrders(*m_context.ledger, m_context.rules, *m_context.clock, this);
+    m_context.orders = m_orders;
+    if (m_context.feed) {
+        QuoteFeed *feed = m_context.feed;
+        connect(m_orders, &WaitingOrders::codesChanged, this,
+                [feed, this](const QStringList &codes) {
+                    WaitingOrders *orders = m_orders;
+                    feed->subscribe(orders, codes,
+                                    [orders](const QString &code, const StockQuote &quote) {
+                                        orders->onQuote(code, quote);
+                                    });
+                });
+    }
     setWindowTitle(QStringLiteral("砚澜模拟炒股软件"));
-    setFixedSize(986, 628);
+    // grows from its minimum: the grids, the chart and the pages take the room
+    setMinimumSize(MinimumSize);
+    resize(MinimumSize);
     QFont windowFont(QStringLiteral("AR PL UMing CN"));
     windowFont.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                            QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
+                            QStringLiteral("AR PL UMing CN"),
+                            QStringLiteral("WenQuanYi Micro Hei")});
     windowFont.setPixelSize(12);
     setFont(windowFont);
+    // the chart windows take the program's font from here
+    m_charts = new ChartWindows(m_context, this);
+    m_context.charts = m_charts;
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -91,10 +118,16 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
         m_accountButtons[i] = navigationButton(QString::fromLatin1(buttonNames[i]),
                                                account.defaultTitle(), 17 + 69 * i, navigation);
         const int digit = account.digit();
-        connect(m_accountButtons[i], &QPushButton::clicked, this, [this, digit] { openAccount(digit); });
+        connect(m_accountButtons[i], &QPushButton::clicked, this,
+                [this, digit] { openAccount(digit); });
     }
-    m_settingsButton = navigationButton(QStringLiteral("btn_SysSet"), SettingsCaption, 225, navigation);
-    m_exitButton = navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 295, navigation);
+    m_watchlistButton =
+        navigationButton(QStringLiteral("btn_Watch"), WatchlistCaption, 225, navigation);
+    m_settingsButton =
+        navigationButton(QStringLiteral("btn_SysSet"), SettingsCaption, 295, navigation);
+    m_exitButton =
+        navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 365, navigation);
+    connect(m_watchlistButton, &QPushButton::clicked, this, &MainWindow::openWatchlist);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitSystem);
     middle->addWidget(navigation);
@@ -102,9 +135,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     // caption strip and pages, framed
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
-    QWidget *captionStrip = strip(QStringLiteral("pnl_Caption"),
-                                  QStringLiteral("background:#f3ead8;border-bottom:1px solid #d8c8a8;"),
-                                  this);
+    QWidget *captionStrip =
+        strip(QStringLiteral("pnl_Caption"),
+              QStringLiteral("background:#f3ead8;border-bottom:1px solid #d8c8a8;"), this);
     captionStrip->setFixedHeight(50);
     m_caption = new QLabel(QStringLiteral("当前位置"), captionStrip);
     m_caption->setObjectName(QStringLiteral("lbl_Caption"));
@@ -115,8 +148,11 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
 
     auto *framed = new QHBoxLayout;
     framed->setSpacing(0);
-    QWidget *frameLeft = strip(QStringLiteral("frameLeft"), QStringLiteral("background:#efe4cf;"), this);
-    frameLeft->setFixedWidth(27);
+    QWidget *frameLeft =
+        strip(QStringLiteral("frameLeft"), QStringLiteral("background:#efe4cf;"), this);
+    // narrow, so that at the smallest window size the widest grid (交易明细 with its costs)
+    // shows every column whole
+    frameLeft->setFixedWidth(FrameWidth);
     framed->addWidget(frameLeft);
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("nb_Main"));
@@ -125,17 +161,32 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     for (AccountCode account : AccountCode::all()) {
         auto *page = new AccountPage(account, m_context, m_stack);
         QPushButton *nav = m_accountButtons[account.digit() - 1];
-        page->setNavigationCaption([nav] { return nav->text(); });
+        // the account's name as a file name takes it: without the mark of the open page
+        page->setNavigationCaption([nav] {
+            QString caption = nav->text();
+            if (caption.startsWith(Mark))
+                caption.remove(0, Mark.size());
+            return caption;
+        });
         m_pages[account.digit() - 1] = page;
         m_stack->addWidget(page);
     }
+    m_watchlist = new WatchlistPage(m_context, m_stack);
+    m_stack->addWidget(m_watchlist);
+    connect(m_watchlist, &WatchlistPage::tradeRequested, this,
+            [this](int digit, TradeSide side, const QString &code) {
+                openAccount(digit);
+                accountPage(digit)->trade(side, code);
+            });
     m_stack->setCurrentWidget(m_pages[0]);
     framed->addWidget(m_stack, 1);
-    QWidget *frameRight = strip(QStringLiteral("frameRight"), QStringLiteral("background:#efe4cf;"), this);
-    frameRight->setFixedWidth(27);
+    QWidget *frameRight =
+        strip(QStringLiteral("frameRight"), QStringLiteral("background:#efe4cf;"), this);
+    frameRight->setFixedWidth(FrameWidth);
     framed->addWidget(frameRight);
     right->addLayout(framed, 1);
-    QWidget *frameBottom = strip(QStringLiteral("frameBottom"), QStringLiteral("background:#efe4cf;"), this);
+    QWidget *frameBottom =
+        strip(QStringLiteral("frameBottom"), QStringLiteral("background:#efe4cf;"), this);
     frameBottom->setFixedHeight(32);
     right->addWidget(frameBottom);
     middle->addLayout(right, 1);
@@ -147,6 +198,13 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     auto *footerText = new QLabel(QStringLiteral("模拟交易,不涉及真实资金"), footer);
     footerText->setStyleSheet(QStringLiteral("color:#d0d0e0;"));
     footerLayout->addWidget(footerText);
+    footerLayout->addSpacing(16);
+    // fills and lapses of waiting orders, shown without taking the keyboard
+    m_notice = new QLabel(footer);
+    m_notice->setObjectName(QStringLiteral("lbl_Notice"));
+    m_notice->setAccessibleName(QStringLiteral("委托通知"));
+    m_notice->setStyleSheet(QStringLiteral("color:#f0c040;"));
+    footerLayout->addWidget(m_notice);
     footerLayout->addStretch(1);
     auto *versionText = new QLabel(QStringLiteral("版本 %1").arg(QLatin1String(Version)), footer);
     versionText->setObjectName(QStringLiteral("lbl_Version"));
@@ -155,10 +213,32 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     root->addWidget(footer);
 
     connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);
+    connect(m_orders, &WaitingOrders::notice, m_notice, &QLabel::setText);
     qApp->installEventFilter(this);
 
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // where it was when it last closed, else centred at its minimum size
+    const std::optional<WindowPlacement> remembered = loadWindowPlacement(m_context.configPath);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect opening = openingGeometry(remembered, MinimumSize, available);
+    if (remembered) {
+        setGeometry(opening); // the area without the frame, as it was kept
+    } else {
+        resize(opening.size());
+        if (screen)
+            move(available.center() - rect().center());
+    }
+    if (remembered && remembered->maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::rememberPlacement()
+{
+    WindowPlacement placement;
+    placement.maximized = isMaximized();
+    placement.geometry = placement.maximized || isMinimized() ? normalGeometry() : geometry();
+    if (placement.geometry.isValid())
+        storeWindowPlacement(m_context.configPath, placement);
 }
 
 QPushButton *MainWindow::navigationButton(const QString &objectName, const QString &caption,
@@ -189,12 +269,14 @@ void MainWindow::loadAccountTitles()
 {
     // the titles come with the defaults where the ledger has none; this also drops the mark
     m_settingsButton->setText(SettingsCaption);
+    m_watchlistButton->setText(WatchlistCaption);
     const AccountTitles titles = yanlan::loadAccountTitles(*m_context.ledger, *m_context.prompter);
     for (int i = 0; i < 3; ++i) {
         m_accountButtons[i]->setText(titles.titles[i]);
         m_accountButtons[i]->setAccessibleName(titles.titles[i]);
     }
     m_settings->showTitles(titles);
+    m_watchlist->setAccountTitles({titles.titles[0], titles.titles[1], titles.titles[2]});
     QString error;
     if (!loadAccountRules(*m_context.ledger, m_context.rules, &error))
         m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
@@ -227,6 +309,17 @@ void MainWindow::openSettings()
     m_caption->setText(PlacePrefix + m_settingsButton->text());
     m_settingsButton->setText(Mark + m_settingsButton->text());
     m_settings->focusFirstField();
+}
+
+void MainWindow::openWatchlist()
+{
+    if (!m_firstPageOpened)
+        openFirstPage();
+    loadAccountTitles();
+    m_stack->setCurrentWidget(m_watchlist);
+    m_caption->setText(PlacePrefix + WatchlistCaption);
+    m_watchlistButton->setText(Mark + WatchlistCaption);
+    m_watchlist->prepareForShow();
 }
 
 void MainWindow::exitSystem()
@@ -269,6 +362,13 @@ void MainWindow::openFirstPage()
     m_firstPageOpened = true;
     m_firstPageScheduled = true;
     loadAccountTitles();
+    // orders of an earlier day did not fill on their day: they lapse before anything is shown
+    QString error;
+    const int lapsed = m_orders->lapseEarlierDays(&error);
+    if (lapsed < 0)
+        m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
+    else if (lapsed > 0)
+        m_notice->setText(QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(lapsed));
     openAccount(1);
     emit firstPageFilled();
 }
@@ -283,10 +383,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     if (m_exitConfirmed || m_context.prompter->confirm(QStringLiteral("请确认是否退出系统"))) {
         m_exitConfirmed = true;
+        rememberPlacement();
         event->accept();
     } else {
         event->ignore();
     }
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // nobody sees the figures of a minimised window: no quotes are fetched for it
+    if (event->type() == QEvent::WindowStateChange && m_context.feed)
+        m_context.feed->setPaused(isMinimized());
 }
 
 void MainWindow::focusNextField(QWidget *from)
@@ -304,14 +413,20 @@ void MainWindow::focusNextField(QWidget *from)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter moves the focus on to the next field; the key still reaches the field it was
-    // pressed in.
+    // Enter on a button presses it; on a field it moves the focus on to the next one, and
+    // the key still reaches the field it was pressed in.
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
         auto *widget = qobject_cast<QWidget *>(watched);
         const auto *key = static_cast<QKeyEvent *>(event);
         if (widget && widget->window() == this &&
-            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (auto *button = qobject_cast<QPushButton *>(widget)) {
+                if (!key->isAutoRepeat() && button->isEnabled())
+                    button->click();
+                return true;
+            }
             focusNextField(widget);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

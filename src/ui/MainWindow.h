@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 #include <array>
 
@@ -11,17 +12,26 @@ namespace yanlan {
 
 struct AppContext;
 class AccountPage;
+class ChartWindows;
 class SettingsPage;
+class WatchlistPage;
+class WaitingOrders;
 
 // The main window: navigation on the left, the caption strip and the page stack on the right.
 class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The window starts at this size, centred, and never gets smaller.
+    static constexpr QSize MinimumSize{986, 628};
+
     explicit MainWindow(AppContext &context, QWidget *parent = nullptr);
 
     AccountPage *accountPage(int digit) const { return m_pages.at(digit - 1); }
     SettingsPage *settingsPage() const { return m_settings; }
+    WatchlistPage *watchlistPage() const { return m_watchlist; }
+    ChartWindows *charts() const { return m_charts; }
+    WaitingOrders *waitingOrders() const { return m_orders; }
     QString currentPageName() const;
     // The first account page has been filled after the window first showed.
     bool firstPageOpened() const { return m_firstPageOpened; }
@@ -33,12 +43,14 @@ public slots:
     void loadAccountTitles();
     void openAccount(int digit);
     void openSettings();
+    void openWatchlist();
     void exitSystem();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -46,15 +58,22 @@ private:
                                   QWidget *parent);
     void focusNextField(QWidget *from);
     void openFirstPage();
+    // Keeps the size, the place and whether it is maximised in Config.ini.
+    void rememberPlacement();
 
     AppContext &m_context;
     std::array<QPushButton *, 3> m_accountButtons{};
+    QPushButton *m_watchlistButton = nullptr;
     QPushButton *m_settingsButton = nullptr;
     QPushButton *m_exitButton = nullptr;
     QLabel *m_caption = nullptr;
     QStackedWidget *m_stack = nullptr;
     std::array<AccountPage *, 3> m_pages{};
     SettingsPage *m_settings = nullptr;
+    WatchlistPage *m_watchlist = nullptr;
+    ChartWindows *m_charts = nullptr;
+    WaitingOrders *m_orders = nullptr;
+    QLabel *m_notice = nullptr;
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

@@ -10,6 +10,9 @@ namespace yanlan {
 class MessagePrompter : public Prompter
 {
 public:
+    // Boxes are never narrower than this, so that the title bar shows the caption whole.
+    static constexpr int MinimumBoxWidth = 260;
+
     explicit MessagePrompter(QWidget *parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }
     void inform(const QString &text) override;

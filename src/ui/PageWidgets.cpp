@@ -71,7 +71,8 @@ int fieldWidthFor(const QFont &font, const QStringList &widestTexts)
     return widest + FieldTextOverhead;
 }
 
-FigureLabel *figureBox(const QString &objectName, const QString &title, QWidget *parent, QBoxLayout *into)
+FigureLabel *figureBox(const QString &objectName, const QString &title, QWidget *parent,
+                       QBoxLayout *into)
 {
     auto *group = new QGroupBox(title, parent);
     auto *layout = new QVBoxLayout(group);
@@ -106,8 +107,9 @@ void showPasswordAsStars(QLineEdit *field)
 
 void showProfitColour(QLineEdit *field)
 {
-    field->setStyleSheet(field->property("baseStyle").toString() +
-                         QStringLiteral("QLineEdit{color:%1;}").arg(profitColour(field->text()).name()));
+    field->setStyleSheet(
+        field->property("baseStyle").toString() +
+        QStringLiteral("QLineEdit{color:%1;}").arg(profitColour(field->text()).name()));
 }
 
 } // namespace yanlan::pagewidgets

@@ -28,7 +28,8 @@ QPushButton *button(const QString &objectName, const QString &text, QWidget *par
 // The width a field needs to show the widest of the texts whole in the font.
 int fieldWidthFor(const QFont &font, const QStringList &widestTexts);
 // A figure shown inside a titled group box ("可用余额", "可买数量", "可卖数量").
-FigureLabel *figureBox(const QString &objectName, const QString &title, QWidget *parent, QBoxLayout *into);
+FigureLabel *figureBox(const QString &objectName, const QString &title, QWidget *parent,
+                       QBoxLayout *into);
 void setupGrid(QTableView *view);
 // A password field that shows "*" for every character, whatever the style.
 void showPasswordAsStars(QLineEdit *field);

@@ -21,7 +21,8 @@ constexpr int FooterHeight = 20;
 constexpr int CellPadding = 9; // the grid's inner cell margins and a little air
 } // namespace
 
-QColor profitColour(const QString &shownNumber) {
+QColor profitColour(const QString &shownNumber)
+{
     const double value = textToNumber(shownNumber);
     if (value > 0)
         return QColor(0xd0, 0x00, 0x00);
@@ -31,15 +32,18 @@ QColor profitColour(const QString &shownNumber) {
 }
 
 GridRows::GridRows(ReportGridModel *source, QSet<int> profitColumns, QObject *parent)
-    : QIdentityProxyModel(parent), m_source(source), m_profitColumns(std::move(profitColumns)) {
+    : QIdentityProxyModel(parent), m_source(source), m_profitColumns(std::move(profitColumns))
+{
     setSourceModel(source);
 }
 
-int GridRows::rowCount(const QModelIndex &parent) const {
+int GridRows::rowCount(const QModelIndex &parent) const
+{
     return parent.isValid() ? 0 : m_source->dataRowCount();
 }
 
-QVariant GridRows::data(const QModelIndex &index, int role) const {
+QVariant GridRows::data(const QModelIndex &index, int role) const
+{
     if (role == Qt::ForegroundRole && index.isValid() && m_profitColumns.contains(index.column()))
         return profitColour(m_source->displayText(index.row(), index.column()));
     return QIdentityProxyModel::data(index, role);
@@ -47,7 +51,8 @@ QVariant GridRows::data(const QModelIndex &index, int role) const {
 
 GridFooter::GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profitColumns,
                        QWidget *parent)
-    : QWidget(parent), m_view(view), m_model(model), m_profitColumns(std::move(profitColumns)) {
+    : QWidget(parent), m_view(view), m_model(model), m_profitColumns(std::move(profitColumns))
+{
     setObjectName(view->objectName() + QStringLiteral("_Footer"));
     setAccessibleName(view->accessibleName() + QStringLiteral("合计"));
     setFixedHeight(FooterHeight);
@@ -68,7 +73,8 @@ GridFooter::GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profi
     refresh();
 }
 
-void GridFooter::makeCells() {
+void GridFooter::makeCells()
+{
     qDeleteAll(m_cells);
     m_cells.clear();
     const QStringList captions = m_model->captions();
@@ -83,7 +89,8 @@ void GridFooter::makeCells() {
     }
 }
 
-void GridFooter::refresh() {
+void GridFooter::refresh()
+{
     // a grid may gain or lose a column (费用)
     if (m_cells.size() != m_model->columnCount())
         makeCells();
@@ -101,12 +108,14 @@ void GridFooter::refresh() {
     place();
 }
 
-void GridFooter::resizeEvent(QResizeEvent *event) {
+void GridFooter::resizeEvent(QResizeEvent *event)
+{
     QWidget::resizeEvent(event);
     place();
 }
 
-void GridFooter::place() {
+void GridFooter::place()
+{
     // the footer spans the same width as the grid, so the viewport's offset inside the
     // grid's frame is the offset of the columns here too
     const int left = m_view->viewport()->geometry().left();
@@ -139,7 +148,8 @@ void GridFooter::place() {
     }
 }
 
-void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts) {
+void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts)
+{
     const QFontMetrics cells(view->font());
     const QFontMetrics captions(view->horizontalHeader()->font());
     QAbstractItemModel *model = view->model();
@@ -155,16 +165,19 @@ void fitGridColumns(QTableView *view, const QVector<QStringList> &widestTexts) {
 namespace {
 
 // Fits a view's columns again when its font changes; the view owns it.
-class ColumnFitter : public QObject {
+class ColumnFitter : public QObject
+{
 public:
     ColumnFitter(QTableView *view, QVector<QStringList> widestTexts)
-        : QObject(view), m_view(view), m_widestTexts(std::move(widestTexts)) {
+        : QObject(view), m_view(view), m_widestTexts(std::move(widestTexts))
+    {
         view->installEventFilter(this);
     }
     void fit() { fitGridColumns(m_view, m_widestTexts); }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
         if (watched == m_view && event->type() == QEvent::FontChange)
             fit();
         return false;
@@ -178,7 +191,8 @@ private:
 } // namespace
 
 GridFooter *showReportGrid(QTableView *view, ReportGridModel *model, const QSet<int> &profitColumns,
-                           const QVector<QStringList> &widestTexts, QBoxLayout *into) {
+                           const QVector<QStringList> &widestTexts, QBoxLayout *into)
+{
     view->setModel(new GridRows(model, profitColumns, view));
     pagewidgets::setupGrid(view);
     into->addWidget(view, 1);

@@ -19,7 +19,8 @@ QColor profitColour(const QString &shownNumber);
 
 // A report grid's rows as the grid shows them: without the footer, which GridFooter shows
 // under the grid, and with profits red and losses green in the given columns.
-class GridRows : public QIdentityProxyModel {
+class GridRows : public QIdentityProxyModel
+{
     Q_OBJECT
 public:
     GridRows(ReportGridModel *source, QSet<int> profitColumns, QObject *parent = nullptr);
@@ -34,7 +35,8 @@ private:
 
 // The footer of a report grid (记录数 and the totals), always in view under the grid and
 // aligned with its columns, wherever the grid is scrolled.
-class GridFooter : public QWidget {
+class GridFooter : public QWidget
+{
     Q_OBJECT
 public:
     GridFooter(QTableView *view, ReportGridModel *model, QSet<int> profitColumns,

@@ -1,6 +1,9 @@
 #include "ReportTab.h"
 
 #include "AppContext.h"
+#include "DateBox.h"
+
+#include <QVBoxLayout>
 
 namespace yanlan {
 
@@ -19,6 +22,22 @@ void ReportTab::exportGrid()
 QString ReportTab::name(const QString &pattern) const
 {
     return pattern.arg(m_account.prefix());
+}
+
+QVBoxLayout *ReportTab::tabLayout()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    return layout;
+}
+
+DateBox *ReportTab::dateBox(const QString &namePattern, const QString &caption)
+{
+    auto *box = new DateBox(m_context.clock->today(), this);
+    box->setObjectName(name(namePattern));
+    box->setAccessibleName(caption);
+    return box;
 }
 
 QString ReportTab::navigationCaption() const

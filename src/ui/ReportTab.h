@@ -7,10 +7,12 @@
 #include <functional>
 
 class QAbstractTableModel;
+class QVBoxLayout;
 
 namespace yanlan {
 
 struct AppContext;
+class DateBox;
 
 // What the tabs of an account page that show a report grid have in common: the account and
 // the program's services, object names made from the account's prefix, and 导 出 of the grid
@@ -20,7 +22,10 @@ class ReportTab : public QWidget
     Q_OBJECT
 public:
     // The caption of the account's navigation button, used for export file names.
-    void setNavigationCaption(std::function<QString()> caption) { m_navigationCaption = std::move(caption); }
+    void setNavigationCaption(std::function<QString()> caption)
+    {
+        m_navigationCaption = std::move(caption);
+    }
 
 public slots:
     void exportGrid();
@@ -40,6 +45,11 @@ protected:
     virtual GridData gridData() const = 0;
     QString name(const QString &pattern) const; // "%1" → prefix
     QString navigationCaption() const;
+    // The tab's own layout: a column with narrow margins.
+    QVBoxLayout *tabLayout();
+    // A date box of a filter starting at today, with its object name ("%1" → prefix) and the
+    // caption of its label as its accessible name.
+    DateBox *dateBox(const QString &namePattern, const QString &caption);
 
     AccountCode m_account;
     AppContext &m_context;

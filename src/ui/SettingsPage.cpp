@@ -3,26 +3,29 @@
 #include "AppContext.h"
 #include "PageWidgets.h"
 #include "common/AccountDefaults.h"
+#include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "storage/AccountAdmin.h"
+#include "storage/RefreshSetting.h"
 #include "storage/TradeRuleStore.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace yanlan {
 
 namespace {
 
-constexpr int BodyTop = 18; // below the banner caption
+constexpr int BodyTop = 18;       // below the banner caption
 constexpr int RuleRowHeight = 44; // the trade-rule group under title and balance
 
 // Refuses typing that would make a title wider than its navigation button holds.
@@ -36,12 +39,13 @@ public:
     }
 };
 
-const QString GroupStyle = QStringLiteral(
-    "QGroupBox{border:1px solid #b22222;margin-top:0px;padding-top:%1px;background:#fff8f5;}"
-    "QGroupBox::title{subcontrol-origin:border;subcontrol-position:top left;left:0px;top:0px;"
-    "padding:2px 1200px 2px 8px;color:white;font-weight:bold;"
-    "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8b0000,stop:1 #e06060);}")
-                              .arg(BodyTop);
+const QString GroupStyle =
+    QStringLiteral(
+        "QGroupBox{border:1px solid #b22222;margin-top:0px;padding-top:%1px;background:#fff8f5;}"
+        "QGroupBox::title{subcontrol-origin:border;subcontrol-position:top left;left:0px;top:0px;"
+        "padding:2px 1200px 2px 8px;color:white;font-weight:bold;"
+        "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8b0000,stop:1 #e06060);}")
+        .arg(BodyTop);
 
 QGroupBox *bannerGroup(const QString &objectName, const QString &title, QWidget *parent)
 {
@@ -91,8 +95,16 @@ SettingsPage::SettingsPage(AppContext &context, QWidget *parent)
     layout->setSpacing(8);
     for (AccountCode account : AccountCode::all())
         layout->addWidget(buildAccountGroup(account));
-    layout->addWidget(buildPasswordGroup());
+    // the page has no room for a fifth row: the quote setting sits beside the password
+    auto *lastRow = new QHBoxLayout;
+    lastRow->setSpacing(8);
+    QGroupBox *password = buildPasswordGroup();
+    password->setFixedWidth(476);
+    lastRow->addWidget(password);
+    lastRow->addWidget(buildQuoteGroup(), 1);
+    layout->addLayout(lastRow);
     layout->addStretch();
+    showRefreshInterval();
 }
 
 QGroupBox *SettingsPage::buildAccountGroup(AccountCode account)
@@ -208,19 +220,67 @@ QGroupBox *SettingsPage::buildRuleGroup(AccountCode account, QWidget *parent)
 QGroupBox *SettingsPage::buildPasswordGroup()
 {
     QGroupBox *group = bannerGroup(QStringLiteral("grp_PWD"), QStringLiteral("修改密码"), this);
-    label(QStringLiteral("旧密码："), 31, 16, group);
-    m_old = edit(QStringLiteral("edt_Old"), QStringLiteral("旧密码："), QRect(80, 12, 65, 20), group);
-    label(QStringLiteral("新密码："), 151, 16, group);
-    m_new = edit(QStringLiteral("edt_New"), QStringLiteral("新密码："), QRect(200, 12, 65, 20), group);
-    label(QStringLiteral("密码确认："), 271, 16, group);
+    label(QStringLiteral("旧密码："), 12, 16, group);
+    m_old =
+        edit(QStringLiteral("edt_Old"), QStringLiteral("旧密码："), QRect(61, 12, 65, 20), group);
+    label(QStringLiteral("新密码："), 132, 16, group);
+    m_new =
+        edit(QStringLiteral("edt_New"), QStringLiteral("新密码："), QRect(181, 12, 65, 20), group);
+    label(QStringLiteral("密码确认："), 252, 16, group);
     m_confirm = edit(QStringLiteral("edt_Confirm"), QStringLiteral("密码确认："),
-                     QRect(331, 12, 65, 20), group);
+                     QRect(312, 12, 65, 20), group);
     for (QLineEdit *e : {m_old, m_new, m_confirm})
         pagewidgets::showPasswordAsStars(e);
-    QPushButton *change = pushButton(QStringLiteral("btn_ChangePWD"), QStringLiteral("修改密码"),
-                                     404, 10, 61, group);
+    QPushButton *change =
+        pushButton(QStringLiteral("btn_ChangePWD"), QStringLiteral("修改密码"), 385, 10, 61, group);
     connect(change, &QPushButton::clicked, this, &SettingsPage::changePassword);
     return group;
+}
+
+QGroupBox *SettingsPage::buildQuoteGroup()
+{
+    QGroupBox *group = bannerGroup(QStringLiteral("grp_Quote"), QStringLiteral("行情"), this);
+    const QString caption = QStringLiteral("行情刷新间隔(秒)");
+    QLabel *intervalLabel = label(caption, 12, 16, group);
+    m_interval = edit(QStringLiteral("edt_RefreshInterval"), caption,
+                      QRect(intervalLabel->x() + intervalLabel->width() + 6, 12, 50, 20), group);
+    m_interval->setAlignment(Qt::AlignRight);
+    m_interval->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,4}")), m_interval));
+    QPushButton *save = pushButton(QStringLiteral("btn_RefreshSave"), QStringLiteral("保存"),
+                                   m_interval->x() + m_interval->width() + 8, 10, 50, group);
+    m_interval->setToolTip(QStringLiteral("0 表示只在查询和刷新时取行情"));
+    connect(save, &QPushButton::clicked, this, &SettingsPage::saveRefreshInterval);
+    connect(m_interval, &QLineEdit::returnPressed, this, &SettingsPage::saveRefreshInterval);
+    return group;
+}
+
+void SettingsPage::showRefreshInterval()
+{
+    const int seconds = m_context.feed ? m_context.feed->intervalSeconds() : DefaultRefreshInterval;
+    m_interval->setText(QString::number(seconds));
+}
+
+void SettingsPage::saveRefreshInterval()
+{
+    int seconds = 0;
+    if (!readRefreshInterval(m_interval->text(), &seconds)) {
+        m_context.prompter->inform(QStringLiteral("对不起,行情刷新间隔要 0 到 %1 的整数(秒)!")
+                                       .arg(MaximumRefreshInterval));
+        m_interval->setFocus();
+        return;
+    }
+    QString error;
+    if (!m_context.configPath.isEmpty() &&
+        !storeRefreshInterval(m_context.configPath, seconds, &error)) {
+        m_context.prompter->inform(
+            failureText(QStringLiteral("对不起,行情刷新间隔保存失败!"), error));
+        return;
+    }
+    if (m_context.feed)
+        m_context.feed->setIntervalSeconds(seconds);
+    m_interval->setText(QString::number(seconds));
+    m_context.prompter->inform(QStringLiteral("行情刷新间隔已保存。"));
 }
 
 void SettingsPage::showTitles(const AccountTitles &titles)
@@ -261,7 +321,8 @@ void SettingsPage::saveRules(int digit)
 void SettingsPage::saveTitle(int digit)
 {
     const AccountCode account(digit);
-    if (saveAccountTitle(account, m_titles[digit - 1]->text(), *m_context.ledger, *m_context.prompter))
+    if (saveAccountTitle(account, m_titles[digit - 1]->text(), *m_context.ledger,
+                         *m_context.prompter))
         emit accountsChanged();
 }
 

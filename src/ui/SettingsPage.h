@@ -27,12 +27,15 @@ public:
     // The keyboard starts in the first account's title.
     void focusFirstField();
     void showRules(const AccountRules &rules);
+    // The refresh interval the feed runs at.
+    void showRefreshInterval();
 
 public slots:
     void saveTitle(int digit);
     void reinitialise(int digit);
     void saveRules(int digit);
     void changePassword();
+    void saveRefreshInterval();
 
 signals:
     // a title, a balance or the trade rules changed in the ledger: reload them everywhere
@@ -41,6 +44,7 @@ signals:
 private:
     QGroupBox *buildAccountGroup(AccountCode account);
     QGroupBox *buildPasswordGroup();
+    QGroupBox *buildQuoteGroup();
     QGroupBox *buildRuleGroup(AccountCode account, QWidget *parent);
 
     AppContext &m_context;
@@ -55,6 +59,7 @@ private:
     QLineEdit *m_old = nullptr;
     QLineEdit *m_new = nullptr;
     QLineEdit *m_confirm = nullptr;
+    QLineEdit *m_interval = nullptr;
 };
 
 } // namespace yanlan

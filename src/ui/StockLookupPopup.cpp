@@ -27,8 +27,8 @@ bool isSixDigits(const QString &text)
 } // namespace
 
 StockLookupPopup::StockLookupPopup(QLineEdit *field, const StockDirectory &directory)
-    : QFrame(field, Qt::ToolTip | Qt::FramelessWindowHint), m_field(field),
-      m_directory(directory), m_view(new QTreeView(this)), m_model(new QStandardItemModel(this))
+    : QFrame(field, Qt::ToolTip | Qt::FramelessWindowHint), m_field(field), m_directory(directory),
+      m_view(new QTreeView(this)), m_model(new QStandardItemModel(this))
 {
     setObjectName(field->objectName() + QStringLiteral("_lookup"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -164,9 +164,7 @@ bool StockLookupPopup::handleKey(QKeyEvent *key)
         choose(key->key() == Qt::Key_PageDown ? m_model->rowCount() - 1 : 0);
         m_chosen = true;
         return true;
-    case Qt::Key_Escape:
-        close();
-        return true;
+    case Qt::Key_Escape: close(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // six digits typed and Enter: the code as it is, the way it always went
@@ -176,11 +174,8 @@ bool StockLookupPopup::handleKey(QKeyEvent *key)
             take(currentRow());
         return false; // Enter goes on to the field with the code in it
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        close();
-        return false;
-    default:
-        return false;
+    case Qt::Key_Backtab: close(); return false;
+    default: return false;
     }
 }
 
@@ -210,8 +205,7 @@ bool StockLookupPopup::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_field->window())
             place();
         break;
-    default:
-        break;
+    default: break;
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -1,22 +1,32 @@
 #include "TradeTab.h"
 
 #include "AppContext.h"
+#include "BrowserLauncher.h"
+#include "ChartWindows.h"
 #include "CommitLineEdit.h"
 #include "FigureLabel.h"
 #include "PageWidgets.h"
 #include "StockLookupPopup.h"
 #include "common/Messages.h"
+#include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
+#include "trading/LimitChecks.h"
+#include "trading/LimitOrder.h"
 #include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
+#include "trading/TradeMessages.h"
+#include "trading/WaitingOrders.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QUrl>
@@ -34,8 +44,10 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     const QString codeName = buySide ? QStringLiteral("edt_%1Code") : QStringLiteral("edt_%1Code2");
     const QString nameName = buySide ? QStringLiteral("edt_%1Name") : QStringLiteral("edt_%1Name2");
     const QString priceName = buySide ? QStringLiteral("edt_%1DJ") : QStringLiteral("edt_%1DJ2");
-    const QString quantityName = buySide ? QStringLiteral("edt_%1SL") : QStringLiteral("edt_%1OutSL");
-    const QString quantityLabel = buySide ? QStringLiteral("买入数量：") : QStringLiteral("卖出数量：");
+    const QString quantityName =
+        buySide ? QStringLiteral("edt_%1SL") : QStringLiteral("edt_%1OutSL");
+    const QString quantityLabel =
+        buySide ? QStringLiteral("买入数量：") : QStringLiteral("卖出数量：");
     const QString buttonName = buySide ? QStringLiteral("btn_%1GR") : QStringLiteral("btn_%1MC");
     const QString buttonText = buySide ? QStringLiteral("买入") : QStringLiteral("卖出");
 
@@ -59,10 +71,27 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     m_quantity->setAccessibleName(quantityLabel);
     m_quantity->setFixedHeight(FieldHeight);
     // whole shares only; the order still checks what it is given
-    m_quantity->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
+    m_quantity->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
     m_button = button(name(buttonName), buttonText, this);
+    m_orderType = new QComboBox(this);
+    m_orderType->setObjectName(
+        name(buySide ? QStringLiteral("cmb_%1WTFS") : QStringLiteral("cmb_%1WTFS2")));
+    m_orderType->setAccessibleName(QStringLiteral("委托方式："));
+    m_orderType->addItems({msg::trade::MarketOrder, msg::trade::LimitOrder});
+    m_orderType->setFixedHeight(FieldHeight);
+    m_limitPrice = new QDoubleSpinBox(this);
+    m_limitPrice->setObjectName(
+        name(buySide ? QStringLiteral("edt_%1WTJG") : QStringLiteral("edt_%1WTJG2")));
+    m_limitPrice->setAccessibleName(QStringLiteral("委托价格："));
+    m_limitPrice->setFixedHeight(FieldHeight);
+    m_limitPrice->setRange(0, 99999);
+    m_limitPrice->setDecimals(2);
+    m_limitPrice->setSingleStep(0.01);
+    m_limitPrice->setEnabled(false);
     m_costs = new QLabel(this);
-    m_costs->setObjectName(name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
+    m_costs->setObjectName(
+        name(buySide ? QStringLiteral("lbl_%1FY") : QStringLiteral("lbl_%1FY2")));
     m_costs->setStyleSheet(QStringLiteral("color:#7a0c0c;"));
     m_costs->setFixedHeight(16);
     // a long cost line must not push the quote grid out of the tab
@@ -74,35 +103,72 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     form->addWidget(m_name, 1, 1);
     form->addWidget(caption(QStringLiteral("最新价格："), this), 2, 0);
     form->addWidget(m_price, 2, 1);
-    form->addWidget(caption(quantityLabel, this), 3, 0);
-    form->addWidget(m_quantity, 3, 1);
+    // the order's type and price between the latest price and the quantity
+    form->addWidget(caption(QStringLiteral("委托方式："), this), 3, 0);
+    form->addWidget(m_orderType, 3, 1);
+    form->addWidget(caption(QStringLiteral("委托价格："), this), 4, 0);
+    form->addWidget(m_limitPrice, 4, 1);
+    form->addWidget(caption(quantityLabel, this), 5, 0);
+    form->addWidget(m_quantity, 5, 1);
     // the estimated costs take the caption's room too
-    form->addWidget(m_costs, 4, 0, 1, 2);
-    form->addWidget(m_button, 5, 1);
+    // why the security cannot be traded, beside the button that stays
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(
+        name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
+    m_notice->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
+    m_notice->setAccessibleName(QStringLiteral("交易提示"));
+    // right over the button, in the place of the estimated costs (a security that cannot be
+    // traded has none); it never widens the form
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_notice->setFixedHeight(16);
+    m_notice->hide();
+    auto *costsOrNotice = new QHBoxLayout;
+    costsOrNotice->setContentsMargins(0, 0, 0, 0);
+    costsOrNotice->addWidget(m_costs);
+    costsOrNotice->addWidget(m_notice);
+    form->addLayout(costsOrNotice, 6, 0, 1, 2);
+    form->addWidget(m_button, 7, 1);
     row->addLayout(form);
 
     // the buy tab has the stock-list link right of its code field, above the figures
     auto *figures = new QVBoxLayout;
     figures->setSpacing(0);
+    // the chart button beside the stock-list link (the sell tab has the button alone)
+    auto *links = new QHBoxLayout;
+    links->setSpacing(6);
+    if (buySide)
+        links->addWidget(buildStockListLink());
+    links->addWidget(buildChartButton());
+    links->addStretch();
+    figures->addLayout(links);
     if (buySide) {
-        figures->addWidget(buildStockListLink());
-        m_figures = {figureBox(name(QStringLiteral("lbl_%1KME")), QStringLiteral("可用余额"), this, figures),
-                     figureBox(name(QStringLiteral("lbl_%1KML")), QStringLiteral("可买数量"), this, figures)};
+        m_figures = {
+            figureBox(name(QStringLiteral("lbl_%1KME")), QStringLiteral("可用余额"), this, figures),
+            figureBox(name(QStringLiteral("lbl_%1KML")), QStringLiteral("可买数量"), this,
+                      figures)};
     } else {
-        m_figures = {figureBox(name(QStringLiteral("lbl_%1KMSL")), QStringLiteral("可卖数量"), this, figures)};
+        m_figures = {figureBox(name(QStringLiteral("lbl_%1KMSL")), QStringLiteral("可卖数量"), this,
+                               figures)};
     }
     figures->addStretch();
     row->addLayout(figures);
     row->addWidget(buildQuoteGrid(buySide ? QString() : QStringLiteral("_1")));
-    row->addStretch();
+    row->addStretch(1); // the room a larger window gives goes right of the panel
     fitFieldsToFont();
 
-    QWidget::setTabOrder(m_code, m_quantity);
+    QWidget::setTabOrder(m_code, m_orderType);
+    QWidget::setTabOrder(m_orderType, m_limitPrice);
+    QWidget::setTabOrder(m_limitPrice, m_quantity);
     QWidget::setTabOrder(m_quantity, m_button);
 
     connect(m_code, &CommitLineEdit::committed, this, &TradeTab::lookup);
     connect(m_button, &QPushButton::clicked, this, &TradeTab::placeOrder);
     connect(m_quantity, &QLineEdit::textChanged, this, &TradeTab::showEstimatedCosts);
+    connect(m_orderType, &QComboBox::currentIndexChanged, this, &TradeTab::orderTypeChanged);
+    connect(m_limitPrice, &QDoubleSpinBox::valueChanged, this, [this] {
+        showBuyable();
+        showEstimatedCosts();
+    });
 }
 
 QString TradeTab::name(const QString &pattern) const
@@ -125,8 +191,9 @@ QWidget *TradeTab::buildQuoteGrid(const QString &suffix)
         label->setAlignment(Qt::AlignCenter);
         label->setFixedHeight(FieldHeight);
         label->setStyleSheet(QStringLiteral("background:#e8eef7;border:1px solid #c5d0e0;"));
-        QLineEdit *field = readOnlyField(name(QStringLiteral("edt_%1_")) + QString::number(n) + suffix,
-                                         captions.value(n - 1), grid);
+        QLineEdit *field =
+            readOnlyField(name(QStringLiteral("edt_%1_")) + QString::number(n) + suffix,
+                          captions.value(n - 1), grid);
         layout->addWidget(label, row, column * 2);
         layout->addWidget(field, row, column * 2 + 1);
         m_quoteCaptions.append(label);
@@ -148,8 +215,8 @@ void TradeTab::fitFieldsToFont()
     // a volume of nine digits, a turnover of eight digits and two decimals (ten thousand
     // yuan), a book level of a thousand-yuan share with 99999 lots, twelve-digit cash
     static const QStringList price{QStringLiteral("15000.000"), QStringLiteral("-1500.00")};
-    static const QStringList volumeAndTurnover{QStringLiteral("999999999"), QStringLiteral("99999999.99"),
-                                               QStringLiteral("15000.000")};
+    static const QStringList volumeAndTurnover{
+        QStringLiteral("999999999"), QStringLiteral("99999999.99"), QStringLiteral("15000.000")};
     static const QStringList bookLevel{QStringLiteral("1188.800/99999")};
     static const QStringList formFields{QStringLiteral("精进电动-UW"), QStringLiteral("999999999"),
                                         QStringLiteral("15000.000")};
@@ -163,7 +230,8 @@ void TradeTab::fitFieldsToFont()
         const int column = i / 5;
         m_quote.at(i)->setFont(fieldFont);
         m_quoteCaptions.at(i)->setFont(captionFont);
-        const QStringList &widest = column == 0 ? price : (column == 1 ? volumeAndTurnover : bookLevel);
+        const QStringList &widest =
+            column == 0 ? price : (column == 1 ? volumeAndTurnover : bookLevel);
         m_quote.at(i)->setFixedWidth(fieldWidthFor(m_quote.at(i)->font(), widest));
         QLabel *label = m_quoteCaptions.at(i);
         label->setFixedWidth(fieldWidthFor(captionFont, {label->text()}) - FieldTextOverhead + 3);
@@ -171,7 +239,10 @@ void TradeTab::fitFieldsToFont()
     const int formWidth = fieldWidthFor(m_name->font(), formFields);
     for (QLineEdit *field : {static_cast<QLineEdit *>(m_code), m_name, m_price, m_quantity})
         field->setFixedWidth(formWidth);
+    m_orderType->setFixedWidth(formWidth);
+    m_limitPrice->setFixedWidth(formWidth);
     m_button->setFixedWidth(formWidth);
+
     QFont figureFont = font();
     figureFont.setBold(true);
     figureFont.setPixelSize(FigurePixels);
@@ -192,11 +263,31 @@ QWidget *TradeTab::buildStockListLink()
     link->setCursor(Qt::PointingHandCursor);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link, &QLabel::linkActivated, this, [this](const QString &url) {
-        if (!QDesktopServices::openUrl(QUrl(url)))
-            m_context.prompter->inform(
-                failureText(QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!"), url));
+        QPointer<TradeTab> tab(this);
+        openInBrowser(url, [tab, url] {
+            if (tab)
+                tab->m_context.prompter->inform(failureText(
+                    QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!"), url));
+        });
     });
     return link;
+}
+
+QWidget *TradeTab::buildChartButton()
+{
+    QPushButton *chart = button(
+        name(m_side == TradeSide::Buy ? QStringLiteral("btn_%1ZS") : QStringLiteral("btn_%1ZS2")),
+        QStringLiteral("走 势"), this);
+    chart->setFixedHeight(18);
+    connect(chart, &QPushButton::clicked, this, &TradeTab::openChart);
+    return chart;
+}
+
+void TradeTab::openChart()
+{
+    // the security the panel shows; none while it is empty
+    if (m_context.charts)
+        m_context.charts->openChart(m_name->text().isEmpty() ? QString() : m_code->text());
 }
 
 void TradeTab::reset()
@@ -213,6 +304,9 @@ void TradeTab::showCode(const QString &code)
 
 void TradeTab::clearPanel()
 {
+    m_shownCode.clear();
+    m_quoteAge.invalidate();
+    followShownCode();
     m_name->clear();
     m_price->clear();
     m_quantity->clear();
@@ -221,7 +315,20 @@ void TradeTab::clearPanel()
     for (FigureLabel *figure : std::as_const(m_figures))
         figure->setFigure(QString());
     m_costs->clear();
+    showNotice(PanelView{});
+    m_lookedUpBuyable.clear();
+    m_limitPrice->setValue(0);
     showTrend(0);
+}
+
+void TradeTab::showNotice(const PanelView &view)
+{
+    m_notice->setText(view.notice);
+    m_notice->setAccessibleDescription(view.notice);
+    m_notice->setVisible(!view.notice.isEmpty());
+    m_costs->setVisible(view.notice.isEmpty());
+    // an empty price field says why it is empty
+    m_price->setPlaceholderText(view.suspended ? SuspendedNotice : QString());
 }
 
 void TradeTab::lookup()
@@ -229,11 +336,15 @@ void TradeTab::lookup()
     PanelOutcome outcome =
         lookupPanel(m_account, m_side, m_code->text(), m_context.currentQuote, *m_context.ledger,
                     m_context.quoteSettings, *m_context.clock);
+    QString frozenError;
+    if (!applyFrozenFigures(outcome, m_side, m_account, m_context.currentQuote, *m_context.ledger,
+                            &frozenError)) {
+        outcome.kind = PanelOutcome::Kind::Failed;
+        outcome.message = failureText(msg::ReadTableFailed, frozenError);
+    }
     applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
     switch (outcome.kind) {
-    case PanelOutcome::Kind::Cleared:
-        clearPanel();
-        return;
+    case PanelOutcome::Kind::Cleared: clearPanel(); return;
     case PanelOutcome::Kind::Failed:
         m_context.prompter->inform(outcome.message);
         // emptying the field runs its lookup again, which clears the panel
@@ -241,22 +352,77 @@ void TradeTab::lookup()
         clearPanel();
         m_code->setFocus();
         return;
-    case PanelOutcome::Kind::Filled:
-        break;
+    case PanelOutcome::Kind::Filled: break;
     }
-    const PanelView &view = outcome.view;
+    m_shownCode = m_context.currentQuote.code;
+    m_quoteAge.start();
+    showView(outcome.view);
+    followShownCode();
+}
+
+void TradeTab::showView(const PanelView &view)
+{
     m_name->setText(view.name);
     m_price->setText(view.priceText);
+    const TradeSide side = m_side;
+    const Board board = boardOf(m_context.currentQuote.code);
+    m_limitPrice->setDecimals(priceDecimals(board));
+    m_limitPrice->setSingleStep(priceTick(board));
+    {
+        const QSignalBlocker quiet(m_limitPrice);
+        m_limitPrice->setValue(suggestedLimitPrice(side, m_context.currentQuote));
+    }
     if (m_side == TradeSide::Buy) {
         m_figures.at(0)->setFigure(view.cashText);
-        m_figures.at(1)->setFigure(view.buyableText);
+        m_lookedUpBuyable = view.buyableText;
+        showBuyable();
     } else {
         m_figures.at(0)->setFigure(view.sellableText);
     }
     for (int i = 0; i < m_quote.size(); ++i)
         m_quote.at(i)->setText(view.quoteFields.value(i));
     showTrend(view.trend);
+    showNotice(view);
     showEstimatedCosts();
+}
+
+void TradeTab::showQuote(const QString &prefixedCode, const StockQuote &quote)
+{
+    // the shared record of the looked-up security must still be this panel's
+    if (m_shownCode.isEmpty() || prefixedCode != m_shownCode ||
+        m_context.currentQuote.code != m_shownCode)
+        return;
+    PanelOutcome outcome;
+    outcome.kind = PanelOutcome::Kind::Filled;
+    outcome.view = panelViewFor(m_side, quote, m_context.currentQuote);
+    applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
+    m_quoteAge.start();
+    showView(outcome.view);
+}
+
+void TradeTab::followShownCode()
+{
+    if (!m_context.feed)
+        return;
+    if (m_shownCode.isEmpty() || !isVisible()) {
+        m_context.feed->unsubscribe(this);
+        return;
+    }
+    m_context.feed->subscribe(
+        this, {m_shownCode},
+        [this](const QString &code, const StockQuote &quote) { showQuote(code, quote); });
+}
+
+void TradeTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    followShownCode();
+}
+
+void TradeTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    followShownCode();
 }
 
 void TradeTab::showEstimatedCosts()
@@ -266,15 +432,47 @@ void TradeTab::showEstimatedCosts()
         m_costs->clear();
         return;
     }
-    m_costs->setText(estimatedCostsText(m_context.rules.of(m_account), m_side,
-                                        m_context.currentQuote, m_quantity->text()));
+    CurrentQuote atPrice = m_context.currentQuote;
+    if (limitOrderChosen())
+        atPrice.price = m_limitPrice->value();
+    m_costs->setText(
+        estimatedCostsText(m_context.rules.of(m_account), m_side, atPrice, m_quantity->text()));
+}
+
+bool TradeTab::limitOrderChosen() const
+{
+    return m_orderType->currentIndex() == 1;
+}
+
+QString TradeTab::limitPriceText() const
+{
+    return QString::number(m_limitPrice->value(), 'f', m_limitPrice->decimals());
+}
+
+void TradeTab::orderTypeChanged()
+{
+    m_limitPrice->setEnabled(limitOrderChosen());
+    showBuyable();
+    showEstimatedCosts();
+}
+
+void TradeTab::showBuyable()
+{
+    if (m_side != TradeSide::Buy || m_price->text().isEmpty())
+        return;
+    // a limit buy pays at most its price: what the cash buys is reckoned there
+    m_figures.at(1)->setFigure(limitOrderChosen()
+                                   ? buyableAtPrice(m_context.rules.of(m_account),
+                                                    m_context.currentQuote, m_limitPrice->value())
+                                   : m_lookedUpBuyable);
 }
 
 void TradeTab::showTrend(int trend)
 {
     // rises red, falls green: price, change and change %
-    const QString colour = trend > 0 ? QStringLiteral("#d00000")
-                                     : (trend < 0 ? QStringLiteral("#008000") : QStringLiteral("black"));
+    const QString colour = trend > 0
+                               ? QStringLiteral("#d00000")
+                               : (trend < 0 ? QStringLiteral("#008000") : QStringLiteral("black"));
     for (QLineEdit *field : {m_price, m_quote.value(2), m_quote.value(5)}) {
         if (!field)
             continue;
@@ -286,16 +484,34 @@ void TradeTab::showTrend(int trend)
 
 void TradeTab::placeOrder()
 {
+    // no order books a price older than a few seconds: with the feed off or failing, the
+    // quote is fetched again first, and the question shows the price that is booked
+    if (!m_shownCode.isEmpty() &&
+        (!m_quoteAge.isValid() || m_quoteAge.elapsed() > m_maxQuoteAgeMs)) {
+        lookup();
+        if (m_shownCode.isEmpty())
+            return; // the lookup failed and said so
+    }
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);
+    // the feed keeps moving the panel while the question is open: the order books the
+    // figures the question was asked with
+    const CurrentQuote asked = m_context.currentQuote;
     const OrderOutcome outcome =
-        m_side == TradeSide::Buy
-            ? placeBuyOrder(input, m_context.currentQuote, rules, *m_context.clock, *m_context.ledger,
-                            *m_context.prompter)
-            : placeSellOrder(input, m_context.currentQuote, rules, *m_context.clock,
-                             *m_context.ledger, *m_context.prompter);
+        limitOrderChosen()
+            ? placeLimitOrder(input, m_side, limitPriceText(), asked, m_context.rules,
+                              *m_context.clock, *m_context.ledger, *m_context.prompter)
+        : m_side == TradeSide::Buy ? placeBuyOrder(input, asked, rules, *m_context.clock,
+                                                   *m_context.ledger, *m_context.prompter)
+                                   : placeSellOrder(input, asked, rules, *m_context.clock,
+                                                    *m_context.ledger, *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
+    if (limitOrderChosen() && m_context.orders) {
+        // a new waiting order, or earlier ones the book filled: the program's list reads again
+        m_context.orders->reload();
+        m_context.orders->announceChange();
+    }
     m_code->setTextAndCommit(QString());
     m_code->setFocus();
     emit orderPlaced();

@@ -3,9 +3,12 @@
 #include "common/AccountCode.h"
 #include "trading/QuotePanel.h"
 
+#include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
 
+class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,10 +35,18 @@ public:
     void reset();
     // Sets the code as if typed and committed: the panel looks it up.
     void showCode(const QString &code);
+    // The prefixed code the panel shows figures of; empty when it shows none.
+    QString shownCode() const { return m_shownCode; }
+    // How old the panel's quote may be when an order is placed before it is fetched again.
+    void setMaxQuoteAge(int milliseconds) { m_maxQuoteAgeMs = milliseconds; }
+    // A fresh quote from the feed: the figures follow it; the quantity and focus stay.
+    void showQuote(const QString &prefixedCode, const StockQuote &quote);
 
 public slots:
     void lookup();
     void placeOrder();
+    // The chart window of the security shown.
+    void openChart();
 
 signals:
     // An order went through: the page refreshes holdings and history.
@@ -43,6 +54,8 @@ signals:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     static constexpr int QuoteCaptionPixels = 10;
@@ -50,13 +63,22 @@ private:
     static constexpr int FigurePixels = 11;
 
     QWidget *buildStockListLink();
+    QWidget *buildChartButton();
     // Widths from the fonts in use, so that the widest realistic figures show whole.
     void fitFieldsToFont();
     QWidget *buildQuoteGrid(const QString &suffix);
     QString name(const QString &pattern) const; // "%1" → prefix
     void clearPanel();
     void showTrend(int trend);
+    void showNotice(const PanelView &view);
     void showEstimatedCosts();
+    void showView(const PanelView &view);
+    void followShownCode(); // subscribes to the feed while a code shows and the tab is seen
+    bool limitOrderChosen() const;
+    // 委托价格 enabled with 限价委托; 可买数量 at the price the order would pay
+    void orderTypeChanged();
+    void showBuyable();
+    QString limitPriceText() const;
 
     AccountCode m_account;
     TradeSide m_side;
@@ -67,10 +89,17 @@ private:
     QLineEdit *m_price = nullptr;
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
+    QLabel *m_notice = nullptr; // "停牌", "指数不能交易": why this security cannot be traded
+    QComboBox *m_orderType = nullptr;       // 市价委托, 限价委托
+    QDoubleSpinBox *m_limitPrice = nullptr; // 委托价格
+    QString m_lookedUpBuyable;              // 可买数量 at the latest price, as looked up
     QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules
     QVector<FigureLabel *> m_figures; // cash and buyable quantity, or the sellable quantity
     QVector<QLabel *> m_quoteCaptions;
     QVector<QLineEdit *> m_quote;
+    QString m_shownCode;
+    QElapsedTimer m_quoteAge; // since the figures shown were fetched
+    int m_maxQuoteAgeMs = 5000;
 };
 
 } // namespace yanlan

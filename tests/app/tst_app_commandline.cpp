@@ -17,6 +17,8 @@ private slots:
     void parse();
     void environmentBelowCommandLine_data();
     void environmentBelowCommandLine();
+    void refreshInterval_data();
+    void refreshInterval();
     void missingDisplay_data();
     void missingDisplay();
     void realProgramWithoutDisplay_data();
@@ -49,9 +51,12 @@ void TestAppCommandLine::parse_data()
     QTest::newRow("-v") << QStringList{"-v"} << A::ShowVersion << QString::fromLatin1(Version)
                         << defaultHost << 5 << 32 << "";
     QTest::newRow("all good values")
-        << QStringList{"--quote-host", "quotes.example.com:8080", "--quote-timeout", "9",
-                       "--quote-concurrency=4", "--ledger", "/tmp/other.dat"}
-        << A::Run << "" << "quotes.example.com:8080" << 9 << 4 << "/tmp/other.dat";
+        << QStringList{"--quote-host",          "quotes.example.com:8080",
+                       "--quote-timeout",       "9",
+                       "--quote-concurrency=4", "--ledger",
+                       "/tmp/other.dat"}
+        << A::Run << ""
+        << "quotes.example.com:8080" << 9 << 4 << "/tmp/other.dat";
     QTest::newRow("host without port") << QStringList{"--quote-host=10.0.0.7"} << A::Run << ""
                                        << "10.0.0.7" << 5 << 32 << "";
     QTest::newRow("IPv6 host") << QStringList{"--quote-host", "[::1]:18080"} << A::Run << ""
@@ -63,32 +68,35 @@ void TestAppCommandLine::parse_data()
         << QStringList{"-platform", "offscreen", "-style", "fusion", "-reverse"} << A::Run << ""
         << defaultHost << 5 << 32 << "";
 
-    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << A::Refuse
-                                    << "对不起,没有选项 --frobnicate。" << defaultHost << 5 << 32 << "";
-    QTest::newRow("unknown short option") << QStringList{"-x"} << A::Refuse << "没有选项 -x"
-                                          << defaultHost << 5 << 32 << "";
-    QTest::newRow("timeout not a number") << QStringList{"--quote-timeout", "abc"} << A::Refuse
-                                          << "对不起,--quote-timeout 要一个正整数(秒),不是 \"abc\""
-                                          << defaultHost << 5 << 32 << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--frobnicate"} << A::Refuse << "对不起,没有选项 --frobnicate。"
+        << defaultHost << 5 << 32 << "";
+    QTest::newRow("unknown short option")
+        << QStringList{"-x"} << A::Refuse << "没有选项 -x" << defaultHost << 5 << 32 << "";
+    QTest::newRow("timeout not a number")
+        << QStringList{"--quote-timeout", "abc"} << A::Refuse
+        << "对不起,--quote-timeout 要一个正整数(秒),不是 \"abc\"" << defaultHost << 5 << 32 << "";
     QTest::newRow("timeout zero") << QStringList{"--quote-timeout=0"} << A::Refuse
                                   << "--quote-timeout" << defaultHost << 5 << 32 << "";
     QTest::newRow("timeout fraction") << QStringList{"--quote-timeout", "1.5"} << A::Refuse
                                       << "--quote-timeout" << defaultHost << 5 << 32 << "";
-    QTest::newRow("concurrency zero") << QStringList{"--quote-concurrency", "0"} << A::Refuse
-                                      << "对不起,--quote-concurrency 要一个正整数,不是 \"0\""
-                                      << defaultHost << 5 << 32 << "";
+    QTest::newRow("concurrency zero")
+        << QStringList{"--quote-concurrency", "0"} << A::Refuse
+        << "对不起,--quote-concurrency 要一个正整数,不是 \"0\"" << defaultHost << 5 << 32 << "";
     QTest::newRow("concurrency negative") << QStringList{"--quote-concurrency=-4"} << A::Refuse
                                           << "--quote-concurrency" << defaultHost << 5 << 32 << "";
-    QTest::newRow("value missing") << QStringList{"--quote-timeout"} << A::Refuse
-                                   << "对不起,--quote-timeout 后面缺少值。"
-                                   << defaultHost << 5 << 32 << "";
-    QTest::newRow("host with a path") << QStringList{"--quote-host", "example.com/list"}
-                                      << A::Refuse << "对不起,--quote-host 要 HOST 或 HOST:PORT"
-                                      << defaultHost << 5 << 32 << "";
-    QTest::newRow("host with a scheme") << QStringList{"--quote-host", "http://example.com"}
-                                        << A::Refuse << "--quote-host" << defaultHost << 5 << 32 << "";
-    QTest::newRow("host port too big") << QStringList{"--quote-host", "example.com:70000"}
-                                       << A::Refuse << "--quote-host" << defaultHost << 5 << 32 << "";
+    QTest::newRow("value missing")
+        << QStringList{"--quote-timeout"} << A::Refuse << "对不起,--quote-timeout 后面缺少值。"
+        << defaultHost << 5 << 32 << "";
+    QTest::newRow("host with a path")
+        << QStringList{"--quote-host", "example.com/list"} << A::Refuse
+        << "对不起,--quote-host 要 HOST 或 HOST:PORT" << defaultHost << 5 << 32 << "";
+    QTest::newRow("host with a scheme")
+        << QStringList{"--quote-host", "http://example.com"} << A::Refuse << "--quote-host"
+        << defaultHost << 5 << 32 << "";
+    QTest::newRow("host port too big")
+        << QStringList{"--quote-host", "example.com:70000"} << A::Refuse << "--quote-host"
+        << defaultHost << 5 << 32 << "";
     QTest::newRow("host port zero") << QStringList{"--quote-host", "example.com:0"} << A::Refuse
                                     << "--quote-host" << defaultHost << 5 << 32 << "";
     QTest::newRow("host empty") << QStringList{"--quote-host="} << A::Refuse << "--quote-host"
@@ -100,9 +108,9 @@ void TestAppCommandLine::parse_data()
         << "--stock-list-url" << defaultHost << 5 << 32 << "";
     QTest::newRow("ledger empty") << QStringList{"--ledger="} << A::Refuse << "--ledger"
                                   << defaultHost << 5 << 32 << "";
-    QTest::newRow("a stray argument") << QStringList{"Sys.dat"} << A::Refuse
-                                      << "对不起,yanlan 不接受参数 \"Sys.dat\"" << defaultHost << 5
-                                      << 32 << "";
+    QTest::newRow("a stray argument")
+        << QStringList{"Sys.dat"} << A::Refuse << "对不起,yanlan 不接受参数 \"Sys.dat\""
+        << defaultHost << 5 << 32 << "";
 }
 
 void TestAppCommandLine::parse()
@@ -145,7 +153,8 @@ void TestAppCommandLine::environmentBelowCommandLine_data()
     QTest::addColumn<bool>("stockListChosen");
 
     QTest::newRow("environment alone")
-        << QStringList{} << QStringList{"YANLAN_QUOTE_HOST=env.example:81", "YANLAN_QUOTE_TIMEOUT=8"}
+        << QStringList{}
+        << QStringList{"YANLAN_QUOTE_HOST=env.example:81", "YANLAN_QUOTE_TIMEOUT=8"}
         << "env.example:81" << 8 << true << false;
     QTest::newRow("command line over environment")
         << QStringList{"--quote-host", "cli.example", "--quote-timeout", "2"}
@@ -185,6 +194,46 @@ void TestAppCommandLine::environmentBelowCommandLine()
                  qPrintable(result.quoteSettings.stockListUrl));
 }
 
+void TestAppCommandLine::refreshInterval_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // YANLAN_REFRESH_INTERVAL, when not empty
+    QTest::addColumn<int>("interval");        // -1: none chosen, the saved setting applies
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("neither") << QStringList{} << "" << -1 << false;
+    QTest::newRow("environment") << QStringList{} << "10" << 10 << false;
+    QTest::newRow("zero: only on request")
+        << QStringList{"--refresh-interval", "0"} << "" << 0 << false;
+    QTest::newRow("command line over environment")
+        << QStringList{"--refresh-interval=1"} << "10" << 1 << false;
+    QTest::newRow("bad environment passed over") << QStringList{} << "fast" << -1 << false;
+    QTest::newRow("negative") << QStringList{"--refresh-interval", "-1"} << "" << -1 << true;
+    QTest::newRow("not a number") << QStringList{"--refresh-interval", "3s"} << "" << -1 << true;
+    QTest::newRow("past an hour") << QStringList{"--refresh-interval", "3601"} << "" << -1 << true;
+}
+
+void TestAppCommandLine::refreshInterval()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(int, interval);
+    QFETCH(bool, refused);
+
+    QProcessEnvironment env;
+    if (!environment.isEmpty())
+        env.insert(QStringLiteral("YANLAN_REFRESH_INTERVAL"), environment);
+    const CommandLine result = parseCommandLine(QStringList{"yanlan"} + arguments, env);
+    if (refused) {
+        QCOMPARE(result.action, CommandLine::Action::Refuse);
+        QVERIFY2(result.output.startsWith(QStringLiteral("对不起,--refresh-interval")),
+                 qPrintable(result.output));
+        return;
+    }
+    QCOMPARE(result.action, CommandLine::Action::Run);
+    QCOMPARE(result.refreshInterval.value_or(-1), interval);
+}
+
 void TestAppCommandLine::missingDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -195,8 +244,8 @@ void TestAppCommandLine::missingDisplay_data()
     QTest::newRow("empty DISPLAY") << QStringList{} << QStringList{"DISPLAY="} << true;
     QTest::newRow("X11") << QStringList{} << QStringList{"DISPLAY=:0"} << false;
     QTest::newRow("Wayland") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"} << false;
-    QTest::newRow("Qt platform chosen") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"}
-                                        << false;
+    QTest::newRow("Qt platform chosen")
+        << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << false;
     QTest::newRow("-platform") << QStringList{"-platform", "offscreen"} << QStringList{} << false;
 }
 
@@ -222,14 +271,16 @@ void TestAppCommandLine::realProgramWithoutDisplay_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: yanlan" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: yanlan"
+                            << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0
                                << QStringLiteral("yanlan %1\n").arg(QLatin1String(Version)) << "";
     QTest::newRow("unknown option") << QStringList{"--nonsense"} << 2 << ""
                                     << "对不起,没有选项 --nonsense。";
     QTest::newRow("bad value") << QStringList{"--quote-timeout", "abc"} << 2 << ""
                                << "对不起,--quote-timeout";
-    QTest::newRow("no display to show on") << QStringList{} << 1 << "" << "对不起,没有图形显示";
+    QTest::newRow("no display to show on") << QStringList{} << 1 << ""
+                                           << "对不起,没有图形显示";
 }
 
 void TestAppCommandLine::realProgramWithoutDisplay()

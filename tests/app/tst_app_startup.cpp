@@ -3,6 +3,7 @@
 #include "TestLedger.h"
 #include "app/BundledMarket.h"
 #include "app/FileLocations.h"
+#include "app/LedgerInstanceLock.h"
 #include "app/StartupLedger.h"
 #include "common/Messages.h"
 #include "market/QuoteClient.h"
@@ -14,8 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace yanlan;
@@ -29,6 +31,7 @@ private slots:
     void openLedger_data();
     void openLedger();
     void bundledMarketServesQuotes();
+    void secondProgramOnOneLedgerIsRefused();
 };
 
 void TestAppStartup::locations_data()
@@ -42,22 +45,27 @@ void TestAppStartup::locations_data()
 
     QTest::newRow("ledger beside the program keeps both files there")
         << true << QStringList{"XDG_DATA_HOME=/data", "XDG_CONFIG_HOME=/conf"} << ""
-        << "P/Sys.dat" << "P/Config.ini" << false;
+        << "P/Sys.dat"
+        << "P/Config.ini" << false;
     QTest::newRow("installed: the XDG defaults under home")
-        << false << QStringList{} << "" << "H/.local/share/yanlan/Sys.dat"
+        << false << QStringList{} << ""
+        << "H/.local/share/yanlan/Sys.dat"
         << "H/.config/yanlan/Config.ini" << true;
     QTest::newRow("installed: XDG folders from the environment")
         << false << QStringList{"XDG_DATA_HOME=/data", "XDG_CONFIG_HOME=/conf"} << ""
-        << "/data/yanlan/Sys.dat" << "/conf/yanlan/Config.ini" << true;
+        << "/data/yanlan/Sys.dat"
+        << "/conf/yanlan/Config.ini" << true;
     QTest::newRow("relative XDG folders are ignored")
         << false << QStringList{"XDG_DATA_HOME=data", "XDG_CONFIG_HOME="} << ""
-        << "H/.local/share/yanlan/Sys.dat" << "H/.config/yanlan/Config.ini" << true;
+        << "H/.local/share/yanlan/Sys.dat"
+        << "H/.config/yanlan/Config.ini" << true;
     QTest::newRow("--ledger in the installed layout")
-        << false << QStringList{} << "/elsewhere/Mine.dat" << "/elsewhere/Mine.dat"
+        << false << QStringList{} << "/elsewhere/Mine.dat"
+        << "/elsewhere/Mine.dat"
         << "H/.config/yanlan/Config.ini" << false;
-    QTest::newRow("--ledger beside the program")
-        << true << QStringList{} << "/elsewhere/Mine.dat" << "/elsewhere/Mine.dat"
-        << "P/Config.ini" << false;
+    QTest::newRow("--ledger beside the program") << true << QStringList{} << "/elsewhere/Mine.dat"
+                                                 << "/elsewhere/Mine.dat"
+                                                 << "P/Config.ini" << false;
 }
 
 void TestAppStartup::locations()
@@ -73,7 +81,8 @@ void TestAppStartup::locations()
     const QString home = QStringLiteral("/home/someone");
     if (ledgerBesideProgram) {
         QString error;
-        QVERIFY2(createLedgerFile(QDir(program.path()).filePath("Sys.dat"), &error), qPrintable(error));
+        QVERIFY2(createLedgerFile(QDir(program.path()).filePath("Sys.dat"), &error),
+                 qPrintable(error));
     }
     QProcessEnvironment env;
     for (const QString &pair : environment)
@@ -192,8 +201,9 @@ void TestAppStartup::bundledMarketServesQuotes()
         BundledMarket market;
         QVERIFY(market.start(buildDir));
         host = market.host();
-        QVERIFY2(QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1:\\d+$")).match(host).hasMatch(),
-                 qPrintable(host));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^127\\.0\\.0\\.1:\\d+$")).match(host).hasMatch(),
+            qPrintable(host));
         QuoteSettings settings;
         settings.host = host;
         QuoteClient client(settings);
@@ -205,7 +215,8 @@ void TestAppStartup::bundledMarketServesQuotes()
         const auto minutes = http.Get("/minute?code=sz000001");
         QVERIFY(minutes);
         QCOMPARE(minutes->status, 200);
-        QVERIFY2(QString::fromStdString(minutes->body).contains(QLatin1String("\"rows\":[{\"time\":\"00:00\"")),
+        QVERIFY2(QString::fromStdString(minutes->body)
+                     .contains(QLatin1String("\"rows\":[{\"time\":\"00:00\"")),
                  minutes->body.c_str());
     }
     // gone with its owner: nothing answers on the port any more
@@ -219,6 +230,57 @@ void TestAppStartup::bundledMarketServesQuotes()
     QTemporaryDir empty;
     QVERIFY(!none.start(empty.path()));
     QVERIFY(none.host().isEmpty());
+}
+
+// A second program on the same ledger is refused with the ledger's name, whether the first
+// one is this process or another; once the first lets go, the ledger is free again. Another
+// ledger is never held up.
+void TestAppStartup::secondProgramOnOneLedgerIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Sys.dat"));
+    const QString other = dir.filePath(QStringLiteral("Other.dat"));
+    for (const QString &p : {path, other}) {
+        QString error;
+        QVERIFY2(createLedgerFile(p, &error), qPrintable(error));
+    }
+
+    {
+        LedgerInstanceLock first;
+        QVERIFY(first.acquire(path));
+        LedgerInstanceLock second;
+        QVERIFY(!second.acquire(path));
+        LedgerInstanceLock elsewhere;
+        QVERIFY(elsewhere.acquire(other));
+        // the ledger still opens and writes for the program that holds it
+        Ledger ledger;
+        QVERIFY(ledger.open(path));
+        QString error;
+        QVERIFY2(ledger.execute(QStringLiteral("UPDATE tAccount SET YE=YE+1 WHERE Code=1"), &error),
+                 qPrintable(error));
+    }
+    {
+        LedgerInstanceLock again;
+        QVERIFY(again.acquire(path)); // the first let go
+    }
+
+    // another process holds the ledger
+    QProcess holder;
+    // --no-fork: the lock goes with the process the test kills
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("--exclusive"), QStringLiteral("--no-fork"), path,
+                  QStringLiteral("sleep"), QStringLiteral("30")});
+    QVERIFY(holder.waitForStarted());
+    QTRY_VERIFY(!LedgerInstanceLock().acquire(path)); // once it has taken the lock
+    LedgerInstanceLock mine;
+    QVERIFY(!mine.acquire(path));
+    holder.kill();
+    holder.waitForFinished();
+    QTRY_VERIFY(mine.acquire(path));
+
+    const QString message = LedgerInstanceLock::inUseMessage(path);
+    QVERIFY(message.startsWith(QStringLiteral("对不起,")));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestAppStartup)

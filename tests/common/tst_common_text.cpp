@@ -29,6 +29,8 @@ private slots:
     void gbkEncodable();
     void controlCharactersRemoved_data();
     void controlCharactersRemoved();
+    void readableName_data();
+    void readableName();
     void accountNames_data();
     void accountNames();
 };
@@ -39,8 +41,9 @@ void TestCommonText::trimText_data()
     QTest::addColumn<QString>("trimmed");
 
     QTest::newRow("spaces") << QStringLiteral("  sz000001  ") << QStringLiteral("sz000001");
-    QTest::newRow("control characters")
-        << QStringLiteral("\t\r\n\x01" "abc\x1f\x0b") << QStringLiteral("abc");
+    QTest::newRow("control characters") << QStringLiteral("\t\r\n\x01"
+                                                          "abc\x1f\x0b")
+                                        << QStringLiteral("abc");
     QTest::newRow("NUL at both ends")
         << (QChar(0) + QStringLiteral("abc") + QChar(0)) << QStringLiteral("abc");
     QTest::newRow("inside kept") << QStringLiteral(" a \t b ") << QStringLiteral("a \t b");
@@ -49,9 +52,14 @@ void TestCommonText::trimText_data()
     // characters above 32 are not blanks here, even where Unicode calls them spaces
     QTest::newRow("ideographic space kept")
         << QStringLiteral("\u3000万科A\u3000") << QStringLiteral("\u3000万科A\u3000");
-    QTest::newRow("no-break space kept")
-        << QStringLiteral("\u00a0" "12.5\u00a0") << QStringLiteral("\u00a0" "12.5\u00a0");
-    QTest::newRow("DEL kept") << QStringLiteral("\x7f" "a\x7f") << QStringLiteral("\x7f" "a\x7f");
+    QTest::newRow("no-break space kept") << QStringLiteral("\u00a0"
+                                                           "12.5\u00a0")
+                                         << QStringLiteral("\u00a0"
+                                                           "12.5\u00a0");
+    QTest::newRow("DEL kept") << QStringLiteral("\x7f"
+                                                "a\x7f")
+                              << QStringLiteral("\x7f"
+                                                "a\x7f");
     QTest::newRow("Chinese") << QStringLiteral(" 平安银行\r\n") << QStringLiteral("平安银行");
 }
 
@@ -173,7 +181,8 @@ void TestCommonText::gbkEncodable_data()
     QTest::addColumn<bool>("encodable");
 
     QTest::newRow("empty") << QString() << true;
-    QTest::newRow("ASCII symbols") << QStringLiteral("aZ09!@#$%^&*()_+-=[]{};:'\",.<>/?`~|") << true;
+    QTest::newRow("ASCII symbols")
+        << QStringLiteral("aZ09!@#$%^&*()_+-=[]{};:'\",.<>/?`~|") << true;
     QTest::newRow("Chinese and full-width") << QStringLiteral("密码，！（）｜·") << true;
     QTest::newRow("question mark") << QStringLiteral("?") << true;
     QTest::newRow("emoji") << QStringLiteral("😀") << false;
@@ -194,11 +203,15 @@ void TestCommonText::controlCharactersRemoved_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cleaned");
 
-    QTest::newRow("NUL inside") << QString::fromUtf16(u"平\0安银行", 5) << QStringLiteral("平安银行");
-    QTest::newRow("C0, DEL and C1") << QStringLiteral("a\x01" "b\x1f\x7f\u0085\u009f" "c")
-                                   << QStringLiteral("abc");
+    QTest::newRow("NUL inside") << QString::fromUtf16(u"平\0安银行", 5)
+                                << QStringLiteral("平安银行");
+    QTest::newRow("C0, DEL and C1") << QStringLiteral("a\x01"
+                                                      "b\x1f\x7f\u0085\u009f"
+                                                      "c")
+                                    << QStringLiteral("abc");
     QTest::newRow("blanks stay") << QStringLiteral(" a b ") << QStringLiteral(" a b ");
-    QTest::newRow("full-width and symbols stay") << QStringLiteral("Ｇ＊ＳＴ·Ａ") << QStringLiteral("Ｇ＊ＳＴ·Ａ");
+    QTest::newRow("full-width and symbols stay")
+        << QStringLiteral("Ｇ＊ＳＴ·Ａ") << QStringLiteral("Ｇ＊ＳＴ·Ａ");
 }
 
 void TestCommonText::controlCharactersRemoved()
@@ -232,6 +245,36 @@ void TestCommonText::accountNames()
     QCOMPARE(account.defaultTitle(), title);
     // all() lists the accounts in their digit order
     QCOMPARE(AccountCode::all().at(digit - 1), account);
+}
+
+void TestCommonText::readableName_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("padding blank and a full-width letter")
+        << QStringLiteral("万 科Ａ") << QStringLiteral("万科A");
+    QTest::newRow("padding after the first character")
+        << QStringLiteral("比 亚迪") << QStringLiteral("比亚迪");
+    QTest::newRow("ideographic blank")
+        << QStringLiteral("五\u3000粮液") << QStringLiteral("五粮液");
+    QTest::newRow("full-width digits, letters and sign")
+        << QStringLiteral("＊ＳＴ中１") << QStringLiteral("*ST中1");
+    QTest::newRow("blanks at the ends and a tab")
+        << QStringLiteral(" 平安\t银行 ") << QStringLiteral("平安银行");
+    QTest::newRow("already readable")
+        << QStringLiteral("精进电动-UW") << QStringLiteral("精进电动-UW");
+    // the ideographic full stop and the yen sign are not in the full-width ASCII block
+    QTest::newRow("other full-width forms stay")
+        << QStringLiteral("甲。￥") << QStringLiteral("甲。￥");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestCommonText::readableName()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    QCOMPARE(yanlan::readableName(given), shown);
 }
 
 QTEST_GUILESS_MAIN(TestCommonText)

@@ -89,7 +89,8 @@ void TestInstall::installIntoPrefix()
 
     const QString desktop = QDir(prefix.path()).filePath("share/applications/yanlan.desktop");
     const Run validate = run(QStringLiteral("desktop-file-validate"), {desktop});
-    QVERIFY2(validate.exitCode == 0 && validate.out.isEmpty(), qPrintable(validate.out + validate.err));
+    QVERIFY2(validate.exitCode == 0 && validate.out.isEmpty(),
+             qPrintable(validate.out + validate.err));
     QFile entry(desktop);
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
@@ -98,21 +99,25 @@ void TestInstall::installIntoPrefix()
         QVERIFY2(text.contains(QString::fromUtf8(line)), line);
 
     // software centres list the program from its metainfo
-    const Run appstream = run(QStringLiteral("appstreamcli"),
-                              {"validate", "--no-net", "--pedantic",
-                               QDir(prefix.path()).filePath("share/metainfo/io.github.yanlan.yanlan.metainfo.xml")});
+    const Run appstream =
+        run(QStringLiteral("appstreamcli"),
+            {"validate", "--no-net", "--pedantic",
+             QDir(prefix.path()).filePath("share/metainfo/io.github.yanlan.yanlan.metainfo.xml")});
     QVERIFY2(appstream.exitCode == 0 && !appstream.out.contains(QStringLiteral("P: ")),
              qPrintable(appstream.out + appstream.err));
 
     for (int size : {16, 32, 48, 64, 128, 256}) {
-        const QImage icon(QDir(prefix.path()).filePath(
-            QStringLiteral("share/icons/hicolor/%1x%1/apps/yanlan.png").arg(size)));
+        const QImage icon(
+            QDir(prefix.path())
+                .filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/yanlan.png").arg(size)));
         QCOMPARE(icon.size(), QSize(size, size));
     }
 
-    const Run man = run(QStringLiteral("gzip"), {"-dc", QDir(prefix.path()).filePath("share/man/man1/yanlan-ledger.1.gz")});
+    const Run man = run(QStringLiteral("gzip"),
+                        {"-dc", QDir(prefix.path()).filePath("share/man/man1/yanlan-ledger.1.gz")});
     QCOMPARE(man.exitCode, 0);
-    QVERIFY(man.out.startsWith(QStringLiteral(".TH YANLAN-LEDGER 1 \"2026\" \"yanlan %1\"").arg(PROJECT_VERSION)));
+    QVERIFY(man.out.startsWith(
+        QStringLiteral(".TH YANLAN-LEDGER 1 \"2026\" \"yanlan %1\"").arg(PROJECT_VERSION)));
     QVERIFY(man.out.contains(QStringLiteral(".RB [ \\-\\-rules ]")));
 
     // the installed programs run from the prefix, without a display
@@ -120,10 +125,12 @@ void TestInstall::installIntoPrefix()
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     for (const char *program : {"yanlan", "yanlan-ledger"}) {
-        const Run version = run(QDir(prefix.path()).filePath(QStringLiteral("bin/") + QLatin1String(program)),
-                                {"--version"}, env);
+        const Run version =
+            run(QDir(prefix.path()).filePath(QStringLiteral("bin/") + QLatin1String(program)),
+                {"--version"}, env);
         QCOMPARE(version.exitCode, 0);
-        QCOMPARE(version.out, QStringLiteral("%1 %2\n").arg(QLatin1String(program), PROJECT_VERSION));
+        QCOMPARE(version.out,
+                 QStringLiteral("%1 %2\n").arg(QLatin1String(program), PROJECT_VERSION));
     }
 }
 
@@ -134,7 +141,8 @@ void TestInstall::debianPackage()
                           {"--config", QStringLiteral(BUILD_DIR "/CPackConfig.cmake"), "-G", "DEB",
                            "-B", out.path()});
     QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.out + cpack.err));
-    const QString deb = QDir(out.path()).filePath(QStringLiteral("yanlan_%1_amd64.deb").arg(PROJECT_VERSION));
+    const QString deb =
+        QDir(out.path()).filePath(QStringLiteral("yanlan_%1_amd64.deb").arg(PROJECT_VERSION));
     QVERIFY2(QFile::exists(deb), qPrintable(QDir(out.path()).entryList().join(' ')));
 
     const Run contents = run(QStringLiteral("dpkg-deb"), {"-c", deb});
@@ -148,19 +156,22 @@ void TestInstall::debianPackage()
     packaged.sort();
     QCOMPARE(packaged, InstalledFiles);
 
-    const Run control = run(QStringLiteral("dpkg-deb"), {"-f", deb, "Package", "Version", "Depends"});
+    const Run control =
+        run(QStringLiteral("dpkg-deb"), {"-f", deb, "Package", "Version", "Depends"});
     QCOMPARE(control.exitCode, 0);
     QVERIFY2(control.out.contains(QStringLiteral("Package: yanlan\n")), qPrintable(control.out));
-    QVERIFY2(control.out.contains(QStringLiteral("Version: %1\n").arg(PROJECT_VERSION)), qPrintable(control.out));
+    QVERIFY2(control.out.contains(QStringLiteral("Version: %1\n").arg(PROJECT_VERSION)),
+             qPrintable(control.out));
     // the libraries found by dpkg-shlibdeps, and what is loaded at run time without being linked
-    for (const char *package : {"libqt6widgets6", "libqt6sql6 ", "libcurl4", "libgsf-1-114",
-                                "libsqlite3-0", "libqt6sql6-sqlite", "qt6-qpa-plugins",
-                                "fonts-arphic-uming"})
+    for (const char *package :
+         {"libqt6widgets6", "libqt6sql6 ", "libcurl4", "libgsf-1-114", "libsqlite3-0",
+          "libqt6sql6-sqlite", "qt6-qpa-plugins", "fonts-arphic-uming"})
         QVERIFY2(control.out.contains(QLatin1String(package)), package);
 
     // Debian's own checker finds no error in the package (warnings and notes are allowed)
     const Run lintian = run(QStringLiteral("lintian"), {"--no-tag-display-limit", deb});
-    const QStringList errors = lintian.out.split('\n').filter(QRegularExpression(QStringLiteral("^E: ")));
+    const QStringList errors =
+        lintian.out.split('\n').filter(QRegularExpression(QStringLiteral("^E: ")));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     QVERIFY2(lintian.exitCode == 0, qPrintable(lintian.out + lintian.err));
 }

@@ -74,8 +74,8 @@ void QuoteClientTest::lookup_data()
         << "SZ000001" << Replies{{"/list=sz000001", "200 " + sz}} << S::Found << "sz000001"
         << QStringList{"/list=sz000001"} << QString();
     QTest::newRow("unknown in the market given")
-        << "sh999999" << Replies{} << S::NotFound << "sh999999"
-        << QStringList{"/list=sh999999"} << QString();
+        << "sh999999" << Replies{} << S::NotFound << "sh999999" << QStringList{"/list=sh999999"}
+        << QString();
     QTest::newRow("padded code is trimmed")
         << " \t000001  " << Replies{{"/list=sz000001", "200 " + sz}} << S::Found << "sz000001"
         << QStringList{"/list=sz000001"} << QString();
@@ -119,6 +119,42 @@ void QuoteClientTest::lookup_data()
         << Replies{{"/list=sz000001",
                     "200 v=\"" + QStringList(30, QStringLiteral("1")).join(',') + "\n"}}
         << S::Found << "sz000001" << QStringList{"/list=sz000001"} << QString();
+    // figures that cannot be true are a failed read, whatever field holds them
+    auto fullWith = [](int field, const QString &value) {
+        QStringList fields(30, QStringLiteral("1"));
+        fields[field] = value;
+        return Replies{{"/list=sz000001", "200 v=\"" + fields.join(',') + "\n"}};
+    };
+    const struct
+    {
+        const char *tag;
+        int field;
+        const char *value;
+    } absurd[] = {
+        {"price 1e308", 3, "1e308"},
+        {"previous close nan", 2, "nan"},
+        {"high inf", 4, "inf"},
+        {"open past a million", 1, "1000000.01"},
+        {"negative price", 3, "-5"},
+        {"unreadable bid", 6, "10.5x"},
+        {"fifth ask price 1e7", 29, "1e7"},
+        {"volume 1e308", 8, "1e308"},
+        {"negative book volume", 10, "-100"},
+    };
+    for (const auto &row : absurd)
+        QTest::newRow(row.tag) << "000001" << fullWith(row.field, QString::fromLatin1(row.value))
+                               << S::ReadFailed << "sz000001" << QStringList{"/list=sz000001"}
+                               << QStringLiteral("absurd quote figure: field %1 is %2")
+                                      .arg(row.field)
+                                      .arg(QString::fromLatin1(row.value));
+    QStringList real(30, QStringLiteral("1"));
+    real[1] = QStringLiteral("1000000.00");  // a million exactly
+    real[3] = QStringLiteral("14999.123");   // an index
+    real[8] = QStringLiteral("99999999999"); // a large volume
+    real[9] = QString();                     // a missing figure reads as 0
+    QTest::newRow("large but real figures")
+        << "000001" << Replies{{"/list=sz000001", "200 v=\"" + real.join(',') + "\n"}} << S::Found
+        << "sz000001" << QStringList{"/list=sz000001"} << QString();
     QTest::newRow("reply without a double quote")
         << "000001" << Replies{{"/list=sz000001", "200 <html>gateway</html>"}} << S::ReadFailed
         << "sz000001" << QStringList{"/list=sz000001"} << "malformed quote reply: no double quote";

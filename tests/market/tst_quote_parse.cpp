@@ -196,11 +196,15 @@ void QuoteParseTest::nameWithoutControlCharacters_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("NUL inside") << QString::fromUtf16(u"平\0安银行", 5) << QStringLiteral("平安银行");
-    QTest::newRow("NUL at the start") << QString::fromUtf16(u"\0平安银行", 5) << QStringLiteral("平安银行");
-    QTest::newRow("DEL and C1") << QStringLiteral("平\x7f安\u0085银\u009f行") << QStringLiteral("平安银行");
+    QTest::newRow("NUL inside") << QString::fromUtf16(u"平\0安银行", 5)
+                                << QStringLiteral("平安银行");
+    QTest::newRow("NUL at the start")
+        << QString::fromUtf16(u"\0平安银行", 5) << QStringLiteral("平安银行");
+    QTest::newRow("DEL and C1") << QStringLiteral("平\x7f安\u0085银\u009f行")
+                                << QStringLiteral("平安银行");
     QTest::newRow("blank inside stays") << QStringLiteral("万 科Ａ") << QStringLiteral("万 科Ａ");
-    QTest::newRow("NUL beside a blank") << QString::fromUtf16(u"万 \0科", 4) << QStringLiteral("万 科");
+    QTest::newRow("NUL beside a blank")
+        << QString::fromUtf16(u"万 \0科", 4) << QStringLiteral("万 科");
 }
 
 void QuoteParseTest::nameWithoutControlCharacters()
@@ -208,7 +212,8 @@ void QuoteParseTest::nameWithoutControlCharacters()
     QFETCH(QString, name);
     QFETCH(QString, shown);
 
-    const StockQuote quote = parseQuote(QStringLiteral("v=\"") + name + QStringLiteral(",10.5,9\";\n"));
+    const StockQuote quote =
+        parseQuote(QStringLiteral("v=\"") + name + QStringLiteral(",10.5,9\";\n"));
     QCOMPARE(quote.fieldCount(), 3);
     QCOMPARE(quote.name(), shown);
     QCOMPARE(quote.number(1), 10.5); // the fields after the name keep their positions

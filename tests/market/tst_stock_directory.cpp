@@ -23,14 +23,19 @@ StockDirectory smallDirectory()
 {
     using K = StockEntry::Kind;
     StockDirectory d;
-    d.add(K::Stock, QStringLiteral("sz000001"), QStringLiteral("平安银行"), QStringLiteral("PAY[HX]"));
+    d.add(K::Stock, QStringLiteral("sz000001"), QStringLiteral("平安银行"),
+          QStringLiteral("PAY[HX]"));
     d.add(K::Stock, QStringLiteral("sz000002"), QStringLiteral("万科A"), QStringLiteral("WKA"));
     d.add(K::Index, QStringLiteral("sh000001"), QStringLiteral("上证指数"), QStringLiteral("SZZS"));
-    d.add(K::Stock, QStringLiteral("sh600000"), QStringLiteral("浦发银行"), QStringLiteral("PFY[HX]"));
-    d.add(K::Stock, QStringLiteral("sh600106"), QStringLiteral("重庆路桥"), QStringLiteral("[CZ]QLQ"));
+    d.add(K::Stock, QStringLiteral("sh600000"), QStringLiteral("浦发银行"),
+          QStringLiteral("PFY[HX]"));
+    d.add(K::Stock, QStringLiteral("sh600106"), QStringLiteral("重庆路桥"),
+          QStringLiteral("[CZ]QLQ"));
     d.add(K::Stock, QStringLiteral("sz300001"), QStringLiteral("中青宝"), QStringLiteral("ZQB"));
-    d.add(K::Fund, QStringLiteral("sh512800"), QStringLiteral("银行ETF"), QStringLiteral("Y[HX]ETF"));
-    d.add(K::Stock, QStringLiteral("sh601398"), QStringLiteral("工商银行"), QStringLiteral("GSY[HX]"));
+    d.add(K::Fund, QStringLiteral("sh512800"), QStringLiteral("银行ETF"),
+          QStringLiteral("Y[HX]ETF"));
+    d.add(K::Stock, QStringLiteral("sh601398"), QStringLiteral("工商银行"),
+          QStringLiteral("GSY[HX]"));
     d.add(K::Stock, QStringLiteral("sh688279"), QStringLiteral("峰岹科技"), QStringLiteral("F?KJ"));
     d.add(K::Stock, QStringLiteral("sz000004"), QStringLiteral("*ST国华"), QStringLiteral("[AB"));
     return d;
@@ -104,18 +109,38 @@ void StockDirectoryTest::initialsFromPhrasesAndReadings_data()
 
     // phrase readings over the more frequent single ones: 行 hang (not xing), 长 chang
     // (not zhang), 重 chong (not zhong), 厦 xia
-    QTest::newRow("银行") << "sz000001" << "平安银行" << "PAYH";
-    QTest::newRow("长江") << "sz000783" << "长江证券" << "CJZQ";
-    QTest::newRow("重庆") << "sh600132" << "重庆啤酒" << "CQPJ";
-    QTest::newRow("厦门") << "sz000905" << "厦门港务" << "XMGW";
+    QTest::newRow("银行") << "sz000001"
+                          << "平安银行"
+                          << "PAYH";
+    QTest::newRow("长江") << "sz000783"
+                          << "长江证券"
+                          << "CJZQ";
+    QTest::newRow("重庆") << "sh600132"
+                          << "重庆啤酒"
+                          << "CQPJ";
+    QTest::newRow("厦门") << "sz000905"
+                          << "厦门港务"
+                          << "XMGW";
     // single readings by weight
-    QTest::newRow("浦发银行") << "sh600000" << "浦发银行" << "PFYH";
+    QTest::newRow("浦发银行") << "sh600000"
+                              << "浦发银行"
+                              << "PFYH";
     // letters and digits stand for themselves; other signs are left out
-    QTest::newRow("ST") << "sz000004" << "*ST国华" << "STGH";
-    QTest::newRow("A share") << "sz000002" << "万科A" << "WKA";
-    QTest::newRow("5G") << "sh515050" << "5GETF" << "5GETF";
-    QTest::newRow("suffix") << "sh688280" << "精进电动-UW" << "JJDDUW";
-    QTest::newRow("index") << "sh000300" << "沪深300" << "HS300";
+    QTest::newRow("ST") << "sz000004"
+                        << "*ST国华"
+                        << "STGH";
+    QTest::newRow("A share") << "sz000002"
+                             << "万科A"
+                             << "WKA";
+    QTest::newRow("5G") << "sh515050"
+                        << "5GETF"
+                        << "5GETF";
+    QTest::newRow("suffix") << "sh688280"
+                            << "精进电动-UW"
+                            << "JJDDUW";
+    QTest::newRow("index") << "sh000300"
+                           << "沪深300"
+                           << "HS300";
 }
 
 void StockDirectoryTest::initialsFromPhrasesAndReadings()
@@ -139,8 +164,8 @@ void StockDirectoryTest::ranking_data()
         << "000001" << 10 << QStringList{"sz000001", "sh000001"};
     QTest::newRow("code prefixes in code order")
         << "00000" << 10 << QStringList{"sz000001", "sh000001", "sz000002", "sz000004"};
-    QTest::newRow("market and digits") << "sh6" << 10
-                                       << QStringList{"sh600000", "sh600106", "sh601398", "sh688279"};
+    QTest::newRow("market and digits")
+        << "sh6" << 10 << QStringList{"sh600000", "sh600106", "sh601398", "sh688279"};
     QTest::newRow("the usual reading before another one")
         << "ZQ" << 10 << QStringList{"sz300001", "sh600106"};
     QTest::newRow("another reading alone") << "CQLQ" << 10 << QStringList{"sh600106"};
@@ -150,8 +175,8 @@ void StockDirectoryTest::ranking_data()
         << "YH" << 10 << QStringList{"sh512800", "sz000001", "sh600000", "sh601398"};
     QTest::newRow("a character of unknown reading takes any letter")
         << "FTKJ" << 10 << QStringList{"sh688279"};
-    QTest::newRow("unreadable initials: still found by name") << "ST国华" << 10
-                                                               << QStringList{"sz000004"};
+    QTest::newRow("unreadable initials: still found by name")
+        << "ST国华" << 10 << QStringList{"sz000004"};
     QTest::newRow("unreadable initials match no letters") << "AB" << 10 << QStringList{};
     QTest::newRow("the limit keeps the best") << "0" << 2 << QStringList{"sz000001", "sh000001"};
     QTest::newRow("no limit, nothing") << "0" << 0 << QStringList{};
@@ -170,9 +195,12 @@ void StockDirectoryTest::fieldCodeLeadsBackToTheEntry_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("fieldCode");
-    QTest::newRow("Shenzhen: the digits") << "sz000001" << "000001";
-    QTest::newRow("Shanghai alone: the digits") << "sh600000" << "600000";
-    QTest::newRow("Shanghai beside the same digits in Shenzhen") << "sh000001" << "sh000001";
+    QTest::newRow("Shenzhen: the digits") << "sz000001"
+                                          << "000001";
+    QTest::newRow("Shanghai alone: the digits") << "sh600000"
+                                                << "600000";
+    QTest::newRow("Shanghai beside the same digits in Shenzhen") << "sh000001"
+                                                                 << "sh000001";
 }
 
 void StockDirectoryTest::fieldCodeLeadsBackToTheEntry()
@@ -220,10 +248,11 @@ void StockDirectoryTest::generatorRules()
                          "甲\tjia\t100\n乙\tyi\t1000\n乙\tzha\t60\n乙\tyo\t40\n丙\tbing\t50\n"
                          "丁\tding\t10\n乙丙\tzha mi\t5\n甲乙丙\tjia yi quan\t1\n"));
     QProcess generator;
-    generator.start(QStringLiteral(YANLAN_PYTHON),
-                    {QStringLiteral(YANLAN_DIRECTORY_GENERATOR), dir.filePath(QStringLiteral("stocks.csv")),
-                     dir.filePath(QStringLiteral("funds.csv")), dir.filePath(QStringLiteral("table.yaml")),
-                     dir.filePath(QStringLiteral("out.cpp"))});
+    generator.start(QStringLiteral(YANLAN_PYTHON), {QStringLiteral(YANLAN_DIRECTORY_GENERATOR),
+                                                    dir.filePath(QStringLiteral("stocks.csv")),
+                                                    dir.filePath(QStringLiteral("funds.csv")),
+                                                    dir.filePath(QStringLiteral("table.yaml")),
+                                                    dir.filePath(QStringLiteral("out.cpp"))});
     QVERIFY(generator.waitForFinished(30000));
     QCOMPARE(generator.exitCode(), 0);
     QVERIFY(generator.readAllStandardError().contains("no reading for 戊"));

@@ -61,7 +61,8 @@ struct Trading
         ledger.addTrade(1, "sz000002", "万科A", 2, 100, 7.5, 7, "2026-12-05 10:00:00");
         ledger.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES "
                                    "(1,'sz000001',600,10),(1,'sh600000',500,8.4736)"));
-        server.setQuote("sz000001", quoteReply("sz000001", {"平安银行", "11.00", "11.50", "12.00"}));
+        server.setQuote("sz000001",
+                        quoteReply("sz000001", {"平安银行", "11.00", "11.50", "12.00"}));
         server.setQuote("sh600000", quoteReply("sh600000", {"浦发银行", "8.00", "8.10", "8.125"}));
     }
 
@@ -133,12 +134,14 @@ void compareWithGrid(const QJsonObject &sheet, const ReportGridModel &model,
         int widest = width(model.captions().at(c));
         for (int r = 0; r < model.rowCount(); ++r) {
             const bool isTime = !model.isFooterRow(r) && rowFormats.at(c) == DateTimeFormat;
-            widest = std::max(widest, isTime ? int(DateTimeFormat.size())
-                                             : width(model.displayText(r, c)));
+            widest = std::max(widest,
+                              isTime ? int(DateTimeFormat.size()) : width(model.displayText(r, c)));
         }
         const double exported = widths.value(QString::number(c)).toDouble();
-        QVERIFY2(exported >= widest && exported <= widest + 4,
-                 qPrintable(QStringLiteral("column %1: %2 for texts of %3").arg(c).arg(exported).arg(widest)));
+        QVERIFY2(
+            exported >= widest && exported <= widest + 4,
+            qPrintable(
+                QStringLiteral("column %1: %2 for texts of %3").arg(c).arg(exported).arg(widest)));
     }
 
     for (int r = 0; r < model.rowCount(); ++r) {
@@ -154,8 +157,8 @@ void compareWithGrid(const QJsonObject &sheet, const ReportGridModel &model,
             } else if (formats.at(c) == DateTimeFormat) {
                 // a real date-time: days since 1899-12-30, the time of day as the fraction
                 const HistoryRow &row = static_cast<const HistoryModel &>(model).rows().at(r);
-                const double day = QDate(1899, 12, 30).daysTo(row.date) +
-                                   QTime(0, 0).secsTo(row.time) / 86400.0;
+                const double day =
+                    QDate(1899, 12, 30).daysTo(row.date) + QTime(0, 0).secsTo(row.time) / 86400.0;
                 QVERIFY2(cell.at(0).toString() == QStringLiteral("date"), qPrintable(where));
                 QVERIFY2(qAbs(cell.at(1).toDouble() - day) < 1e-9, qPrintable(where));
                 QVERIFY2(cell.at(2).toString() == formats.at(c), qPrintable(where));
@@ -198,7 +201,8 @@ private slots:
 void TestExport::initTestCase()
 {
     QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")});
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import xlrd")});
     QVERIFY2(probe.waitForFinished(60000) && probe.exitCode() == 0,
              "/usr/bin/python3 with xlrd (python3-xlrd) reads the workbooks back");
 }
@@ -228,8 +232,8 @@ void TestExport::nothingToExport()
     RecordingPrompter prompter;
     FixedClock clock(Today);
     HoldingsModel model;
-    const ExportOutcome outcome = exportGrid(static_cast<ExportKind>(kind), opened, rowCount,
-                                             model, "▲短线试验", chooser, prompter, clock);
+    const ExportOutcome outcome = exportGrid(static_cast<ExportKind>(kind), opened, rowCount, model,
+                                             "▲短线试验", chooser, prompter, clock);
     QCOMPARE(prompter.informed, QStringList{NoData});
     QVERIFY(chooser.suggested.isEmpty());
     QVERIFY(outcome.status == ExportOutcome::Status::NoData);
@@ -259,8 +263,11 @@ void TestExport::soldOutListStillExports()
                chooser, prompter, clock);
     QCOMPARE(chooser.suggested.size(), 1);
     QCOMPARE(prompter.informed, QStringList{Done});
-    const QJsonArray rows =
-        dumpWorkbook(dir.filePath("empty.xls")).value("sheets")[0].toObject().value("rows").toArray();
+    const QJsonArray rows = dumpWorkbook(dir.filePath("empty.xls"))
+                                .value("sheets")[0]
+                                .toObject()
+                                .value("rows")
+                                .toArray();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(1).toArray().at(0).toArray().at(1).toString(), QStringLiteral("记录数：0"));
 }
@@ -276,8 +283,11 @@ void TestExport::suggestedName_data()
     QTest::newRow("history, caption trimmed")
         << int(ExportKind::History) << QStringLiteral("  ▲中线操作\t")
         << QStringLiteral("▲中线操作_交易明细_20261211");
-    QTest::newRow("monthly results") << int(ExportKind::MonthlyResults) << QStringLiteral("▲长线投资")
-                                     << QStringLiteral("▲长线投资_收益分析_20261211");
+    QTest::newRow("monthly results")
+        << int(ExportKind::MonthlyResults) << QStringLiteral("▲长线投资")
+        << QStringLiteral("▲长线投资_收益分析_20261211");
+    QTest::newRow("watchlist, shared by the accounts")
+        << int(ExportKind::Watchlist) << QString() << QStringLiteral("自选股_20261211");
 }
 
 void TestExport::suggestedName()
@@ -300,12 +310,18 @@ void TestExport::extensionReplaced_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("other extension") << "report.txt" << "report.xls";
-    QTest::newRow("no extension") << "report" << "report.xls";
-    QTest::newRow("already .xls") << "report.xls" << "report.xls";
-    QTest::newRow("two dots") << "report.2026.txt" << "report.2026.xls";
-    QTest::newRow("dot in the folder") << "v1.2/report" << "v1.2/report.xls";
-    QTest::newRow("Chinese name") << "持股.txt" << "持股.xls";
+    QTest::newRow("other extension") << "report.txt"
+                                     << "report.xls";
+    QTest::newRow("no extension") << "report"
+                                  << "report.xls";
+    QTest::newRow("already .xls") << "report.xls"
+                                  << "report.xls";
+    QTest::newRow("two dots") << "report.2026.txt"
+                              << "report.2026.xls";
+    QTest::newRow("dot in the folder") << "v1.2/report"
+                                       << "v1.2/report.xls";
+    QTest::newRow("Chinese name") << "持股.txt"
+                                  << "持股.xls";
 }
 
 void TestExport::extensionReplaced()
@@ -386,7 +402,8 @@ void TestExport::existingWorkbookIsReplacedOnlyWhenConfirmed()
                                        "▲短线试验", chooser, t.prompter, t.clock);
     QVERIFY(outcome.status == ExportOutcome::Status::Cancelled);
     QCOMPARE(t.prompter.asked.size(), 1);
-    QVERIFY2(t.prompter.asked.at(0).contains(QStringLiteral("report.xls")), qPrintable(t.prompter.asked.at(0)));
+    QVERIFY2(t.prompter.asked.at(0).contains(QStringLiteral("report.xls")),
+             qPrintable(t.prompter.asked.at(0)));
     QVERIFY(t.prompter.informed.isEmpty());
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old workbook"));
@@ -423,8 +440,8 @@ void TestExport::failedWriteKeepsTheExistingFile()
     old.write("old workbook");
     old.close();
     ScriptedChooser chooser(old.fileName());
-    const ExportOutcome outcome = exportGrid(ExportKind::History, true, 1, model, "▲短线试验",
-                                             chooser, t.prompter, t.clock);
+    const ExportOutcome outcome =
+        exportGrid(ExportKind::History, true, 1, model, "▲短线试验", chooser, t.prompter, t.clock);
     QVERIFY(outcome.status == ExportOutcome::Status::Failed);
     QCOMPARE(t.prompter.informed.size(), 1);
     QVERIFY2(t.prompter.informed.at(0).startsWith(QStringLiteral("导出失败!\r")),
@@ -492,7 +509,8 @@ void TestExport::historyWorkbook()
     QCOMPARE(sheet.value("name").toString(), QStringLiteral("交易明细"));
 
     // code, name, time, direction, quantity, price, amount, cost, profit
-    compareWithGrid(sheet, model, {"", "", DateTimeFormat, "", "0", "General", "General", "General", "General"},
+    compareWithGrid(sheet, model,
+                    {"", "", DateTimeFormat, "", "0", "General", "General", "General", "General"},
                     {"", "", "", "", "0", "General", "0.00", "General", "0.00"});
 
     const QJsonArray rows = sheet.value("rows").toArray();
@@ -534,9 +552,10 @@ void TestExport::historyWorkbookWithCosts()
     const QJsonObject book = dumpWorkbook(dir.filePath("明细.xls"));
     QCOMPARE(book.value("problems").toArray(), QJsonArray());
     const QJsonObject sheet = book.value("sheets").toArray().at(0).toObject();
-    compareWithGrid(sheet, model,
-                    {"", "", DateTimeFormat, "", "0", "General", "General", "General", "General", "0.00"},
-                    {"", "", "", "", "0", "General", "0.00", "General", "0.00", "0.00"});
+    compareWithGrid(
+        sheet, model,
+        {"", "", DateTimeFormat, "", "0", "General", "General", "General", "General", "0.00"},
+        {"", "", "", "", "0", "General", "0.00", "General", "0.00", "0.00"});
     const QJsonArray rows = sheet.value("rows").toArray();
     QCOMPARE(rows.at(0).toArray().at(9).toArray().at(1).toString(), QStringLiteral("费用"));
     QCOMPARE(rows.at(7).toArray().at(9).toArray().at(1).toDouble(), total);

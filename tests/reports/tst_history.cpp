@@ -92,19 +92,20 @@ void TestHistory::statementText_data()
     QTest::newRow("begin only") << 2 << QDate(2026, 1, 9) << QDate() << QString() << QString()
                                 << QStringLiteral("SELECT * FROM tJXC WHERE CODE=2") +
                                        dayFrom.arg("20260109") + order;
-    QTest::newRow("end only, buys") << 1 << QDate() << QDate(2026, 12, 11)
-                                    << QStringLiteral("买入") << QString()
-                                    << QStringLiteral("SELECT * FROM tJXC WHERE CODE=1") +
-                                           dayTo.arg("20261211") + QStringLiteral(" AND FLAG=1") +
-                                           order;
+    QTest::newRow("end only, buys")
+        << 1 << QDate() << QDate(2026, 12, 11) << QStringLiteral("买入") << QString()
+        << QStringLiteral("SELECT * FROM tJXC WHERE CODE=1") + dayTo.arg("20261211") +
+               QStringLiteral(" AND FLAG=1") + order;
     QTest::newRow("text trimmed, quote doubled")
         << 1 << QDate() << QDate() << QString() << QStringLiteral("  O'Neil\t")
         << QStringLiteral("SELECT * FROM tJXC WHERE CODE=1 AND (GP like '%O''Neil%' OR GPNAME "
-                          "like '%O''Neil%')") + order;
-    QTest::newRow("wildcards kept") << 1 << QDate() << QDate() << QString() << QStringLiteral("0_1%")
-                                    << QStringLiteral("SELECT * FROM tJXC WHERE CODE=1 AND (GP "
-                                                      "like '%0_1%%' OR GPNAME like '%0_1%%')") +
-                                           order;
+                          "like '%O''Neil%')") +
+               order;
+    QTest::newRow("wildcards kept")
+        << 1 << QDate() << QDate() << QString() << QStringLiteral("0_1%")
+        << QStringLiteral("SELECT * FROM tJXC WHERE CODE=1 AND (GP "
+                          "like '%0_1%%' OR GPNAME like '%0_1%%')") +
+               order;
     QTest::newRow("blank text") << 1 << QDate() << QDate() << QString() << QStringLiteral("   ")
                                 << QStringLiteral("SELECT * FROM tJXC WHERE CODE=1") + order;
 }
@@ -140,26 +141,24 @@ void TestHistory::filterPicksRows_data()
                               << QStringList{"sz000001/1", "sz000001/2"};
     QTest::newRow("begin after end")
         << QDate(2012, 4, 1) << QDate(2012, 3, 1) << QString() << QString() << QStringList();
-    QTest::newRow("blank direction is either") << QDate() << QDate() << QString("") << QString()
-                                               << all;
+    QTest::newRow("blank direction is either")
+        << QDate() << QDate() << QString("") << QString() << all;
     QTest::newRow("sells") << QDate() << QDate() << QStringLiteral("卖出") << QString()
                            << QStringList{"sz000001/2", "sh600000/2", "sz000008/2"};
     QTest::newRow("buys") << QDate() << QDate() << QStringLiteral("买入") << QString()
                           << QStringList{"sz000001/1", "sh600008/1"};
     QTest::newRow("part of a code") << QDate() << QDate() << QString() << QStringLiteral("0008")
                                     << QStringList{"sh600008/1", "sz000008/2"};
-    QTest::newRow("part of a name") << QDate() << QDate() << QString() << QStringLiteral("浦发")
-                                    << QStringList{"sh600000/2"};
-    QTest::newRow("name in another case") << QDate() << QDate() << QString()
-                                          << QStringLiteral("st") << QStringList{"sz000008/2"};
+    QTest::newRow("part of a name")
+        << QDate() << QDate() << QString() << QStringLiteral("浦发") << QStringList{"sh600000/2"};
+    QTest::newRow("name in another case")
+        << QDate() << QDate() << QString() << QStringLiteral("st") << QStringList{"sz000008/2"};
     QTest::newRow("Shanghai") << QDate() << QDate() << QString() << QStringLiteral("sh")
                               << QStringList{"sh600008/1", "sh600000/2"};
-    QTest::newRow("Shanghai, upper case") << QDate() << QDate() << QString()
-                                          << QStringLiteral("SH")
+    QTest::newRow("Shanghai, upper case") << QDate() << QDate() << QString() << QStringLiteral("SH")
                                           << QStringList{"sh600008/1", "sh600000/2"};
-    QTest::newRow("all fields") << QDate(2012, 3, 1) << QDate(2012, 3, 31)
-                                << QStringLiteral("卖出") << QStringLiteral("sz")
-                                << QStringList{"sz000001/2"};
+    QTest::newRow("all fields") << QDate(2012, 3, 1) << QDate(2012, 3, 31) << QStringLiteral("卖出")
+                                << QStringLiteral("sz") << QStringList{"sz000001/2"};
 }
 
 void TestHistory::filterPicksRows()
@@ -185,8 +184,7 @@ void TestHistory::quoteInFilterText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("a name with a quote") << QStringLiteral("O'Neil")
-                                         << QStringList{"sz300001/1"};
+    QTest::newRow("a name with a quote") << QStringLiteral("O'Neil") << QStringList{"sz300001/1"};
     QTest::newRow("a statement in the text")
         << QStringLiteral("' OR CODE=2 OR GP like '") << QStringList();
     QTest::newRow("a lone quote") << QStringLiteral("'") << QStringList{"sz300001/1"};
@@ -241,8 +239,8 @@ void TestHistory::footerFigures()
                           model.displayText(last, HistoryModel::Je),
                           model.displayText(last, HistoryModel::Sy)}),
              footer);
-    for (int c : {HistoryModel::GpName, HistoryModel::DtDate, HistoryModel::Flag,
-                  HistoryModel::Dj, HistoryModel::Cbj})
+    for (int c : {HistoryModel::GpName, HistoryModel::DtDate, HistoryModel::Flag, HistoryModel::Dj,
+                  HistoryModel::Cbj})
         QCOMPARE(model.displayText(last, c), QString());
     QCOMPARE(model.flags(model.index(last, 0)), Qt::ItemFlags(Qt::ItemIsEnabled));
 }
@@ -258,8 +256,7 @@ void TestHistory::sameTimeKeepsJournalOrder()
     RecordingPrompter prompter;
     const HistoryResult result =
         queryHistory(AccountCode(1), HistoryFilter{}, ledger.ledger(), prompter);
-    QCOMPARE(listed(result),
-             QStringList({"sh600000/1", "sz000002/1", "sz000001/1", "sz000002/2"}));
+    QCOMPARE(listed(result), QStringList({"sh600000/1", "sz000002/1", "sz000001/1", "sz000002/2"}));
     QVERIFY(result.rows.at(1).autoId < result.rows.at(2).autoId);
 }
 
@@ -267,8 +264,9 @@ void TestHistory::rowValues()
 {
     TestLedger ledger;
     ledger.addTrade(1, "sz000001", "平安银行", 1, 1000, 10.5, 0, "2012-03-05 09:30:05");
-    ledger.exec(QStringLiteral("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
-                               "(1,'sz000001','平安银行',1,10.045,10.05,9.5,2,'2012-03-06 14:00:00')"));
+    ledger.exec(
+        QStringLiteral("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
+                       "(1,'sz000001','平安银行',1,10.045,10.05,9.5,2,'2012-03-06 14:00:00')"));
     RecordingPrompter prompter;
     const HistoryResult result =
         queryHistory(AccountCode(1), HistoryFilter{}, ledger.ledger(), prompter);
@@ -316,10 +314,10 @@ void TestHistory::displayTexts()
     // a sell without a cost shows no cost price, and its whole price as profit
     QCOMPARE(rowCells(model, 2), QStringList({"600000", "浦发银行", "2012/3/7 14:00:00", "卖出",
                                               "100", "12", "1200", "", "1200"}));
-    QCOMPARE(rowCells(model, 3), QStringList({"000002", "万科A", "2012/3/8 10:00:00", "",
-                                              "100", "8", "800", "", ""}));
-    QCOMPARE(rowCells(model, 4), QStringList({"记录数：4", "", "", "", "-500", "", "-5101.00",
-                                              "", "1524.00"}));
+    QCOMPARE(rowCells(model, 3),
+             QStringList({"000002", "万科A", "2012/3/8 10:00:00", "", "100", "8", "800", "", ""}));
+    QCOMPARE(rowCells(model, 4),
+             QStringList({"记录数：4", "", "", "", "-500", "", "-5101.00", "", "1524.00"}));
     QCOMPARE(model.data(model.index(0, HistoryModel::Je), Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));
 }
@@ -333,7 +331,8 @@ void TestHistory::unreadableJournal()
     const HistoryResult result =
         queryHistory(AccountCode(1), HistoryFilter{}, ledger.ledger(), prompter);
     QCOMPARE(prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tJXC")});
+             QStringList{msg::ReadTableFailed +
+                         QStringLiteral("\r账本语句执行出错\rno such table: tJXC")});
     QVERIFY(!result.opened);
     QVERIFY(result.rows.isEmpty());
 }
@@ -343,12 +342,12 @@ void TestHistory::costsOfAnAccountByTheRules_data()
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QStringList>("footer");
     // 记录数, quantity, amount, profit, costs: the costs add up whatever the direction
-    QTest::newRow("both directions") << ""
-        << QStringList({"记录数：3", "-500", "-4600.00", "390.72", "17.71"});
+    QTest::newRow("both directions")
+        << "" << QStringList({"记录数：3", "-500", "-4600.00", "390.72", "17.71"});
     QTest::newRow("sells only") << "卖出"
-        << QStringList({"记录数：1", "400", "4400.00", "390.72", "7.24"});
+                                << QStringList({"记录数：1", "400", "4400.00", "390.72", "7.24"});
     QTest::newRow("buys only") << "买入"
-        << QStringList({"记录数：2", "900", "9000.00", "0.00", "10.47"});
+                               << QStringList({"记录数：2", "900", "9000.00", "0.00", "10.47"});
 }
 
 // Rows with costs (tFee) and one bought before the rules were on (no costs row): each
@@ -361,33 +360,40 @@ void TestHistory::costsOfAnAccountByTheRules()
     t.addTrade(1, "sh600000", "浦发银行", 1, 100, 10, 0, "2026-11-30 10:00:00");
     t.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
            "(1,'sh600000','浦发银行',800,11,8000,1,'2026-12-01 10:00:00')");
-    t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),10.39,0,0.08)");
+    t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES "
+           "(last_insert_rowid(),10.39,0,0.08)");
     t.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
            "(1,'sh600000','浦发银行',400,11,4400,10.0051,2,'2026-12-02 10:00:00')");
-    t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,2.2,0.04)");
+    t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES "
+           "(last_insert_rowid(),5,2.2,0.04)");
     RecordingPrompter prompter;
     const HistoryFilter f = filter({}, {}, direction, {});
     t.takeStatements();
     const HistoryResult result = queryHistory(AccountCode(1), f, t.ledger(), prompter, true);
     QCOMPARE(t.takeStatements(),
-             QStringList{"SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY FROM "
-                         "tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE CODE=1" +
-                         QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(journalFlag(*f.direction)) : QString()) +
-                         " ORDER BY dtDate,AutoID"});
+             QStringList{
+                 "SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY,"
+                 "tSaleCost.Amount AS CB FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID "
+                 "LEFT JOIN tSaleCost ON tSaleCost.JXCID=tJXC.AutoID WHERE CODE=1" +
+                 QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(journalFlag(*f.direction))
+                                     : QString()) +
+                 " ORDER BY dtDate,AutoID"});
     QVERIFY(result.opened);
 
     HistoryModel model;
     model.setShowCosts(true);
     model.setRows(result.rows, f.direction.has_value());
     QCOMPARE(model.columnCount(), 10);
-    QCOMPARE(model.headerData(HistoryModel::Fee, Qt::Horizontal).toString(), QStringLiteral("费用"));
+    QCOMPARE(model.headerData(HistoryModel::Fee, Qt::Horizontal).toString(),
+             QStringLiteral("费用"));
     for (int row = 0; row < model.dataRowCount(); ++row) {
         const HistoryRow &r = result.rows.at(row);
         if (r.autoId == 1) // bought before the rules: no costs, an empty cell
             QCOMPARE(model.data(model.index(row, HistoryModel::Fee)).toString(), QString());
         if (r.side == TradeSide::Sell) {
             // (11 − 10.0051) × 400 − 7.24
-            QCOMPARE(model.data(model.index(row, HistoryModel::Sy)).toString(), QStringLiteral("390.72"));
+            QCOMPARE(model.data(model.index(row, HistoryModel::Sy)).toString(),
+                     QStringLiteral("390.72"));
         }
     }
     const int footerRow = model.dataRowCount();
@@ -401,7 +407,6 @@ void TestHistory::costsOfAnAccountByTheRules()
     model.setShowCosts(false);
     QCOMPARE(model.columnCount(), 9);
 }
-
 
 int main(int argc, char **argv)
 {

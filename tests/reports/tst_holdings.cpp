@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "market/StockQuote.h"
 #include "reports/AccountSummary.h"
 #include "reports/HoldingsModel.h"
 #include "reports/HoldingsValuation.h"
@@ -116,6 +117,7 @@ private slots:
     void workedExample();
     void floatingProfitNetOfCosts();
     void todaysBuysAreNotSellable();
+    void zeroPriceIsValuedAtPreviousClose_data();
     void zeroPriceIsValuedAtPreviousClose();
     void soldOutStockHasNoRow();
     void renamedStockIsOneRow();
@@ -177,11 +179,12 @@ void TestHoldings::workedExample()
     QCOMPARE(r.summary->rate, QStringLiteral("1.6"));
 
     const QString gp = QStringLiteral("sz000001");
-    QCOMPARE(f.ledger.takeStatements(),
-             QStringList({QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=1 and flag=1"),
-                          statement(BoughtSql, gp), statement(BoughtTodaySql, gp),
-                          statement(SoldSql, gp), statement(CostSql, gp),
-                          QStringLiteral("SELECT YE,Init From tAccount WHERE CODE=1")}));
+    QCOMPARE(
+        f.ledger.takeStatements(),
+        QStringList({QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=1 and flag=1"),
+                     statement(BoughtSql, gp), statement(BoughtTodaySql, gp),
+                     statement(SoldSql, gp), statement(CostSql, gp),
+                     QStringLiteral("SELECT YE,Init From tAccount WHERE CODE=1")}));
     QCOMPARE(f.server.requestedTargets(), QStringList{QStringLiteral("/list=sz000001")});
 }
 
@@ -194,10 +197,12 @@ void TestHoldings::floatingProfitNetOfCosts()
     const QString gp = QStringLiteral("sh600000");
     f.ledger.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
                   "(1,'sh600000','浦发银行',1000,10,10000,1,'2026-12-01 10:00:00')");
-    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,0,0.1)");
+    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES "
+                  "(last_insert_rowid(),5,0,0.1)");
     f.ledger.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,cbj,flag,dtDate) VALUES "
                   "(1,'sh600000','浦发银行',400,11,4400,10.0051,2,'2026-12-02 10:00:00')");
-    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,2.2,0.04)");
+    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES "
+                  "(last_insert_rowid(),5,2.2,0.04)");
     f.store(1, gp, 600, 10.0051);
     f.ledger.exec("UPDATE tAccount SET YE=94387.66 WHERE Code=1");
     f.quote(gp, QStringLiteral("浦发银行"), QStringLiteral("12.00"));
@@ -213,15 +218,18 @@ void TestHoldings::floatingProfitNetOfCosts()
     QCOMPARE(r.summary->profit, QStringLiteral("1587.66"));
     QCOMPARE(*r.rows.at(0).ykl, 15.87); // of the 10005.10 spent
     QVERIFY(f.ledger.takeStatements().contains(
-        "SELECT SUM(IIF(tJXC.flag=2,tJXC.je-IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0),0)),"
+        "SELECT "
+        "SUM(IIF(tJXC.flag=2,tJXC.je-IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0),0)),"
         "SUM(IIF(tJXC.flag=1,tJXC.je+IFNULL(tFee.Commission+tFee.StampDuty+tFee.TransferFee,0),0)) "
-        "FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE tJXC.code=1 AND tJXC.GP='sh600000'"));
+        "FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID WHERE tJXC.code=1 AND "
+        "tJXC.GP='sh600000'"));
 
     // a cost price that does not come out even: 1000 more at 35.24 for 9.16 (35.24916),
     // held at 35.24, is 9.16 down, not the 9.20 that the four-decimal cost price gives
     f.ledger.exec("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
                   "(1,'sz000001','平安银行',1000,35.24,35240,1,'2026-12-03 10:00:00')");
-    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),8.81,0,0.35)");
+    f.ledger.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES "
+                  "(last_insert_rowid(),8.81,0,0.35)");
     f.store(1, "sz000001", 1000, 35.2492);
     f.quote("sz000001", QStringLiteral("平安银行"), QStringLiteral("35.24"));
     const HoldingsRefresh uneven =
@@ -229,7 +237,8 @@ void TestHoldings::floatingProfitNetOfCosts()
     QCOMPARE(uneven.rows.size(), 2);
     QCOMPARE(formatFixed2(uneven.rows.at(0).fdyk), QStringLiteral("-9.16"));
 
-    // reckoned plainly, the two-decimal cost price and the gross sale miss by 4.30 (000001 sorts first)
+    // reckoned plainly, the two-decimal cost price and the gross sale miss by 4.30 (000001 sorts
+    // first)
     const HoldingsRefresh plain = f.refresh();
     QCOMPARE(formatFixed2(plain.rows.at(1).fdyk), QStringLiteral("1591.96"));
 }
@@ -250,20 +259,48 @@ void TestHoldings::todaysBuysAreNotSellable()
     QCOMPARE(r.rows.at(0).kmsl, 1000);
 }
 
+void TestHoldings::zeroPriceIsValuedAtPreviousClose_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("quoted at 0") << "0.00"
+                                 << "00";
+    QTest::newRow("marked suspended, quoted at a stale price") << "13.00"
+                                                               << "03";
+}
+
+// A suspended security is valued at its previous close and says so; its name reads as
+// people read it, while the journal keeps the service's padded name.
 void TestHoldings::zeroPriceIsValuedAtPreviousClose()
 {
+    QFETCH(QString, price);
+    QFETCH(QString, status);
+
     Fixture f;
-    f.buy(QStringLiteral("sz000002"), QStringLiteral("万科A"), 200, 10);
+    const QString padded = QStringLiteral("万 科Ａ");
+    f.buy(QStringLiteral("sz000002"), padded, 200, 10);
     f.store(1, QStringLiteral("sz000002"), 200, 10);
-    f.quote(QStringLiteral("sz000002"), QStringLiteral("万科A"), QStringLiteral("0.00"),
-            QStringLiteral("11.55"));
+    QStringList fields =
+        parseQuote(quoteReply(QStringLiteral("sz000002"),
+                              {padded, QStringLiteral("0"), QStringLiteral("11.55"), price}))
+            .fields;
+    fields[StockQuote::StatusField] = status;
+    f.server.setQuote(QStringLiteral("sz000002"),
+                      QStringLiteral("var hq_str_sz000002=\"%1\";\n").arg(fields.join(',')));
 
     const HoldingsRefresh r = f.refresh();
     QCOMPARE(r.rows.size(), 1);
+    QVERIFY(r.rows.at(0).suspended);
     QCOMPARE(r.rows.at(0).curDj, 11.55);
     QCOMPARE(r.rows.at(0).cgje, 200 * 11.55);
     QCOMPARE(r.rows.at(0).fdyk, 310.0);
     QCOMPARE(r.summary->marketValue, QStringLiteral("2310.00"));
+
+    HoldingsModel model;
+    model.setRows(r.rows);
+    QCOMPARE(model.displayText(0, HoldingsModel::GpName), QStringLiteral("万科A(停牌)"));
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT GPName FROM tJXC")), padded);
 }
 
 void TestHoldings::soldOutStockHasNoRow()
@@ -356,18 +393,35 @@ void TestHoldings::quoteFailureKeepsEarlierRows_data()
     QTest::newRow("not found") << 200 << QByteArray("var hq_str_sz000004=\"\";\n")
                                << msg::QuoteNotFound;
     QTest::newRow("server error") << 500 << QByteArray("oops")
-                                   << msg::ReadQuoteFailed + QStringLiteral("\r行情服务器回复了错误状态 HTTP 500\rHTTP 500");
-    QTest::newRow("three fields") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00\";\n")
-                                  << msg::ReadTableFailed +
-                                         QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 3 fields");
+                                  << msg::ReadQuoteFailed +
+                                         QStringLiteral(
+                                             "\r行情服务器回复了错误状态 HTTP 500\rHTTP 500");
+    // a garbled reply is a failed quote, not a failed statement
+    QTest::newRow("three fields")
+        << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00\";\n")
+        << msg::ReadQuoteFailed +
+               QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 3 fields");
     // a price and a previous close, but cut off before the order book: no full quote
-    QTest::newRow("ten fields") << 200
-                                << QByteArray("var hq_str_sz000004=\"a,10.00,10.00,10.50,10.80,9.90,"
-                                              "10.49,10.50,100,1000\";\n")
-                                << msg::ReadTableFailed +
-                                       QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 10 fields");
-    QTest::newRow("no double quote") << 200 << QByteArray("var hq_str_sz000004=a,1,2,3,4,5;\n")
-                                     << msg::ReadTableFailed + QStringLiteral("\r行情数据格式不正确\rmalformed quote reply");
+    QTest::newRow("ten fields")
+        << 200
+        << QByteArray("var hq_str_sz000004=\"a,10.00,10.00,10.50,10.80,9.90,"
+                      "10.49,10.50,100,1000\";\n")
+        << msg::ReadTableFailed +
+               QStringLiteral("\r行情数据格式不正确\rmalformed quote reply: 10 fields");
+    QTest::newRow("no double quote")
+        << 200 << QByteArray("var hq_str_sz000004=a,1,2,3,4,5;\n")
+        << msg::ReadQuoteFailed + QStringLiteral("\r行情数据格式不正确\rmalformed quote reply");
+    // a figure that cannot be true is never valued (it overflowed the market value)
+    const QString absurd = msg::ReadQuoteFailed +
+                           QStringLiteral("\r行情数据超出合理范围\rabsurd quote figure: field ");
+    QTest::newRow("price 1e308") << 200
+                                 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00,1e308\";\n")
+                                 << absurd + QStringLiteral("3 is 1e308");
+    QTest::newRow("price nan") << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,2.00,nan\";\n")
+                               << absurd + QStringLiteral("3 is nan");
+    QTest::newRow("previous close beyond a million")
+        << 200 << QByteArray("var hq_str_sz000004=\"a,1.00,1000000.01,0.00\";\n")
+        << absurd + QStringLiteral("2 is 1000000.01");
 }
 
 void TestHoldings::quoteFailureKeepsEarlierRows()
@@ -377,8 +431,8 @@ void TestHoldings::quoteFailureKeepsEarlierRows()
     QFETCH(QString, message);
 
     Fixture f;
-    for (const QString &gp : {QStringLiteral("sz000001"), QStringLiteral("sz000004"),
-                              QStringLiteral("sz000006")}) {
+    for (const QString &gp :
+         {QStringLiteral("sz000001"), QStringLiteral("sz000004"), QStringLiteral("sz000006")}) {
         f.buy(gp, QStringLiteral("股票") + gp, 100, 10);
         f.store(1, gp, 100, 10);
         f.quote(gp, QStringLiteral("股票") + gp, QStringLiteral("10.00"));
@@ -403,7 +457,8 @@ void TestHoldings::firstFailureOfTheWalkIsShown_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("rows");
 
-    const QString storeFailure = msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rinteger overflow");
+    const QString storeFailure =
+        msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rinteger overflow");
     QTest::newRow("quote before statement")
         << QStringLiteral("sz000004") << QStringLiteral("sz000006") << msg::QuoteNotFound
         << QStringList{QStringLiteral("000001")};
@@ -423,8 +478,8 @@ void TestHoldings::firstFailureOfTheWalkIsShown()
     QFETCH(QStringList, rows);
 
     Fixture f;
-    for (const QString &gp : {QStringLiteral("sz000001"), QStringLiteral("sz000004"),
-                              QStringLiteral("sz000006")}) {
+    for (const QString &gp :
+         {QStringLiteral("sz000001"), QStringLiteral("sz000004"), QStringLiteral("sz000006")}) {
         f.buy(gp, QStringLiteral("股票") + gp, 100, 10);
         f.store(1, gp, 100, 10);
         f.quote(gp, QStringLiteral("股票") + gp, QStringLiteral("10.00"));
@@ -449,7 +504,8 @@ void TestHoldings::unreadableStoreEndsValuation()
 
     const HoldingsRefresh r = f.refresh();
     QCOMPARE(f.prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tStore")});
+             QStringList{msg::ReadTableFailed +
+                         QStringLiteral("\r账本语句执行出错\rno such table: tStore")});
     QVERIFY(r.listOpened);
     QCOMPARE(r.listRowCount, 1);
     QVERIFY(r.rows.isEmpty());
@@ -465,7 +521,8 @@ void TestHoldings::unreadableListIsNotOpened()
 
     const HoldingsRefresh r = f.refresh();
     QCOMPARE(f.prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tJXC")});
+             QStringList{msg::ReadTableFailed +
+                         QStringLiteral("\r账本语句执行出错\rno such table: tJXC")});
     QVERIFY(!r.listOpened);
     QCOMPARE(r.listRowCount, 0);
     QVERIFY(!r.summary.has_value());
@@ -515,7 +572,8 @@ void TestHoldings::unreadableAccountUpdatesMarketValueOnly()
     RecordingPrompter prompter;
     const AccountSummaryTexts s = computeSummary(AccountCode(1), 7200, ledger.ledger(), prompter);
     QCOMPARE(prompter.informed,
-             QStringList{msg::ReadTableFailed + QStringLiteral("\r账本语句执行出错\rno such table: tAccount")});
+             QStringList{msg::ReadTableFailed +
+                         QStringLiteral("\r账本语句执行出错\rno such table: tAccount")});
     QVERIFY(!s.accountRead);
     QCOMPARE(s.marketValue, QStringLiteral("7200.00"));
     QVERIFY(s.cash.isEmpty() && s.total.isEmpty() && s.rate.isEmpty());
@@ -539,18 +597,17 @@ void TestHoldings::modelTexts()
 
     QCOMPARE(model.columnCount(), 9);
     QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(model.captions(),
-             QStringList({"证券代码", "证券名称", "成本价", "当前价", "证券数量", "可卖数量",
-                          "持股市值", "浮动盈亏", "盈亏率(%)"}));
+    QCOMPARE(model.captions(), QStringList({"证券代码", "证券名称", "成本价", "当前价", "证券数量",
+                                            "可卖数量", "持股市值", "浮动盈亏", "盈亏率(%)"}));
     QCOMPARE(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("持股市值"));
 
-    QCOMPARE(rowCells(model, 0), QStringList({"000001", "平安银行", "10", "12", "600", "600", "7200.00",
-                                       "1600.00", "16"}));
+    QCOMPARE(rowCells(model, 0), QStringList({"000001", "平安银行", "10", "12", "600", "600",
+                                              "7200.00", "1600.00", "16"}));
     // cost 8.47, (8.125 - 8.47) × 500 = -172.5 of 4236.8 paid
     QCOMPARE(rowCells(model, 1), QStringList({"600000", "浦发银行", "8.47", "8.125", "500", "300",
-                                       "4062.50", "-172.50", "-4.07"}));
-    QCOMPARE(rowCells(model, 2), QStringList({"记录数：2", "", "", "", "1100", "900", "11262.50",
-                                       "1427.50", ""}));
+                                              "4062.50", "-172.50", "-4.07"}));
+    QCOMPARE(rowCells(model, 2),
+             QStringList({"记录数：2", "", "", "", "1100", "900", "11262.50", "1427.50", ""}));
 
     QVERIFY(!model.isFooterRow(1));
     QVERIFY(model.isFooterRow(2));
@@ -589,9 +646,8 @@ void TestHoldings::batchedQuotesGiveTheOneByOneOutcome_data()
     const QByteArray notFound("var hq_str_sz000002=\"\";\n");
     const QString all = QStringLiteral("/list=sh600000,sz000001,sz000002,sz000004");
 
-    QTest::newRow("one not found")
-        << 100 << CodeReplies{{"/list=sz000002", {200, notFound}}} << 1
-        << QStringList{"000001", "600000"} << msg::QuoteNotFound;
+    QTest::newRow("one not found") << 100 << CodeReplies{{"/list=sz000002", {200, notFound}}} << 1
+                                   << QStringList{"000001", "600000"} << msg::QuoteNotFound;
     QTest::newRow("a line missing from the reply")
         << 100
         << CodeReplies{{all, {200, line("sh600000") + line("sz000001") + line("sz000004")}},
@@ -599,8 +655,9 @@ void TestHoldings::batchedQuotesGiveTheOneByOneOutcome_data()
         << 1 << QStringList{"000001", "600000"} << msg::QuoteNotFound;
     QTest::newRow("lines out of order")
         << 100
-        << CodeReplies{{all, {200, line("sz000004") + line("sz000002") + line("sz000001") +
-                                       line("sh600000")}}}
+        << CodeReplies{{all,
+                        {200, line("sz000004") + line("sz000002") + line("sz000001") +
+                                  line("sh600000")}}}
         << 1 << QStringList{"000001", "000002", "000004", "600000"} << QString();
     QTest::newRow("a failing request of two codes")
         << 2 << CodeReplies{{"/list=sz000004", {500, "oops"}}}
@@ -608,15 +665,17 @@ void TestHoldings::batchedQuotesGiveTheOneByOneOutcome_data()
         << QStringList{"000001", "000002", "600000"}
         << msg::ReadQuoteFailed + QStringLiteral("|HTTP 500");
     QTest::newRow("the first code refused")
-        << 100 << CodeReplies{{"/list=sh600000", {503, "busy"}}} << 1 + 4
-        << QStringList{} << msg::ReadQuoteFailed + QStringLiteral("|HTTP 503");
+        << 100 << CodeReplies{{"/list=sh600000", {503, "busy"}}} << 1 + 4 << QStringList{}
+        << msg::ReadQuoteFailed + QStringLiteral("|HTTP 503");
     const QByteArray page("<html>maintenance</html>\n");
     QTest::newRow("a reply without the service's line form")
         << 100
-        << CodeReplies{{all, {200, page}}, {"/list=sh600000", {200, page}},
-                       {"/list=sz000001", {200, page}}, {"/list=sz000002", {200, page}},
+        << CodeReplies{{all, {200, page}},
+                       {"/list=sh600000", {200, page}},
+                       {"/list=sz000001", {200, page}},
+                       {"/list=sz000002", {200, page}},
                        {"/list=sz000004", {200, page}}}
-        << 1 << QStringList{} << msg::ReadTableFailed + QStringLiteral("|no double quote");
+        << 1 << QStringList{} << msg::ReadQuoteFailed + QStringLiteral("|no double quote");
 }
 
 void TestHoldings::batchedQuotesGiveTheOneByOneOutcome()

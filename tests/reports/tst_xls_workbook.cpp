@@ -22,8 +22,14 @@ namespace {
 const QString Python = QStringLiteral("/usr/bin/python3");
 constexpr int ProcessTimeoutMs = 300000;
 
-XlsCell text(const QString &t) { return XlsCell::fromText(t); }
-XlsCell num(double n, const QString &format = {}) { return XlsCell::fromNumber(n, format); }
+XlsCell text(const QString &t)
+{
+    return XlsCell::fromText(t);
+}
+XlsCell num(double n, const QString &format = {})
+{
+    return XlsCell::fromNumber(n, format);
+}
 
 XlsTable makeTable(const QString &name, const QStringList &headers,
                    const QVector<QVector<XlsCell>> &rows, const QVector<int> &widths = {})
@@ -64,8 +70,7 @@ XlsTable sstBoundaryTable(int freeBytes, bool wideNext)
 QJsonValue expectedCell(const XlsCell &cell, bool bold)
 {
     switch (cell.kind) {
-    case XlsCell::Kind::Empty:
-        break;
+    case XlsCell::Kind::Empty: break;
     case XlsCell::Kind::Text:
         if (cell.text.isEmpty())
             break;
@@ -112,10 +117,10 @@ QJsonArray expectedSheets(const XlsTable &table)
             rows.append(expectedRow(headerCells, true));
         for (int i = 0; i < perSheet && next < table.rows.size(); ++i, ++next)
             rows.append(expectedRow(table.rows[next], false));
-        sheets.append(QJsonObject{
-            {"name", XlsWorkbook::sheetName(table.sheetName, int(sheets.size()))},
-            {"widths", widths},
-            {"rows", rows}});
+        sheets.append(
+            QJsonObject{{"name", XlsWorkbook::sheetName(table.sheetName, int(sheets.size()))},
+                        {"widths", widths},
+                        {"rows", rows}});
     } while (next < table.rows.size());
     return sheets;
 }
@@ -154,7 +159,8 @@ QJsonObject dumpWorkbook(const QString &path)
 
 QString compact(const QJsonValue &v)
 {
-    const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+    const QJsonDocument doc =
+        v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
     QString s = QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
     return s.size() > 300 ? s.left(300) + QStringLiteral("...") : s;
 }
@@ -183,7 +189,8 @@ void compareSheets(const QJsonArray &actual, const QJsonArray &expected)
 
 // Takes whatever it is given, at most `perCall` bytes a call and `total` bytes in all;
 // past that it reports `exhausted` (0 or -1).
-class ChokingDevice : public QIODevice {
+class ChokingDevice : public QIODevice
+{
 public:
     ChokingDevice(qint64 perCall, qint64 total, qint64 exhausted)
         : m_perCall(perCall), m_total(total), m_exhausted(exhausted)
@@ -208,7 +215,8 @@ private:
 
 } // namespace
 
-class TestXlsWorkbook : public QObject {
+class TestXlsWorkbook : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -281,8 +289,8 @@ void TestXlsWorkbook::roundTrip_data()
     QTest::newRow("number formats")
         << makeTable("格式", {"f"},
                      {{num(1.5, "0.00"), num(2.5, "0"), num(3.5, "General"), num(4.5, "")},
-                      {num(1234567.891, "#,##0.00"), num(0.1234, "0.00%"),
-                       num(99.5, "0.00\"元\""), num(-5.25, "0.00;[Red]-0.00")},
+                      {num(1234567.891, "#,##0.00"), num(0.1234, "0.00%"), num(99.5, "0.00\"元\""),
+                       num(-5.25, "0.00;[Red]-0.00")},
                       {num(6.5, "0.00"), num(7.5, "0")}})
         << false;
     QTest::newRow("latin-1 and wide texts")
@@ -403,17 +411,21 @@ void TestXlsWorkbook::failures_data()
     const XlsTable small = numberedTable(10, {"代码", "数量", "价格"});
     const XlsTable large = numberedTable(20000, {"代码", "数量", "价格"});
 
-    QTest::newRow("file opened read-only") << small << "read-only file" << "not open for writing";
-    QTest::newRow("buffer never opened") << small << "closed buffer" << "not open for writing";
-    QTest::newRow("no device") << small << "null" << "no device";
+    QTest::newRow("file opened read-only") << small << "read-only file"
+                                           << "not open for writing";
+    QTest::newRow("buffer never opened") << small << "closed buffer"
+                                         << "not open for writing";
+    QTest::newRow("no device") << small << "null"
+                               << "no device";
     // A small workbook stays in the file's buffer until the flush reports the full disk.
-    QTest::newRow("disk full, buffered") << small << "/dev/full" << "writing the workbook failed";
+    QTest::newRow("disk full, buffered") << small << "/dev/full"
+                                         << "writing the workbook failed";
     QTest::newRow("disk full, written through") << large << "/dev/full"
                                                 << "writing the workbook failed";
-    QTest::newRow("device stops taking bytes")
-        << small << "choking returning 0" << "writing the workbook failed after 1000 of";
-    QTest::newRow("device reports an error")
-        << small << "choking returning -1" << "writing the workbook failed after 1000 of";
+    QTest::newRow("device stops taking bytes") << small << "choking returning 0"
+                                               << "writing the workbook failed after 1000 of";
+    QTest::newRow("device reports an error") << small << "choking returning -1"
+                                             << "writing the workbook failed after 1000 of";
 
     QStringList wideHeaders;
     for (int c = 0; c < 257; ++c)
@@ -430,7 +442,8 @@ void TestXlsWorkbook::failures_data()
         XlsTable t = makeTable("格式", {"a"}, {});
         for (int i = 0; i < 4000; ++i)
             t.rows.append({num(i, QStringLiteral("0\"#%1\"").arg(i))});
-        QTest::newRow("4,000 number formats") << t << "buffer" << "different number formats";
+        QTest::newRow("4,000 number formats") << t << "buffer"
+                                              << "different number formats";
     }
 }
 

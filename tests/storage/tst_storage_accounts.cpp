@@ -10,14 +10,15 @@
 #include "storage/LoginService.h"
 #include "storage/PasswordScrambler.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace yanlan;
+using yanlan::test::engineInTransaction;
 using yanlan::test::RecordingPrompter;
+using yanlan::test::rowsAsText;
 using yanlan::test::TestLedger;
 using yanlan::test::WatchingPrompter;
-using yanlan::test::engineInTransaction;
-using yanlan::test::rowsAsText;
 
 namespace {
 
@@ -239,6 +240,12 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
 
     TestLedger t;
     seedAccounts(t);
+    for (int code = 1; code <= 3; ++code)
+        t.exec(QStringLiteral(
+                   "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day)"
+                   " VALUES (%1,'sz000001','示例股份',1,9.5,100,950,'2026-12-13 10:00:00',"
+                   "'2026-12-13')")
+                   .arg(code));
     const auto before = allAccounts(t);
     const QString name = before[account - 1].first().section('|', 1, 1);
     RecordingPrompter prompter;
@@ -250,7 +257,7 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
         t.takeStatements(),
         (QStringList{"UPDATE tAccount SET YE=" + amount + ",Init=" + amount + " WHERE CODE=" + d,
                      "DELETE FROM tJXC WHERE CODE=" + d, "DELETE FROM tStore WHERE CODE=" + d,
-                     "DELETE FROM tDaily WHERE CODE=" + d}));
+                     "DELETE FROM tDaily WHERE CODE=" + d, "DELETE FROM tOrder WHERE CODE=" + d}));
     QCOMPARE(prompter.asked, QStringList{question});
     QCOMPARE(prompter.informed, QStringList{QStringLiteral("初始化成功!")});
 
@@ -259,6 +266,10 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
         if (other != account)
             QCOMPARE(after[other - 1], before[other - 1]);
     }
+    // its orders go with its trades; the other accounts keep theirs
+    QCOMPARE(t.scalar(QStringLiteral(
+                 "SELECT group_concat(Code) FROM (SELECT Code FROM tOrder ORDER BY Code)")),
+             QStringList({"1", "2", "3"}).filter(QRegularExpression("^(?!" + d + "$)")).join(','));
     // the title stays the saved one, whatever the field held
     QCOMPARE(after[account - 1], QStringList{d + '|' + name + '|' + amount + '|' + amount});
 }
@@ -288,6 +299,7 @@ void TestStorageAccounts::reinitialiseFailureRollsBackAll_data()
     QTest::newRow("journal delete fails") << failTrigger("BEFORE DELETE ON tJXC") << 2;
     QTest::newRow("holdings delete fails") << failTrigger("BEFORE DELETE ON tStore") << 3;
     QTest::newRow("daily record delete fails") << failTrigger("BEFORE DELETE ON tDaily") << 4;
+    QTest::newRow("orders delete fails") << failTrigger("BEFORE DELETE ON tOrder") << 5;
 }
 
 void TestStorageAccounts::reinitialiseFailureRollsBackAll()
@@ -297,6 +309,10 @@ void TestStorageAccounts::reinitialiseFailureRollsBackAll()
 
     TestLedger t;
     seedAccounts(t);
+    // a waiting order of the account, which reinitialising deletes with the rest
+    t.exec(QStringLiteral(
+        "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day)"
+        " VALUES (2,'sz000001','示例股份',1,9.5,100,950,'2026-12-13 10:00:00','2026-12-13')"));
     t.exec(trigger);
     const auto before = allAccounts(t);
     WatchingPrompter prompter(t.ledger());
@@ -350,10 +366,9 @@ void TestStorageAccounts::changePassword_data()
         << "abc"
         << "" << QList<bool>{} << QStringList{"对不起,新密码不一致!"} << "123456";
     const QStringList notGbk{QStringLiteral("对不起,密码只能包含中文、字母、数字和常用符号!")};
-    QTest::newRow("new password outside GBK")
-        << QString() << "123456"
-        << "😀"
-        << "😀" << QList<bool>{} << notGbk << "123456";
+    QTest::newRow("new password outside GBK") << QString() << "123456"
+                                              << "😀"
+                                              << "😀" << QList<bool>{} << notGbk << "123456";
     QTest::newRow("new password partly outside GBK")
         << QString() << "123456"
         << "abก"

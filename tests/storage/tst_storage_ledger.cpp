@@ -79,7 +79,8 @@ QStringList layoutOf(const QString &path)
                 QSqlQuery info(db);
                 info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
                 while (info.next())
-                    columns << info.value(1).toString() + QLatin1Char(' ') + info.value(2).toString();
+                    columns << info.value(1).toString() + QLatin1Char(' ') +
+                                   info.value(2).toString();
                 out << table + QStringLiteral(": ") + columns.join(QStringLiteral(", "));
             }
             db.close();
@@ -165,11 +166,10 @@ void TestStorageLedger::refusesWhatIsNotALedger()
     } else if (kind == QLatin1String("empty")) {
         QVERIFY(writeAll(path, QByteArray()));
     } else if (kind == QLatin1String("other tables")) {
-        QVERIFY(makeLedger(path, {QStringLiteral("CREATE TABLE tOther (x INTEGER)"),
-                                  QStringLiteral("DROP TABLE tUser"),
-                                  QStringLiteral("DROP TABLE tAccount"),
-                                  QStringLiteral("DROP TABLE tStore"),
-                                  QStringLiteral("DROP TABLE tJXC")}));
+        QVERIFY(makeLedger(
+            path, {QStringLiteral("CREATE TABLE tOther (x INTEGER)"),
+                   QStringLiteral("DROP TABLE tUser"), QStringLiteral("DROP TABLE tAccount"),
+                   QStringLiteral("DROP TABLE tStore"), QStringLiteral("DROP TABLE tJXC")}));
     } else if (kind == QLatin1String("three tables")) {
         QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tStore")}));
     }
@@ -219,9 +219,10 @@ void TestStorageLedger::freshLedgerContents()
     QCOMPARE(users.text(0, "pwd"), scrambleTypedPassword(InitialPassword));
 
     LedgerRows accounts;
-    QVERIFY2(ledger.select(QStringLiteral("SELECT Code, Name, YE, Init FROM tAccount ORDER BY Code"),
-                           accounts, &error),
-             qPrintable(error));
+    QVERIFY2(
+        ledger.select(QStringLiteral("SELECT Code, Name, YE, Init FROM tAccount ORDER BY Code"),
+                      accounts, &error),
+        qPrintable(error));
     QCOMPARE(accounts.rowCount(), 3);
     int row = 0;
     for (const AccountCode account : AccountCode::all()) {
@@ -244,9 +245,12 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
 {
     // a ledger as the first version of the program made it: the four tables only
     const QString path = freshPath();
-    QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
-                              QStringLiteral("DROP TABLE tRule"),
-                              QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
+    QVERIFY(makeLedger(
+        path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
+               QStringLiteral("DROP TABLE tRule"), QStringLiteral("DROP TABLE tPositionCost"),
+               QStringLiteral("DROP TABLE tSaleCost"), QStringLiteral("DROP TABLE tDayStart"),
+               QStringLiteral("DROP TABLE tWatch"), QStringLiteral("DROP TABLE tOrder"),
+               QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
     QVERIFY(!older.join(QLatin1Char('\n')).contains(QStringLiteral("tDaily")));
@@ -269,8 +273,9 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
                      qPrintable(error));
             QCOMPARE(rows.integer(0, 0), 1);
         }
-        QVERIFY2(ledger.select(QStringLiteral("SELECT YE FROM tAccount WHERE Code=2"), rows, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            ledger.select(QStringLiteral("SELECT YE FROM tAccount WHERE Code=2"), rows, &error),
+            qPrintable(error));
         QCOMPARE(rows.number(0, 0), 5.0);
         ledger.close();
         current = layoutOf(path);
@@ -280,10 +285,15 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
     QStringList originals = current;
     originals.removeIf([](const QString &t) {
         return t.startsWith(QStringLiteral("tDaily:")) || t.startsWith(QStringLiteral("tFee:")) ||
-               t.startsWith(QStringLiteral("tRule:"));
+               t.startsWith(QStringLiteral("tRule:")) ||
+               t.startsWith(QStringLiteral("tPositionCost:")) ||
+               t.startsWith(QStringLiteral("tSaleCost:")) ||
+               t.startsWith(QStringLiteral("tDayStart:")) ||
+               t.startsWith(QStringLiteral("tWatch:")) || t.startsWith(QStringLiteral("tOrder:"));
     });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 7);
+    QCOMPARE(current.size(), 12);
+    QVERIFY(current.contains(QStringLiteral("tWatch: GP TEXT, GPName TEXT, Seq INTEGER")));
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
                                             "Benchmark NUMERIC")));
@@ -374,7 +384,8 @@ void TestStorageLedger::toolCommandLine_data()
     const QString file = QStringLiteral("Sys.dat");
     QTest::newRow("create") << QStringList{"create", file} << false << true;
     QTest::newRow("create over an existing file") << QStringList{"create", file} << true << false;
-    QTest::newRow("create with the trade rules") << QStringList{"create", "--rules", file} << false << true;
+    QTest::newRow("create with the trade rules")
+        << QStringList{"create", "--rules", file} << false << true;
     QTest::newRow("rules without a path") << QStringList{"create", "--rules"} << false << false;
     QTest::newRow("rules with an existing file")
         << QStringList{"create", "--rules", file} << true << false;
@@ -442,7 +453,8 @@ bool runRaw(const QString &path, const QStringList &statements, QStringList *fir
 {
     bool ok = true;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
         db.setDatabaseName(path);
         ok = db.open();
         QSqlQuery q(db);
@@ -472,8 +484,8 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce_data()
 {
     QTest::addColumn<QStringList>("olderIndexes");
     QTest::newRow("no indexes at all") << QStringList{};
-    QTest::newRow("the earlier journal index")
-        << QStringList{QStringLiteral("CREATE INDEX ix_tJXC_account_flag_code ON tJXC (Code, flag, GP)")};
+    QTest::newRow("the earlier journal index") << QStringList{
+        QStringLiteral("CREATE INDEX ix_tJXC_account_flag_code ON tJXC (Code, flag, GP)")};
 }
 
 void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
@@ -486,10 +498,11 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
         QStringLiteral("CREATE TABLE tUser (code TEXT, pwd TEXT)"),
         QStringLiteral("CREATE TABLE tAccount (Code INTEGER, Name TEXT, YE NUMERIC, Init NUMERIC)"),
         QStringLiteral("CREATE TABLE tStore (CODE INTEGER, GP TEXT, SL INTEGER, CBJ NUMERIC)"),
-        QStringLiteral("CREATE TABLE tJXC (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, Code SMALLINT,"
-                       " GP VARCHAR(50) COLLATE NOCASE, sl INTEGER, dj DECIMAL(19,4), je DECIMAL(19,4),"
-                       " cbj DECIMAL(19,4), memo VARCHAR(255), dtDate DATETIME, flag SMALLINT,"
-                       " GPName VARCHAR(255))")};
+        QStringLiteral(
+            "CREATE TABLE tJXC (AutoID INTEGER PRIMARY KEY AUTOINCREMENT, Code SMALLINT,"
+            " GP VARCHAR(50) COLLATE NOCASE, sl INTEGER, dj DECIMAL(19,4), je DECIMAL(19,4),"
+            " cbj DECIMAL(19,4), memo VARCHAR(255), dtDate DATETIME, flag SMALLINT,"
+            " GPName VARCHAR(255))")};
     older << olderIndexes << QStringLiteral("BEGIN");
     for (int i = 0; i < 300; ++i)
         older << QStringLiteral("INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag,dtDate) VALUES "
@@ -499,7 +512,8 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
                      .arg(1 + i % 2);
     older << QStringLiteral("COMMIT");
     QVERIFY(runRaw(path, older));
-    const QString rowsSql = QStringLiteral("SELECT count(*)||'/'||sum(AutoID)||'/'||sum(je) FROM tJXC");
+    const QString rowsSql =
+        QStringLiteral("SELECT count(*)||'/'||sum(AutoID)||'/'||sum(je) FROM tJXC");
     QStringList before;
     QVERIFY(runRaw(path, {rowsSql}, &before));
 
@@ -508,11 +522,14 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
     ledger.close();
 
     QStringList indexes;
-    QVERIFY(runRaw(path, {QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
-                                         "name NOT LIKE 'sqlite%' ORDER BY name")},
+    QVERIFY(runRaw(path,
+                   {QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                   "name NOT LIKE 'sqlite%' ORDER BY name")},
                    &indexes));
     QCOMPARE(indexes, QStringList({QStringLiteral("ix_tJXC_account_date"),
                                    QStringLiteral("ix_tJXC_valuation"),
+                                   QStringLiteral("ix_tOrder_account_placed"),
+                                   QStringLiteral("ix_tOrder_state_code"),
                                    QStringLiteral("ix_tStore_account_code")}));
     QStringList after;
     QVERIFY(runRaw(path, {rowsSql}, &after));
@@ -520,16 +537,18 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
     // what the valuation reads of the journal comes from the index alone
     QStringList plan;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
         db.setDatabaseName(path);
         QVERIFY(db.open());
         QSqlQuery q(db);
         for (const QString &sql :
              {QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM(IIF(JE IS NULL,0,JE)) FROM tJXC "
                              "WHERE code=1 AND flag=1 AND GP='sz000001'"),
-              QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM((IIF(DJ IS NULL,0,DJ)-IIF(CBJ IS "
-                             "NULL,0,CBJ))*IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=1 AND flag=2 AND "
-                             "GP='sz000001'"),
+              QStringLiteral(
+                  "SELECT SUM(IIF(SL IS NULL,0,SL)),SUM((IIF(DJ IS NULL,0,DJ)-IIF(CBJ IS "
+                  "NULL,0,CBJ))*IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=1 AND flag=2 AND "
+                  "GP='sz000001'"),
               QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=1 and flag=1")}) {
             QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql));
             QString steps;
@@ -543,7 +562,8 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
     QSqlDatabase::removeDatabase(QStringLiteral("plan"));
     QCOMPARE(plan.size(), 3);
     for (const QString &steps : plan)
-        QVERIFY2(steps.contains(QStringLiteral("COVERING INDEX ix_tJXC_valuation")), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("COVERING INDEX ix_tJXC_valuation")),
+                 qPrintable(steps));
 
     // opened again, a ledger that is up to date is not written to
     const QByteArray counter = changeCounter(path);
@@ -565,9 +585,10 @@ void TestStorageLedger::longStatementLetsTheScreenIn()
     int calls = 0;
     setWaitHook([&calls] { ++calls; });
     LedgerRows rows;
-    const bool ok = ledger.select(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-                                                 "SELECT x+1 FROM n WHERE x<500000) SELECT count(*) FROM n"),
-                                  rows, &error);
+    const bool ok =
+        ledger.select(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                     "SELECT x+1 FROM n WHERE x<500000) SELECT count(*) FROM n"),
+                      rows, &error);
     setWaitHook({});
     QVERIFY2(ok, qPrintable(error));
     QCOMPARE(rows.integer(0, 0), 500000);

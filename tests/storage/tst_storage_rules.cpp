@@ -53,8 +53,8 @@ QStringList tableRows(Ledger &ledger, const QString &table)
 {
     LedgerRows rows;
     QString error;
-    if (!ledger.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1"), rows,
-                       &error))
+    if (!ledger.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1"),
+                       rows, &error))
         qFatal("%s", qPrintable(error));
     return rowsAsText(rows);
 }
@@ -85,7 +85,8 @@ void TestStorageRules::olderLedgerGainsTheTablesOnOpening()
     QString error;
     QVERIFY(createLedgerFile(path, &error));
     rawExec(path, {"DROP TRIGGER tJXC_deletes_its_fee", "DROP TABLE tFee", "DROP TABLE tRule",
-                   "INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag) VALUES (1,'sz000001','平安银行',100,10,1000,1)",
+                   "INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag) VALUES "
+                   "(1,'sz000001','平安银行',100,10,1000,1)",
                    "INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',100,10)",
                    "UPDATE tAccount SET YE=99000 WHERE Code=1"});
 
@@ -112,8 +113,8 @@ void TestStorageRules::olderLedgerGainsTheTablesOnOpening()
     QCOMPARE(tableRows(ledger, "tJXC").size(), 1);
     LedgerRows columns;
     QVERIFY(ledger.select("SELECT * FROM tJXC", columns, &error));
-    QCOMPARE(columns.columns(), QStringList({"AutoID", "Code", "GP", "sl", "dj", "je", "cbj", "memo",
-                                             "dtDate", "flag", "GPName"}));
+    QCOMPARE(columns.columns(), QStringList({"AutoID", "Code", "GP", "sl", "dj", "je", "cbj",
+                                             "memo", "dtDate", "flag", "GPName"}));
     // every account trades plainly
     AccountRules rules;
     QVERIFY(loadAccountRules(ledger, rules, &error));
@@ -127,7 +128,8 @@ void TestStorageRules::openingTwiceChangesNothing()
 {
     TestLedger t;
     const QStringList objects = schemaObjects(t.ledger());
-    t.exec("INSERT INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES (2,1,0.03,1,1)");
+    t.exec("INSERT INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES "
+           "(2,1,0.03,1,1)");
     t.ledger().close();
     QVERIFY(t.ledger().open(t.path()));
     QVERIFY(t.ledger().open(t.path()));
@@ -169,14 +171,26 @@ void TestStorageRules::rulesSavedPerAccount_data()
     QTest::addColumn<QString>("minimum");
     QTest::addColumn<bool>("sessions");
     QTest::addColumn<QString>("statement");
-    QTest::newRow("defaults on for 中线操作") << 2 << true << "0.025" << "5" << false
-        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES (2,1,0.025,5,0)";
-    QTest::newRow("own rates and sessions") << 1 << true << " 0.0185 " << "0.1" << true
-        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES (1,1,0.0185,0.1,1)";
-    QTest::newRow("switched off") << 3 << false << "0.025" << "5.00" << false
-        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES (3,0,0.025,5,0)";
-    QTest::newRow("no commission") << 3 << true << "0" << "0" << false
-        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES (3,1,0,0,0)";
+    QTest::newRow("defaults on for 中线操作")
+        << 2 << true << "0.025"
+        << "5" << false
+        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) "
+           "VALUES (2,1,0.025,5,0)";
+    QTest::newRow("own rates and sessions")
+        << 1 << true << " 0.0185 "
+        << "0.1" << true
+        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) "
+           "VALUES (1,1,0.0185,0.1,1)";
+    QTest::newRow("switched off")
+        << 3 << false << "0.025"
+        << "5.00" << false
+        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) "
+           "VALUES (3,0,0.025,5,0)";
+    QTest::newRow("no commission")
+        << 3 << true << "0"
+        << "0" << false
+        << "INSERT OR REPLACE INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) "
+           "VALUES (3,1,0,0,0)";
 }
 
 void TestStorageRules::rulesSavedPerAccount()
@@ -189,11 +203,13 @@ void TestStorageRules::rulesSavedPerAccount()
     QFETCH(QString, statement);
     TestLedger t;
     RecordingPrompter prompter;
-    QVERIFY(saveTradeRules(AccountCode(account), enabled, rate, minimum, sessions, t.ledger(), prompter));
+    QVERIFY(saveTradeRules(AccountCode(account), enabled, rate, minimum, sessions, t.ledger(),
+                           prompter));
     QCOMPARE(t.takeStatements(), QStringList{statement});
     QCOMPARE(prompter.all, QStringList({"请确认是否保存交易规则", "保存成功!"}));
     // saved twice: still one row
-    QVERIFY(saveTradeRules(AccountCode(account), enabled, rate, minimum, sessions, t.ledger(), prompter));
+    QVERIFY(saveTradeRules(AccountCode(account), enabled, rate, minimum, sessions, t.ledger(),
+                           prompter));
     QCOMPARE(t.scalar("SELECT COUNT(*) FROM tRule"), QString("1"));
 
     AccountRules rules;
@@ -217,14 +233,22 @@ void TestStorageRules::badRuleNumbersAreRefused_data()
     QTest::addColumn<QString>("message");
     const QString badRate = "对不起,佣金费率应为0到100之间的数!";
     const QString badMinimum = "对不起,最低佣金应为不小于0的金额!";
-    QTest::newRow("empty rate") << "" << "5" << badRate;
-    QTest::newRow("negative rate") << "-0.1" << "5" << badRate;
-    QTest::newRow("rate of 100 %") << "100" << "5" << badRate;
-    QTest::newRow("rate with letters") << "0.02a" << "5" << badRate;
-    QTest::newRow("two points") << "0.0.2" << "5" << badRate;
-    QTest::newRow("empty minimum") << "0.025" << "" << badMinimum;
-    QTest::newRow("negative minimum") << "0.025" << "-5" << badMinimum;
-    QTest::newRow("exponent minimum") << "0.025" << "5e3" << badMinimum;
+    QTest::newRow("empty rate") << ""
+                                << "5" << badRate;
+    QTest::newRow("negative rate") << "-0.1"
+                                   << "5" << badRate;
+    QTest::newRow("rate of 100 %") << "100"
+                                   << "5" << badRate;
+    QTest::newRow("rate with letters") << "0.02a"
+                                       << "5" << badRate;
+    QTest::newRow("two points") << "0.0.2"
+                                << "5" << badRate;
+    QTest::newRow("empty minimum") << "0.025"
+                                   << "" << badMinimum;
+    QTest::newRow("negative minimum") << "0.025"
+                                      << "-5" << badMinimum;
+    QTest::newRow("exponent minimum") << "0.025"
+                                      << "5e3" << badMinimum;
 }
 
 void TestStorageRules::badRuleNumbersAreRefused()
@@ -242,10 +266,12 @@ void TestStorageRules::badRuleNumbersAreRefused()
 void TestStorageRules::reinitialiseDropsFeesKeepsRules()
 {
     TestLedger t;
-    t.exec("INSERT INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES (1,1,0.025,5,0),(2,1,0.025,5,0)");
+    t.exec("INSERT INTO tRule (Code,Enabled,CommissionRate,MinCommission,SessionsOnly) VALUES "
+           "(1,1,0.025,5,0),(2,1,0.025,5,0)");
     for (int account : {1, 2}) {
         t.addTrade(account, "sh600000", "浦发银行", 1, 1000, 10, 0, "2026-12-01 10:00:00");
-        t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES (last_insert_rowid(),5,0,0.1)");
+        t.exec("INSERT INTO tFee (JXCID,Commission,StampDuty,TransferFee) VALUES "
+               "(last_insert_rowid(),5,0,0.1)");
     }
     RecordingPrompter prompter;
     AccountRules rules;
@@ -254,7 +280,8 @@ void TestStorageRules::reinitialiseDropsFeesKeepsRules()
     QVERIFY(rules.hasFees[0] && rules.hasFees[1] && !rules.hasFees[2]);
 
     QVERIFY(reinitialiseAccount(AccountCode(2), "50000", "中线操作", t.ledger(), prompter));
-    QCOMPARE(t.scalar("SELECT COUNT(*) FROM tFee INNER JOIN tJXC ON tJXC.AutoID=tFee.JXCID WHERE tJXC.Code=1"),
+    QCOMPARE(t.scalar("SELECT COUNT(*) FROM tFee INNER JOIN tJXC ON tJXC.AutoID=tFee.JXCID WHERE "
+                      "tJXC.Code=1"),
              QString("1"));
     QCOMPARE(t.scalar("SELECT COUNT(*) FROM tFee"), QString("1"));
     QCOMPARE(tableRows(t.ledger(), "tRule"), QStringList({"1|1|0.025|5|0", "2|1|0.025|5|0"}));

@@ -194,9 +194,10 @@ void TestStorageScramble::chineseTypedPasswordGoesThroughGbk_data()
 
     QTest::newRow("two characters")
         << QStringLiteral("密码") << QByteArray("\xc3\xdc\xc2\xeb") << QStringLiteral("密码");
-    QTest::newRow("mixed, padded")
-        << QStringLiteral(" 密码abc ") << QByteArray("\xc3\xdc\xc2\xeb" "ABC")
-        << QStringLiteral("密码ABC");
+    QTest::newRow("mixed, padded") << QStringLiteral(" 密码abc ")
+                                   << QByteArray("\xc3\xdc\xc2\xeb"
+                                                 "ABC")
+                                   << QStringLiteral("密码ABC");
     // 乤 is 81 61 in GBK: its second byte is 'a' and must not be upper-cased
     QTest::newRow("trail byte in a-z")
         << QStringLiteral("乤a") << QByteArray("\x81\x61\x41") << QStringLiteral("乤A");

@@ -136,8 +136,10 @@ void TestStorageStatements::iifInSet_data()
     QTest::addColumn<QString>("before"); // SL of the holding, as a literal
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("no quantity yet") << "NULL" << "100";
-    QTest::newRow("some quantity") << "50" << "150";
+    QTest::newRow("no quantity yet") << "NULL"
+                                     << "100";
+    QTest::newRow("some quantity") << "50"
+                                   << "150";
 }
 
 void TestStorageStatements::iifInSet()
@@ -155,7 +157,8 @@ void TestStorageStatements::iifInSet()
                                 &error),
              qPrintable(error));
     QCOMPARE(t.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")), after);
-    QCOMPARE(t.scalar(QStringLiteral("SELECT CBJ FROM tStore WHERE CODE=1")), QStringLiteral("10.5"));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT CBJ FROM tStore WHERE CODE=1")),
+             QStringLiteral("10.5"));
 }
 
 void TestStorageStatements::textComparesIgnoreCase_data()
@@ -163,10 +166,8 @@ void TestStorageStatements::textComparesIgnoreCase_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("= upper finds lower")
-        << "SELECT COUNT(*) FROM tJXC WHERE GP='SZ000001'" << 3;
-    QTest::newRow("= lower finds upper")
-        << "SELECT COUNT(*) FROM tJXC WHERE GP='sh600000'" << 1;
+    QTest::newRow("= upper finds lower") << "SELECT COUNT(*) FROM tJXC WHERE GP='SZ000001'" << 3;
+    QTest::newRow("= lower finds upper") << "SELECT COUNT(*) FROM tJXC WHERE GP='sh600000'" << 1;
     QTest::newRow("IN") << "SELECT COUNT(*) FROM tJXC WHERE GP IN ('SZ000002','x')" << 2;
     QTest::newRow("LIKE prefix") << "SELECT COUNT(*) FROM tJXC WHERE GP LIKE 'SZ%'" << 5;
     QTest::newRow("LIKE Chinese") << "SELECT COUNT(*) FROM tJXC WHERE GPName LIKE '%万科%'" << 2;
@@ -177,8 +178,7 @@ void TestStorageStatements::textComparesIgnoreCase_data()
     QTest::newRow("DISTINCT folds case") << "SELECT COUNT(DISTINCT GP) FROM tJXC" << 3;
     QTest::newRow("holding") << "SELECT COUNT(*) FROM TSTORE WHERE gp='SZ000001'" << 1;
     QTest::newRow("user") << "SELECT COUNT(*) FROM TUSER WHERE CODE='ADMIN'" << 1;
-    QTest::newRow("account title")
-        << "SELECT COUNT(*) FROM tAccount WHERE Name='中线操作'" << 1;
+    QTest::newRow("account title") << "SELECT COUNT(*) FROM tAccount WHERE Name='中线操作'" << 1;
 }
 
 void TestStorageStatements::textComparesIgnoreCase()
@@ -220,17 +220,30 @@ void TestStorageStatements::columnNamesInAnyCase_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("as declared, read upper")
-        << "SELECT Code, Name, YE FROM tAccount WHERE Code=2" << "NAME" << "中线操作";
-    QTest::newRow("upper, read lower")
-        << "SELECT CODE, NAME FROM TACCOUNT WHERE CODE=2" << "name" << "中线操作";
-    QTest::newRow("lower, read mixed")
-        << "select code, name from taccount where code=2" << "Name" << "中线操作";
-    QTest::newRow("star, read upper") << "SELECT * FROM TUSER" << "PWD" << "EKBHCZIPGBFO";
-    QTest::newRow("star, read mixed") << "SELECT * FROM tuser" << "Code" << "Admin";
-    QTest::newRow("number") << "SELECT YE FROM tAccount WHERE CODE=3" << "ye" << "100000";
-    QTest::newRow("alias") << "SELECT SUM(ye) AS Total FROM tAccount" << "TOTAL" << "300000";
-    QTest::newRow("expression") << "SELECT SUM(Init) FROM tAccount" << "sum(init)" << "300000";
+    QTest::newRow("as declared, read upper") << "SELECT Code, Name, YE FROM tAccount WHERE Code=2"
+                                             << "NAME"
+                                             << "中线操作";
+    QTest::newRow("upper, read lower") << "SELECT CODE, NAME FROM TACCOUNT WHERE CODE=2"
+                                       << "name"
+                                       << "中线操作";
+    QTest::newRow("lower, read mixed") << "select code, name from taccount where code=2"
+                                       << "Name"
+                                       << "中线操作";
+    QTest::newRow("star, read upper") << "SELECT * FROM TUSER"
+                                      << "PWD"
+                                      << "EKBHCZIPGBFO";
+    QTest::newRow("star, read mixed") << "SELECT * FROM tuser"
+                                      << "Code"
+                                      << "Admin";
+    QTest::newRow("number") << "SELECT YE FROM tAccount WHERE CODE=3"
+                            << "ye"
+                            << "100000";
+    QTest::newRow("alias") << "SELECT SUM(ye) AS Total FROM tAccount"
+                           << "TOTAL"
+                           << "300000";
+    QTest::newRow("expression") << "SELECT SUM(Init) FROM tAccount"
+                                << "sum(init)"
+                                << "300000";
 }
 
 void TestStorageStatements::columnNamesInAnyCase()
@@ -251,12 +264,18 @@ void TestStorageStatements::nothingReadsAsZero_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("column");
 
-    QTest::newRow("SUM over no rows") << "SELECT SUM(je) AS total FROM tJXC WHERE Code=9" << "total";
-    QTest::newRow("SUM of no holdings") << "SELECT SUM(SL) FROM tStore WHERE CODE=3" << "sum(sl)";
-    QTest::newRow("NULL number") << "SELECT cbj FROM tJXC WHERE flag=1" << "cbj";
-    QTest::newRow("NULL text") << "SELECT memo FROM tJXC WHERE flag=1" << "memo";
-    QTest::newRow("no rows at all") << "SELECT je FROM tJXC WHERE Code=9" << "je";
-    QTest::newRow("unknown column") << "SELECT je FROM tJXC" << "nope";
+    QTest::newRow("SUM over no rows") << "SELECT SUM(je) AS total FROM tJXC WHERE Code=9"
+                                      << "total";
+    QTest::newRow("SUM of no holdings") << "SELECT SUM(SL) FROM tStore WHERE CODE=3"
+                                        << "sum(sl)";
+    QTest::newRow("NULL number") << "SELECT cbj FROM tJXC WHERE flag=1"
+                                 << "cbj";
+    QTest::newRow("NULL text") << "SELECT memo FROM tJXC WHERE flag=1"
+                               << "memo";
+    QTest::newRow("no rows at all") << "SELECT je FROM tJXC WHERE Code=9"
+                                    << "je";
+    QTest::newRow("unknown column") << "SELECT je FROM tJXC"
+                                    << "nope";
 }
 
 void TestStorageStatements::nothingReadsAsZero()
@@ -285,9 +304,8 @@ void TestStorageStatements::journalDateDefaultsToLocalNow()
     const QDateTime stored = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QVERIFY2(stored.isValid(), qPrintable(stamp));
     const qint64 apart = stored.secsTo(QDateTime::currentDateTime());
-    QVERIFY2(apart >= -2 && apart <= 5, qPrintable(QStringLiteral("%1 is %2 s from now")
-                                                        .arg(stamp)
-                                                        .arg(apart)));
+    QVERIFY2(apart >= -2 && apart <= 5,
+             qPrintable(QStringLiteral("%1 is %2 s from now").arg(stamp).arg(apart)));
 }
 
 void TestStorageStatements::sameSecondKeepsInsertionOrder()
@@ -316,15 +334,17 @@ void TestStorageStatements::failureCarriesEngineMessage_data()
         << "DELETE FROM tJXC" << false << "boom";
     QTest::newRow("trigger refuses an insert")
         << "CREATE TRIGGER t BEFORE INSERT ON tJXC BEGIN SELECT RAISE(ABORT,'交易失败'); END"
-        << "INSERT INTO tJXC (Code,GP,sl,flag) VALUES (1,'sz000002',100,1)" << false
-        << "交易失败";
+        << "INSERT INTO tJXC (Code,GP,sl,flag) VALUES (1,'sz000002',100,1)" << false << "交易失败";
     QTest::newRow("trigger refuses an update")
         << "CREATE TRIGGER t BEFORE UPDATE ON tAccount BEGIN SELECT RAISE(ABORT,'frozen'); END"
         << "UPDATE tAccount SET YE=YE-1050 WHERE Code=1" << false << "frozen";
-    QTest::newRow("missing table") << "" << "SELECT * FROM tNope" << true << "no such table: tNope";
-    QTest::newRow("syntax") << "" << "SELEC * FROM tJXC" << true << "syntax error";
-    QTest::newRow("unknown function") << "" << "SELECT nosuch(GP) FROM tJXC" << true
-                                      << "no such function: nosuch";
+    QTest::newRow("missing table") << ""
+                                   << "SELECT * FROM tNope" << true << "no such table: tNope";
+    QTest::newRow("syntax") << ""
+                            << "SELEC * FROM tJXC" << true << "syntax error";
+    QTest::newRow("unknown function")
+        << ""
+        << "SELECT nosuch(GP) FROM tJXC" << true << "no such function: nosuch";
 }
 
 void TestStorageStatements::failureCarriesEngineMessage()
@@ -398,8 +418,8 @@ void TestStorageStatements::traceFileGetsOneLinePerStatement()
     QVERIFY(traced.ledger().execute(QStringLiteral("UPDATE tAccount\nSET YE=1\r\nWHERE Code=3"),
                                     &error));
     QVERIFY(untraced.ledger().execute(QStringLiteral("UPDATE tAccount SET YE=2"), &error));
-    QVERIFY(traced.ledger().select(QStringLiteral("SELECT GPName FROM tJXC WHERE GPName LIKE '%万科%'"),
-                                   rows, &error));
+    QVERIFY(traced.ledger().select(
+        QStringLiteral("SELECT GPName FROM tJXC WHERE GPName LIKE '%万科%'"), rows, &error));
 
     QFile file(trace);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -109,8 +109,8 @@ void TestStorageTransactions::failedStepUndoesEarlierSteps()
     {
         LedgerTransaction transaction(ledger);
         QVERIFY(transaction.begin(&error));
-        QVERIFY(ledger.execute(QStringLiteral("UPDATE tAccount SET YE=YE-1050 WHERE Code=1"),
-                               &error));
+        QVERIFY(
+            ledger.execute(QStringLiteral("UPDATE tAccount SET YE=YE-1050 WHERE Code=1"), &error));
         QVERIFY(!ledger.execute(
             QStringLiteral("INSERT INTO tJXC (Code,GP,sl,flag) VALUES (1,'sz000001',100,1)"),
             &error));
@@ -129,7 +129,8 @@ void TestStorageTransactions::commitPersists()
     {
         LedgerTransaction transaction(ledger);
         QVERIFY(transaction.begin(&error));
-        QVERIFY(ledger.execute(QStringLiteral("UPDATE tAccount SET YE=98950 WHERE Code=1"), &error));
+        QVERIFY(
+            ledger.execute(QStringLiteral("UPDATE tAccount SET YE=98950 WHERE Code=1"), &error));
         QVERIFY2(transaction.commit(&error), qPrintable(error));
         QVERIFY(!ledger.inTransaction());
         // a second commit has nothing to commit
@@ -232,7 +233,8 @@ void TestStorageTransactions::lockedLedgerFailsAfterTheBusyTimeout()
     QCOMPARE(run(&error), !blocked);
     if (blocked) {
         // the usual cause in the user's words first, then the engine's text
-        QVERIFY2(error.startsWith(QStringLiteral("账本正被其他程序使用(已锁定),请稍后再试\r")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("账本正被其他程序使用(已锁定),请稍后再试\r")),
+                 qPrintable(error));
         QVERIFY2(error.contains(QLatin1String("locked")), qPrintable(error));
     }
 

@@ -12,7 +12,11 @@ namespace yanlan::test {
 class RecordingPrompter : public Prompter
 {
 public:
-    void inform(const QString &text) override { informed << text; all << text; }
+    void inform(const QString &text) override
+    {
+        informed << text;
+        all << text;
+    }
     bool confirm(const QString &text) override
     {
         asked << text;
@@ -24,7 +28,13 @@ public:
         askedDefaultNo << text;
         return confirm(text);
     }
-    void clear() { informed.clear(); asked.clear(); askedDefaultNo.clear(); all.clear(); }
+    void clear()
+    {
+        informed.clear();
+        asked.clear();
+        askedDefaultNo.clear();
+        all.clear();
+    }
 
     QStringList informed;
     QStringList asked; // every question, those defaulting to No included

@@ -8,8 +8,7 @@ namespace yanlan::test {
 
 namespace {
 
-template <typename Cell>
-QStringList joinedRows(int rowCount, int columnCount, Cell cell)
+template <typename Cell> QStringList joinedRows(int rowCount, int columnCount, Cell cell)
 {
     QStringList out;
     for (int r = 0; r < rowCount; ++r) {

@@ -11,7 +11,6 @@ class LedgerRows;
 
 namespace yanlan::test {
 
-
 // A row's cells as the model shows them, column by column.
 QStringList rowCells(const QAbstractItemModel &model, int row, int role = Qt::DisplayRole);
 

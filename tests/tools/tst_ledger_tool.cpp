@@ -86,7 +86,8 @@ bool crashWhileWriting(const QString &path)
 }
 
 // A trade as the program books it: journal row, position and cash together.
-void trade(test::TestLedger &t, int account, const QString &code, int flag, int quantity, double price)
+void trade(test::TestLedger &t, int account, const QString &code, int flag, int quantity,
+           double price)
 {
     const double amount = quantity * price;
     t.addTrade(account, code, QStringLiteral("示例股份"), flag, quantity, price, price,
@@ -146,18 +147,26 @@ void TestLedgerTool::commandLine_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: yanlan-ledger COMMAND" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: yanlan-ledger COMMAND"
+                            << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0
-                               << QStringLiteral("yanlan-ledger %1\n").arg(QLatin1String(Version)) << "";
-    QTest::newRow("create --help") << QStringList{"create", "--help"} << 0
-                                   << "Usage: yanlan-ledger create [options] PATH" << "";
+                               << QStringLiteral("yanlan-ledger %1\n").arg(QLatin1String(Version))
+                               << "";
+    QTest::newRow("create --help")
+        << QStringList{"create", "--help"} << 0 << "Usage: yanlan-ledger create [options] PATH"
+        << "";
     QTest::newRow("check --help") << QStringList{"check", "--help"} << 0
-                                  << "Usage: yanlan-ledger check [options] PATH" << "";
-    QTest::newRow("backup --help") << QStringList{"backup", "--help"} << 0
-                                   << "Usage: yanlan-ledger backup [options] PATH DEST" << "";
-    QTest::newRow("no command") << QStringList{} << 2 << "" << "对不起,缺少命令";
-    QTest::newRow("unknown command") << QStringList{"repair", "x"} << 2 << "" << "对不起,没有命令 repair";
-    QTest::newRow("check without a file") << QStringList{"check"} << 2 << "" << "对不起,check 要 1 个参数";
+                                  << "Usage: yanlan-ledger check [options] PATH"
+                                  << "";
+    QTest::newRow("backup --help")
+        << QStringList{"backup", "--help"} << 0 << "Usage: yanlan-ledger backup [options] PATH DEST"
+        << "";
+    QTest::newRow("no command") << QStringList{} << 2 << ""
+                                << "对不起,缺少命令";
+    QTest::newRow("unknown command") << QStringList{"repair", "x"} << 2 << ""
+                                     << "对不起,没有命令 repair";
+    QTest::newRow("check without a file") << QStringList{"check"} << 2 << ""
+                                          << "对不起,check 要 1 个参数";
     QTest::newRow("backup with one file") << QStringList{"backup", "a"} << 2 << ""
                                           << "对不起,backup 要 2 个参数";
     QTest::newRow("create with two files") << QStringList{"create", "a", "b"} << 2 << ""
@@ -165,11 +174,13 @@ void TestLedgerTool::commandLine_data()
     QTest::newRow("unknown option") << QStringList{"check", "--deep", "a"} << 2 << ""
                                     << "对不起,Unknown option";
     // %w: the folder the tool runs in
-    QTest::newRow("create in a missing folder") << QStringList{"create", "missing/Sys.dat"} << 1 << ""
-                                                << "对不起,不能新建账本:文件夹 %w/missing 不存在\n";
-    QTest::newRow("check a missing ledger") << QStringList{"check", "Sys.dat"} << 1
-                                            << "不能作为账本打开:Sys.dat 不存在\nSys.dat 中发现 1 个问题\n"
-                                            << "";
+    QTest::newRow("create in a missing folder")
+        << QStringList{"create", "missing/Sys.dat"} << 1 << ""
+        << "对不起,不能新建账本:文件夹 %w/missing 不存在\n";
+    QTest::newRow("check a missing ledger")
+        << QStringList{"check", "Sys.dat"} << 1
+        << "不能作为账本打开:Sys.dat 不存在\nSys.dat 中发现 1 个问题\n"
+        << "";
 }
 
 void TestLedgerTool::commandLine()
@@ -216,11 +227,13 @@ void TestLedgerTool::check_data()
     QTest::newRow("sold more than bought")
         << QStringList{"UPDATE tJXC SET sl=400 WHERE Code=2 AND flag=2",
                        "UPDATE tStore SET SL=-100 WHERE CODE=2"}
-        << QStringList{"账户 2 sz000002: 持股数量为负:-100", "账户 2 sz000002: 卖出 400 多于买入 300"};
+        << QStringList{"账户 2 sz000002: 持股数量为负:-100",
+                       "账户 2 sz000002: 卖出 400 多于买入 300"};
     QTest::newRow("cash a cent off")
         << QStringList{"UPDATE tAccount SET YE=YE+0.01 WHERE Code=2"}
-        << QStringList{"账户 2: 现金 100117.01,应为 初始资金 100000.00 − 买入 2403.00 − 费用 0.00 + "
-                       "卖出 2520.00 = 100117.00"};
+        << QStringList{
+               "账户 2: 现金 100117.01,应为 初始资金 100000.00 − 买入 2403.00 − 费用 0.00 + "
+               "卖出 2520.00 = 100117.00"};
     QTest::newRow("cash of an untouched account")
         << QStringList{"UPDATE tAccount SET YE=99000 WHERE Code=3"}
         << QStringList{"账户 3: 现金 99000.00,应为 初始资金 100000.00 − 买入 0.00 − 费用 0.00 + "
@@ -231,39 +244,68 @@ void TestLedgerTool::check_data()
                        "UPDATE tAccount SET YE=YE+733 WHERE Code=1"}
         << QStringList{"账户 1 sh600000: 交易明细第 3 行的交易类型 3 既非买入(1)也非卖出(2)"};
     // the costs of each trade (tFee) come out of the cash too
-    QTest::newRow("costs booked")
-        << QStringList{"INSERT INTO tFee VALUES (1, 5, 0, 0.08)", "INSERT INTO tFee VALUES (2, 5, 2.3, NULL)",
-                       "UPDATE tAccount SET YE=YE-12.38 WHERE Code=1"}
-        << QStringList{};
+    QTest::newRow("costs booked") << QStringList{"INSERT INTO tFee VALUES (1, 5, 0, 0.08)",
+                                                 "INSERT INTO tFee VALUES (2, 5, 2.3, NULL)",
+                                                 "UPDATE tAccount SET YE=YE-12.38 WHERE Code=1"}
+                                  << QStringList{};
     QTest::newRow("costs not taken from the cash")
         << QStringList{"INSERT INTO tFee VALUES (4, 5, 0, 0)"}
-        << QStringList{"账户 2: 现金 100117.00,应为 初始资金 100000.00 − 买入 2403.00 − 费用 5.00 + "
-                       "卖出 2520.00 = 100112.00"};
+        << QStringList{
+               "账户 2: 现金 100117.00,应为 初始资金 100000.00 − 买入 2403.00 − 费用 5.00 + "
+               "卖出 2520.00 = 100112.00"};
     // costs and trades belong together
     QTest::newRow("costs of a trade that is gone")
         << QStringList{"INSERT INTO tFee VALUES (99, 5, 0, 0)"}
         << QStringList{"费用表有交易 AutoID 99 的费用,交易明细中却没有这笔交易"};
     QTest::newRow("a trade by the rules without its costs")
         << QStringList{"INSERT INTO tRule VALUES (1, 1, 0.025, 5, 0)",
-                       "INSERT INTO tFee VALUES (1, 5, 0, 0.08)", "INSERT INTO tFee VALUES (3, 5, 0, 0.01)",
+                       "INSERT INTO tFee VALUES (1, 5, 0, 0.08)",
+                       "INSERT INTO tFee VALUES (3, 5, 0, 0.01)",
                        "UPDATE tAccount SET YE=YE-10.09 WHERE Code=1"}
         << QStringList{"账户 1 sz000001: 交易 AutoID 2 没有费用记录(账户按A股规则交易)"};
     // trades made before the rules were switched on carry no costs
     QTest::newRow("rules switched on after plain trades")
-        << QStringList{"INSERT INTO tRule VALUES (2, 1, 0.025, 5, 0)", "INSERT INTO tFee VALUES (5, 5, 1.26, 0.02)",
+        << QStringList{"INSERT INTO tRule VALUES (2, 1, 0.025, 5, 0)",
+                       "INSERT INTO tFee VALUES (5, 5, 1.26, 0.02)",
                        "UPDATE tAccount SET YE=YE-6.28 WHERE Code=2"}
         << QStringList{};
     // what the program would add on opening is reported, not made
-    QTest::newRow("trade rules missing") << QStringList{"DROP TABLE tRule"} << QStringList{"缺少表 tRule"};
+    QTest::newRow("trade rules missing")
+        << QStringList{"DROP TABLE tRule"} << QStringList{"缺少表 tRule"};
     QTest::newRow("costs missing") << QStringList{"DROP TABLE tFee"} << QStringList{"缺少表 tFee"};
-    QTest::newRow("daily record missing") << QStringList{"DROP TABLE tDaily"} << QStringList{"缺少表 tDaily"};
+    QTest::newRow("daily record missing")
+        << QStringList{"DROP TABLE tDaily"} << QStringList{"缺少表 tDaily"};
     QTest::newRow("trigger dropped") << QStringList{"DROP TRIGGER tJXC_deletes_its_fee"}
                                      << QStringList{"缺少触发器 tJXC_deletes_its_fee"};
-    QTest::newRow("index dropped") << QStringList{"DROP INDEX ix_tJXC_valuation"}
-                                   << QStringList{"缺少索引 ix_tJXC_valuation"};
+    QTest::newRow("index dropped")
+        << QStringList{"DROP INDEX ix_tJXC_valuation"} << QStringList{"缺少索引 ix_tJXC_valuation"};
     // the checks that read a missing table are passed over
-    QTest::newRow("positions missing") << QStringList{"DROP TABLE tStore"}
-                                       << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code"};
+    QTest::newRow("positions missing")
+        << QStringList{"DROP TABLE tStore"}
+        << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code"};
+    // waiting orders: a buy holds cash back, a sell shares
+    const QString order = QStringLiteral(
+        "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State,JXCID) "
+        "VALUES "
+        "(1,'sz000001','示例股份',%1,10,%2,%3,'2026-03-02 10:30:00','2026-03-02',%4,%5)");
+    QTest::newRow("orders within cash and shares")
+        << QStringList{order.arg("1", "100", "93367", "0", "NULL"),
+                       order.arg("2", "600", "0", "0", "NULL"),
+                       order.arg("1", "800", "8200", "1", "1")}
+        << QStringList{};
+    QTest::newRow("frozen cash past the cash")
+        << QStringList{order.arg("1", "100", "93367.01", "0", "NULL")}
+        << QStringList{"账户 1: 冻结资金 93367.01 超过现金 93367.00"};
+    QTest::newRow("frozen shares past the position")
+        << QStringList{order.arg("2", "400", "0", "0", "NULL"),
+                       order.arg("2", "300", "0", "0", "NULL")}
+        << QStringList{"账户 1 sz000001: 冻结 700 股,可卖只有 600 股"};
+    QTest::newRow("filled order without its journal row")
+        << QStringList{order.arg("1", "100", "0", "1", "99")}
+        << QStringList{"账户 1 sz000001: 委托 1 已成交,交易明细中却没有它的记录"};
+    QTest::newRow("journal row of two orders")
+        << QStringList{order.arg("1", "800", "0", "1", "1"), order.arg("1", "800", "0", "1", "1")}
+        << QStringList{"交易明细第 1 行同时属于委托 1,2"};
 }
 
 void TestLedgerTool::check()
@@ -288,7 +330,8 @@ void TestLedgerTool::check()
         return;
     }
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(lines.takeLast(), QStringLiteral("%1 中发现 %2 个问题").arg(t.path()).arg(problems.size()));
+    QCOMPARE(lines.takeLast(),
+             QStringLiteral("%1 中发现 %2 个问题").arg(t.path()).arg(problems.size()));
     lines.sort();
     problems.sort();
     QCOMPARE(lines, problems);
@@ -299,14 +342,19 @@ void TestLedgerTool::checkDamagedFile_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("no such file") << "missing" << "不能作为账本打开:%1 不存在";
-    QTest::newRow("a folder") << "folder" << "不能作为账本打开:%1 是文件夹,不是账本文件";
-    QTest::newRow("an empty file") << "empty" << "不能作为账本打开:%1 是空文件,不是账本";
-    QTest::newRow("not a database") << "text"
-                                    << "不能作为账本打开:账本文件已损坏或不是账本: file is not a database";
+    QTest::newRow("no such file") << "missing"
+                                  << "不能作为账本打开:%1 不存在";
+    QTest::newRow("a folder") << "folder"
+                              << "不能作为账本打开:%1 是文件夹,不是账本文件";
+    QTest::newRow("an empty file") << "empty"
+                                   << "不能作为账本打开:%1 是空文件,不是账本";
+    QTest::newRow("not a database")
+        << "text"
+        << "不能作为账本打开:账本文件已损坏或不是账本: file is not a database";
     QTest::newRow("another database") << "other"
                                       << "%1 不是账本:没有 tUser、tAccount、tStore、tJXC 表";
-    QTest::newRow("a table's pages overwritten") << "pages" << "SQLite 完整性检查";
+    QTest::newRow("a table's pages overwritten") << "pages"
+                                                 << "SQLite 完整性检查";
 }
 
 void TestLedgerTool::checkDamagedFile()
@@ -325,7 +373,8 @@ void TestLedgerTool::checkDamagedFile()
     } else if (damage == QLatin1String("other")) {
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(db);
     } else if (damage == QLatin1String("pages")) {
         {
@@ -351,11 +400,13 @@ void TestLedgerTool::checkDamagedFile()
         }
     }
 
-    const QStringList filesBefore = QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const QStringList filesBefore =
+        QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     const QByteArray before = sha256(path);
     const ToolRun run = runTool({QStringLiteral("check"), path});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.out.startsWith(QString(problem).replace(QLatin1String("%1"), path)), qPrintable(run.out));
+    QVERIFY2(run.out.startsWith(QString(problem).replace(QLatin1String("%1"), path)),
+             qPrintable(run.out));
     QVERIFY(oneLinePerMessage(run));
     QCOMPARE(sha256(path), before);
     QCOMPARE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), filesBefore);
@@ -367,17 +418,33 @@ void TestLedgerTool::backupRefuses_data()
     QTest::addColumn<QString>("dest");   // what is at the copy's path or in its place
     QTest::addColumn<QString>("err");    // %1 the ledger, %2 the copy, %3 the copy's folder
 
-    QTest::newRow("copy already there") << "ledger" << "file" << "%2 已存在,不会覆盖它";
-    QTest::newRow("no ledger to copy") << "none" << "free" << "%1 不存在";
-    QTest::newRow("a folder as the ledger") << "folder" << "free" << "%1 是文件夹,不是账本文件";
-    QTest::newRow("an empty file") << "empty" << "free" << "%1 是空文件,不是账本";
-    QTest::newRow("not a database") << "text" << "free" << "%1 不是账本: file is not a database";
-    QTest::newRow("another database") << "other" << "free"
+    QTest::newRow("copy already there") << "ledger"
+                                        << "file"
+                                        << "%2 已存在,不会覆盖它";
+    QTest::newRow("no ledger to copy") << "none"
+                                       << "free"
+                                       << "%1 不存在";
+    QTest::newRow("a folder as the ledger") << "folder"
+                                            << "free"
+                                            << "%1 是文件夹,不是账本文件";
+    QTest::newRow("an empty file") << "empty"
+                                   << "free"
+                                   << "%1 是空文件,不是账本";
+    QTest::newRow("not a database") << "text"
+                                    << "free"
+                                    << "%1 不是账本: file is not a database";
+    QTest::newRow("another database") << "other"
+                                      << "free"
                                       << "%1 不是账本:没有 tUser、tAccount、tStore、tJXC 表";
-    QTest::newRow("folder of the copy missing") << "ledger" << "no folder" << "目标文件夹 %3 不存在";
+    QTest::newRow("folder of the copy missing") << "ledger"
+                                                << "no folder"
+                                                << "目标文件夹 %3 不存在";
     // a permission stops everyone but root
-    QTest::newRow("ledger unreadable") << "unreadable" << "free" << "不能读取 %1:没有读取权限";
-    QTest::newRow("folder of the copy read-only") << "ledger" << "read-only folder"
+    QTest::newRow("ledger unreadable") << "unreadable"
+                                       << "free"
+                                       << "不能读取 %1:没有读取权限";
+    QTest::newRow("folder of the copy read-only") << "ledger"
+                                                  << "read-only folder"
                                                   << "不能在目标文件夹 %3 中写入:没有权限";
 }
 
@@ -413,7 +480,8 @@ void TestLedgerTool::backupRefuses()
     if (source == QLatin1String("other")) {
         sqlite3 *db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(ledger).constData(), &db), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (t TEXT)", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
         sqlite3_close(db);
     }
     if (dest == QLatin1String("file")) {
@@ -436,7 +504,8 @@ void TestLedgerTool::backupRefuses()
         QCOMPARE(fileBytes(copy), QByteArray("an older copy"));
     if (QFileInfo(copyFolder).isDir())
         QCOMPARE(QDir(copyFolder).entryList(QDir::Files),
-                 dest == QLatin1String("file") ? QStringList{QStringLiteral("copy.dat")} : QStringList{});
+                 dest == QLatin1String("file") ? QStringList{QStringLiteral("copy.dat")}
+                                               : QStringList{});
 }
 
 // Right after a crash the ledger's last write is half done. check only looks, so it says what
@@ -506,7 +575,8 @@ void TestLedgerTool::backupWhileWriting()
         sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         const char *trade =
             "BEGIN IMMEDIATE;"
-            "INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag) VALUES (3,'sz000858','五粮液',100,1.5,150,1);"
+            "INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag) VALUES "
+            "(3,'sz000858','五粮液',100,1.5,150,1);"
             "INSERT INTO tStore (CODE,GP,SL,CBJ) SELECT 3,'sz000858',0,1.5 WHERE NOT EXISTS"
             " (SELECT 1 FROM tStore WHERE CODE=3 AND GP='sz000858');"
             "UPDATE tStore SET SL=SL+100 WHERE CODE=3 AND GP='sz000858';"
@@ -542,8 +612,9 @@ void TestLedgerTool::backupWhileWriting()
         QVERIFY2(copy.open(dest), qPrintable(copy.openError()));
         LedgerRows rows;
         QString error;
-        QVERIFY2(copy.select(QStringLiteral("SELECT COUNT(*) FROM tJXC WHERE Code=3"), rows, &error),
-                 qPrintable(error));
+        QVERIFY2(
+            copy.select(QStringLiteral("SELECT COUNT(*) FROM tJXC WHERE Code=3"), rows, &error),
+            qPrintable(error));
         tradesInCopies << int(rows.integer(0, 0));
     }
     stop = true;

@@ -19,7 +19,8 @@ using namespace market;
 
 namespace {
 
-class ManualClock : public MarketClock {
+class ManualClock : public MarketClock
+{
 public:
     QDateTime now() const override { return m_now; }
     void set(const QDateTime &t) { m_now = t; }
@@ -37,7 +38,10 @@ QByteArray readFile(const char *path)
 // a Friday, the Saturday after it and the Monday after that
 const QDate kFriday(2026, 12, 11), kSaturday(2026, 12, 12), kMonday(2026, 12, 14);
 
-QDateTime at(const QDate &d, int h, int m, int s = 0, int ms = 0) { return QDateTime(d, QTime(h, m, s, ms)); }
+QDateTime at(const QDate &d, int h, int m, int s = 0, int ms = 0)
+{
+    return QDateTime(d, QTime(h, m, s, ms));
+}
 
 // the figures of a quote a client sees, without the time it shows
 QList<qint64> figures(const Quote &q)
@@ -50,10 +54,14 @@ QList<qint64> figures(const Quote &q)
     return f;
 }
 
-struct Engine {
+struct Engine
+{
     ManualClock clock;
     QuoteEngine engine;
-    Engine(ClockMode mode, std::optional<std::uint64_t> seed = std::nullopt) : engine(Session(mode, seed), clock) {}
+    Engine(ClockMode mode, std::optional<std::uint64_t> seed = std::nullopt)
+        : engine(Session(mode, seed), clock)
+    {
+    }
     Quote quote(const Security &s, const QDateTime &t)
     {
         clock.set(t);
@@ -63,7 +71,8 @@ struct Engine {
 
 } // namespace
 
-class TestMarketEngine : public QObject {
+class TestMarketEngine : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -99,7 +108,8 @@ private:
 void TestMarketEngine::initTestCase()
 {
     QString error;
-    QVERIFY2(m_universe.loadCsv(readFile(YANLAN_FUNDS_LIST), readFile(YANLAN_STOCK_LIST), &error), qPrintable(error));
+    QVERIFY2(m_universe.loadCsv(readFile(YANLAN_FUNDS_LIST), readFile(YANLAN_STOCK_LIST), &error),
+             qPrintable(error));
     QVERIFY(m_universe.all().size() > 5000);
 }
 
@@ -107,26 +117,31 @@ void TestMarketEngine::sessionSteps_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<QDate>("day");    // the market day a request sees
+    QTest::addColumn<QDate>("day"); // the market day a request sees
     QTest::addColumn<int>("step");
-    QTest::addColumn<QTime>("shown");  // the time the quote shows
+    QTest::addColumn<QTime>("shown"); // the time the quote shows
     const int always = int(ClockMode::Always), exchange = int(ClockMode::Exchange);
     QTest::newRow("always: midnight") << always << at(kFriday, 0, 0) << kFriday << 1 << QTime(0, 0);
     QTest::newRow("always: Saturday evening") << always << at(kSaturday, 21, 0, 4, 500) << kSaturday
                                               << (21 * 3600 + 4) / 3 + 1 << QTime(21, 0, 3);
-    QTest::newRow("always: last snapshot") << always << at(kSaturday, 23, 59, 59, 999) << kSaturday << 28800
-                                           << QTime(23, 59, 57);
-    QTest::newRow("exchange: before the open") << exchange << at(kMonday, 8, 0) << kMonday << 0 << QTime(8, 0);
-    QTest::newRow("exchange: the open") << exchange << at(kMonday, 9, 30) << kMonday << 1 << QTime(9, 30);
-    QTest::newRow("exchange: morning's last snapshot") << exchange << at(kMonday, 11, 29, 59) << kMonday << 2400
-                                                       << QTime(11, 29, 57);
-    QTest::newRow("exchange: lunch") << exchange << at(kMonday, 12, 15, 1) << kMonday << 2400 << QTime(12, 15);
-    QTest::newRow("exchange: afternoon") << exchange << at(kMonday, 13, 0, 2) << kMonday << 2401 << QTime(13, 0);
-    QTest::newRow("exchange: after the close") << exchange << at(kMonday, 18, 0) << kMonday << 4800 << QTime(18, 0);
-    QTest::newRow("exchange: Saturday shows Friday's close") << exchange << at(kSaturday, 10, 0) << kFriday << 4800
-                                                             << QTime(15, 0);
-    QTest::newRow("exchange: Sunday too") << exchange << at(kSaturday.addDays(1), 23, 0) << kFriday << 4800
-                                          << QTime(15, 0);
+    QTest::newRow("always: last snapshot")
+        << always << at(kSaturday, 23, 59, 59, 999) << kSaturday << 28800 << QTime(23, 59, 57);
+    QTest::newRow("exchange: before the open")
+        << exchange << at(kMonday, 8, 0) << kMonday << 0 << QTime(8, 0);
+    QTest::newRow("exchange: the open")
+        << exchange << at(kMonday, 9, 30) << kMonday << 1 << QTime(9, 30);
+    QTest::newRow("exchange: morning's last snapshot")
+        << exchange << at(kMonday, 11, 29, 59) << kMonday << 2400 << QTime(11, 29, 57);
+    QTest::newRow("exchange: lunch")
+        << exchange << at(kMonday, 12, 15, 1) << kMonday << 2400 << QTime(12, 15);
+    QTest::newRow("exchange: afternoon")
+        << exchange << at(kMonday, 13, 0, 2) << kMonday << 2401 << QTime(13, 0);
+    QTest::newRow("exchange: after the close")
+        << exchange << at(kMonday, 18, 0) << kMonday << 4800 << QTime(18, 0);
+    QTest::newRow("exchange: Saturday shows Friday's close")
+        << exchange << at(kSaturday, 10, 0) << kFriday << 4800 << QTime(15, 0);
+    QTest::newRow("exchange: Sunday too")
+        << exchange << at(kSaturday.addDays(1), 23, 0) << kFriday << 4800 << QTime(15, 0);
 }
 
 void TestMarketEngine::sessionSteps()
@@ -193,7 +208,8 @@ void TestMarketEngine::seedFreezes()
         for (const char *code : {"sh600000", "sz300059", "sh510300", "sh000001"}) {
             const Security &s = security(code);
             const QList<qint64> first = figures(e.quote(s, at(kMonday, 9, 31)));
-            for (const QDateTime &t : {at(kMonday, 12, 0), at(kSaturday, 21, 0), at(kMonday.addDays(30), 14, 0)})
+            for (const QDateTime &t :
+                 {at(kMonday, 12, 0), at(kSaturday, 21, 0), at(kMonday.addDays(30), 14, 0)})
                 QCOMPARE(figures(e.quote(s, t)), first);
             QVERIFY(figures(other.quote(s, at(kMonday, 9, 31))) != first);
         }
@@ -214,7 +230,8 @@ void TestMarketEngine::daysFollowEachOther_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("code");
-    for (const char *code : {"sz000001", "sz300059", "sh688111", "sh510300", "sh000300", "sh600519", "sz000004"}) {
+    for (const char *code :
+         {"sz000001", "sz300059", "sh688111", "sh510300", "sh000300", "sh600519", "sz000004"}) {
         QTest::addRow("always %s", code) << int(ClockMode::Always) << code;
         QTest::addRow("exchange %s", code) << int(ClockMode::Exchange) << code;
     }
@@ -235,8 +252,9 @@ void TestMarketEngine::daysFollowEachOther()
     QCOMPARE(bars.size(), size_t(9));
     QCOMPARE(bars.back().day, kMonday);
     for (size_t i = 1; i < bars.size(); ++i) {
-        const QDate expected = exchange && bars[i - 1].day.dayOfWeek() == 5 ? bars[i - 1].day.addDays(3)
-                                                                             : bars[i - 1].day.addDays(1);
+        const QDate expected = exchange && bars[i - 1].day.dayOfWeek() == 5
+                                   ? bars[i - 1].day.addDays(3)
+                                   : bars[i - 1].day.addDays(1);
         QCOMPARE(bars[i].day, expected);
     }
     QCOMPARE(e.quote(s, at(kMonday.addDays(1), 10, 0)).prevClose, bars.back().close);
@@ -249,12 +267,13 @@ void TestMarketEngine::daysFollowEachOther()
         // a position keeps its value overnight: the next day opens from this close
         if (s.fixture == Fixture::None) {
             QCOMPARE(morning.prevClose, closing.price);
-            const QList<qint64> live{closing.open, closing.high, closing.low, closing.price, closing.volume,
-                                     closing.turnover};
+            const QList<qint64> live{closing.open,  closing.high,   closing.low,
+                                     closing.price, closing.volume, closing.turnover};
             const QList<qint64> served{b.open, b.high, b.low, b.close, b.volume, b.turnover};
             QCOMPARE(served, live);
         } else {
-            // a fixed security keeps its behaviour on the day a client sees; its past follows the walk
+            // a fixed security keeps its behaviour on the day a client sees; its past follows the
+            // walk
             QCOMPARE(morning.prevClose, b.close);
         }
         QVERIFY(b.low <= std::min(b.open, b.close) && std::max(b.open, b.close) <= b.high);
@@ -270,25 +289,28 @@ void TestMarketEngine::dailyMovesStayModest()
     for (const Security &s : m_universe.all()) {
         const std::vector<std::int64_t> c = DailyWalk(s, codeHash(s.code)).closes(9000, 10000);
         for (size_t i = 1; i < c.size(); ++i) {
-            QVERIFY2(c[i] >= limitDownFor(c[i - 1], s.bandPercent) && c[i] <= limitUpFor(c[i - 1], s.bandPercent),
+            QVERIFY2(c[i] >= limitDownFor(c[i - 1], s.bandPercent) &&
+                         c[i] <= limitUpFor(c[i - 1], s.bandPercent),
                      qPrintable(s.code));
             ++moves;
             small += std::abs(double(c[i]) / double(c[i - 1]) - 1) <= 0.03;
         }
-        const auto [lo, hi] = std::minmax_element(c.begin(), c.begin() + 120);  // about half a year
+        const auto [lo, hi] = std::minmax_element(c.begin(), c.begin() + 120); // about half a year
         wanderers += double(*hi) / double(*lo) > 1.08;
         ++securities;
         QVERIFY(*std::min_element(c.begin(), c.end()) > 0);
     }
-    QVERIFY2(small > moves * 95 / 100, qPrintable(QStringLiteral("%1 of %2").arg(small).arg(moves)));
-    QVERIFY2(wanderers > securities * 3 / 4, qPrintable(QStringLiteral("%1 of %2").arg(wanderers).arg(securities)));
+    QVERIFY2(small > moves * 95 / 100,
+             qPrintable(QStringLiteral("%1 of %2").arg(small).arg(moves)));
+    QVERIFY2(wanderers > securities * 3 / 4,
+             qPrintable(QStringLiteral("%1 of %2").arg(wanderers).arg(securities)));
 }
 
 void TestMarketEngine::boardLimits_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("band");
-    QTest::addColumn<int>("side");  // +1 sealed at limit-up, −1 at limit-down
+    QTest::addColumn<int>("side"); // +1 sealed at limit-up, −1 at limit-down
     QTest::newRow("main board up") << "sh600519" << 10 << 1;
     QTest::newRow("main board down") << "sz000725" << 10 << -1;
     QTest::newRow("ChiNext up") << "sz300750" << 20 << 1;
@@ -302,13 +324,15 @@ void TestMarketEngine::boardLimits()
     QFETCH(int, band);
     QFETCH(int, side);
     const Security &s = *m_universe.find(code);
-    const qint64 scale = s.tick == 1 ? 1 : 10;  // limits round to the security's tick
+    const qint64 scale = s.tick == 1 ? 1 : 10; // limits round to the security's tick
     for (const ClockMode mode : {ClockMode::Always, ClockMode::Exchange}) {
         Engine e(mode);
-        for (const QDateTime &t : {at(kMonday, 9, 0), at(kMonday, 10, 17, 31), at(kSaturday, 22, 0)}) {
+        for (const QDateTime &t :
+             {at(kMonday, 9, 0), at(kMonday, 10, 17, 31), at(kSaturday, 22, 0)}) {
             const Quote q = e.quote(s, t);
             const qint64 prev = q.prevClose / scale;
-            const qint64 limit = side > 0 ? (prev * (100 + band) + 50) / 100 : (prev * (100 - band) + 50) / 100;
+            const qint64 limit =
+                side > 0 ? (prev * (100 + band) + 50) / 100 : (prev * (100 - band) + 50) / 100;
             QCOMPARE(q.price, limit * scale);
             QCOMPARE(side > 0 ? q.limitUp : q.limitDown, limit * scale);
             // the queue waits at the limit, the other side is empty
@@ -349,9 +373,11 @@ void TestMarketEngine::fundTick()
         if (s.fixture != Fixture::None)
             continue;
         const Quote q = e.quote(s, at(kSaturday, 20, 0));
-        const QList<qint64> prices{q.prevClose, q.open, q.price, q.high, q.low, q.bids[0].price, q.asks[0].price};
+        const QList<qint64> prices{q.prevClose, q.open,          q.price,        q.high,
+                                   q.low,       q.bids[0].price, q.asks[0].price};
         if (s.kind == Kind::Fund) {
-            offCent += std::count_if(prices.begin(), prices.end(), [](qint64 p) { return p % 10 != 0; });
+            offCent +=
+                std::count_if(prices.begin(), prices.end(), [](qint64 p) { return p % 10 != 0; });
             QCOMPARE(q.asks[0].price - q.bids[0].price, 1);
             QCOMPARE(q.bids[0].price - q.bids[1].price, 1);
         } else {
@@ -375,9 +401,10 @@ void TestMarketEngine::fundsAndIndicesQuoted()
         QCOMPARE(s->isIndex(), cols[2] == "index");
         const Quote q = e.quote(*s, at(kSaturday, 20, 0));
         const double reference = cols[3].toDouble() * 1000;
-        QVERIFY2(q.prevClose > reference * 0.5 && q.prevClose < reference * 1.8, cols[0].constData());
+        QVERIFY2(q.prevClose > reference * 0.5 && q.prevClose < reference * 1.8,
+                 cols[0].constData());
         QVERIFY(q.volume > 0);
-        QCOMPARE(q.bids[0].price == 0, s->isIndex());  // an index has no book
+        QCOMPARE(q.bids[0].price == 0, s->isIndex()); // an index has no book
     }
 }
 
@@ -389,13 +416,20 @@ void TestMarketEngine::minutesAgreeWithQuotes_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<int>("rows");
     const int always = int(ClockMode::Always), exchange = int(ClockMode::Exchange);
-    QTest::newRow("always, evening") << always << at(kSaturday, 21, 7, 31) << "00:00" << "21:07" << 21 * 60 + 8;
-    QTest::newRow("always, a minute's end") << always << at(kSaturday, 1, 0, 58) << "00:00" << "01:00" << 61;
-    QTest::newRow("exchange, before the open") << exchange << at(kMonday, 9, 10) << "09:30" << "09:30" << 1;
-    QTest::newRow("exchange, first snapshot") << exchange << at(kMonday, 9, 30) << "09:30" << "09:30" << 1;
-    QTest::newRow("exchange, lunch") << exchange << at(kMonday, 12, 0) << "09:30" << "11:29" << 120;
-    QTest::newRow("exchange, afternoon") << exchange << at(kMonday, 13, 0, 40) << "09:30" << "13:00" << 121;
-    QTest::newRow("exchange, closed") << exchange << at(kMonday, 20, 0) << "09:30" << "14:59" << 240;
+    QTest::newRow("always, evening") << always << at(kSaturday, 21, 7, 31) << "00:00"
+                                     << "21:07" << 21 * 60 + 8;
+    QTest::newRow("always, a minute's end") << always << at(kSaturday, 1, 0, 58) << "00:00"
+                                            << "01:00" << 61;
+    QTest::newRow("exchange, before the open") << exchange << at(kMonday, 9, 10) << "09:30"
+                                               << "09:30" << 1;
+    QTest::newRow("exchange, first snapshot") << exchange << at(kMonday, 9, 30) << "09:30"
+                                              << "09:30" << 1;
+    QTest::newRow("exchange, lunch") << exchange << at(kMonday, 12, 0) << "09:30"
+                                     << "11:29" << 120;
+    QTest::newRow("exchange, afternoon") << exchange << at(kMonday, 13, 0, 40) << "09:30"
+                                         << "13:00" << 121;
+    QTest::newRow("exchange, closed") << exchange << at(kMonday, 20, 0) << "09:30"
+                                      << "14:59" << 240;
 }
 
 void TestMarketEngine::minutesAgreeWithQuotes()
@@ -406,7 +440,8 @@ void TestMarketEngine::minutesAgreeWithQuotes()
     QFETCH(QString, last);
     QFETCH(int, rows);
     Engine e{ClockMode(mode)};
-    for (const char *code : {"sz000001", "sz300059", "sh510300", "sh000001", "sh600519", "sz000004"}) {
+    for (const char *code :
+         {"sz000001", "sz300059", "sh510300", "sh000001", "sh600519", "sz000004"}) {
         const Security &s = security(code);
         const Quote q = e.quote(s, now);
         const MinuteSeries m = e.engine.minutes(s, e.engine.now());
@@ -439,7 +474,8 @@ void TestMarketEngine::turnoverFollowsEachStep()
     for (const char *code : {"sz000001", "sh510300", "sz300059"}) {
         const Security &s = security(code);
         Quote before = e.quote(s, at(kMonday, 9, 30));
-        std::int64_t high = std::max(before.open, before.price), low = std::min(before.open, before.price);
+        std::int64_t high = std::max(before.open, before.price),
+                     low = std::min(before.open, before.price);
         for (int step = 2; step <= 200; ++step) {
             const Quote q = e.quote(s, at(kMonday, 9, 30).addSecs((step - 1) * 3));
             QCOMPARE(q.turnover - before.turnover, (q.volume - before.volume) * q.price);

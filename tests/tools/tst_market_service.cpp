@@ -21,7 +21,8 @@
 namespace {
 
 // The service under test, stopped with SIGTERM when it goes out of scope.
-class Market {
+class Market
+{
 public:
     ~Market()
     {
@@ -37,15 +38,16 @@ public:
     bool start(const QStringList &extraArgs, QString *error)
     {
         m_process.start(QStringLiteral(YANLAN_MARKET_BIN),
-                        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + extraArgs);
+                        QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} +
+                            extraArgs);
         if (!m_process.waitForStarted(5000)) {
             *error = m_process.errorString();
             return false;
         }
         while (!m_process.canReadLine()) {
             if (!m_process.waitForReadyRead(5000)) {
-                *error = QStringLiteral("no listening line; stderr: ")
-                         + QString::fromUtf8(m_process.readAllStandardError());
+                *error = QStringLiteral("no listening line; stderr: ") +
+                         QString::fromUtf8(m_process.readAllStandardError());
                 return false;
             }
         }
@@ -68,11 +70,12 @@ private:
     int m_port = 0;
 };
 
-struct Answer {
-    int status = 0;  // 0 when the request itself failed
+struct Answer
+{
+    int status = 0; // 0 when the request itself failed
     QByteArray body;
     QByteArray contentType;
-    QString error;   // why the request failed when status is 0
+    QString error; // why the request failed when status is 0
 };
 
 Answer get(int port, const QByteArray &path)
@@ -105,7 +108,8 @@ QStringList quoteFields(const QString &code, const QByteArray &body, QString *er
         *error = QStringLiteral("bad framing: ") + QString::fromLatin1(body.left(80));
         return {};
     }
-    const QString inner = fromGbk(body.mid(prefix.size(), body.size() - prefix.size() - suffix.size()));
+    const QString inner =
+        fromGbk(body.mid(prefix.size(), body.size() - prefix.size() - suffix.size()));
     return inner.isEmpty() ? QStringList() : inner.split(QLatin1Char(','));
 }
 
@@ -118,7 +122,8 @@ qint64 milli(const QString &text)
 }
 
 // The indices and funds quoted besides the stocks: prefixed code → its row of the list.
-struct FundOrIndex {
+struct FundOrIndex
+{
     QString name;
     bool index = false;
     double reference = 0;
@@ -158,14 +163,17 @@ bool isFund(const QString &code)
 int bandOf(const QString &code)
 {
     const QString board = code.left(5);
-    return board == QLatin1String("sz300") || board == QLatin1String("sz301") || board == QLatin1String("sh688")
-                   || board == QLatin1String("sh689")
+    return board == QLatin1String("sz300") || board == QLatin1String("sz301") ||
+                   board == QLatin1String("sh688") || board == QLatin1String("sh689")
                ? 20
                : 10;
 }
 
 // in thousandths; a fund's price moves on 0.001, anything else on 0.01
-qint64 tickOf(const QString &code) { return isFund(code) ? 1 : 10; }
+qint64 tickOf(const QString &code)
+{
+    return isFund(code) ? 1 : 10;
+}
 
 qint64 limitUp(const QString &code, qint64 prev)
 {
@@ -179,8 +187,9 @@ qint64 limitDown(const QString &code, qint64 prev)
     return (prev / t * (100 - bandOf(code)) + 50) / 100 * t;
 }
 
-struct Book {
-    QList<qint64> prices, volumes;  // only the filled levels, best first
+struct Book
+{
+    QList<qint64> prices, volumes; // only the filled levels, best first
 };
 
 // Reads one side of the book (fields first..first+9) and checks it is a filled prefix.
@@ -230,9 +239,12 @@ QString violations(const QString &code, const QStringList &f)
     for (int i = 0; i < 7; ++i) {
         v[i] = milli(f[i + 1]);
         if (v[i] < 0 || v[i] % tick != 0)
-            return QStringLiteral("field %1 is not a price on the tick: %2").arg(i + 1).arg(f[i + 1]);
+            return QStringLiteral("field %1 is not a price on the tick: %2")
+                .arg(i + 1)
+                .arg(f[i + 1]);
     }
-    const qint64 open = v[0], prev = v[1], price = v[2], high = v[3], low = v[4], bid = v[5], ask = v[6];
+    const qint64 open = v[0], prev = v[1], price = v[2], high = v[3], low = v[4], bid = v[5],
+                 ask = v[6];
     bool ok = false;
     const qint64 volume = f[8].toLongLong(&ok);
     if (!ok || volume < 0)
@@ -254,9 +266,9 @@ QString violations(const QString &code, const QStringList &f)
         }
     }
 
-    if (f[32] == QLatin1String("03")) {  // suspended: nothing traded, nothing quoted
-        if (open || price || high || low || bid || ask || volume || turnover || !bids.prices.isEmpty()
-            || !asks.prices.isEmpty())
+    if (f[32] == QLatin1String("03")) { // suspended: nothing traded, nothing quoted
+        if (open || price || high || low || bid || ask || volume || turnover ||
+            !bids.prices.isEmpty() || !asks.prices.isEmpty())
             return QStringLiteral("suspended quote with figures");
         return {};
     }
@@ -264,8 +276,10 @@ QString violations(const QString &code, const QStringList &f)
         return QStringLiteral("status %1").arg(f[32]);
 
     const qint64 up = limitUp(code, prev), down = limitDown(code, prev);
-    if (!(down <= low && low <= std::min(open, price) && std::max(open, price) <= high && high <= up))
-        return QStringLiteral("open/price/high/low outside band or order: %1").arg(f.mid(1, 5).join(u' '));
+    if (!(down <= low && low <= std::min(open, price) && std::max(open, price) <= high &&
+          high <= up))
+        return QStringLiteral("open/price/high/low outside band or order: %1")
+            .arg(f.mid(1, 5).join(u' '));
     if (volume <= 0)
         return QStringLiteral("no volume");
 
@@ -279,14 +293,17 @@ QString violations(const QString &code, const QStringList &f)
         return QStringLiteral("turnover %1 not within volume × [low, high]").arg(f[9]);
 
     for (qsizetype i = 0; i < bids.prices.size(); ++i) {
-        if (bids.prices[i] < down || bids.prices[i] > up || (i > 0 && bids.prices[i] >= bids.prices[i - 1]))
+        if (bids.prices[i] < down || bids.prices[i] > up ||
+            (i > 0 && bids.prices[i] >= bids.prices[i - 1]))
             return QStringLiteral("bid prices out of band or not descending");
     }
     for (qsizetype i = 0; i < asks.prices.size(); ++i) {
-        if (asks.prices[i] < down || asks.prices[i] > up || (i > 0 && asks.prices[i] <= asks.prices[i - 1]))
+        if (asks.prices[i] < down || asks.prices[i] > up ||
+            (i > 0 && asks.prices[i] <= asks.prices[i - 1]))
             return QStringLiteral("ask prices out of band or not ascending");
     }
-    if (bid != (bids.prices.isEmpty() ? 0 : bids.prices[0]) || ask != (asks.prices.isEmpty() ? 0 : asks.prices[0]))
+    if (bid != (bids.prices.isEmpty() ? 0 : bids.prices[0]) ||
+        ask != (asks.prices.isEmpty() ? 0 : asks.prices[0]))
         return QStringLiteral("bid/ask fields disagree with the book");
 
     if (price == up) {
@@ -304,24 +321,27 @@ QString violations(const QString &code, const QStringList &f)
     return {};
 }
 
-struct ListRow {
+struct ListRow
+{
     QString code, name;
-    qint64 price;     // thousandths
-    qint64 changeBp;  // hundredths of a percent
+    qint64 price;    // thousandths
+    qint64 changeBp; // hundredths of a percent
 };
 
 QList<ListRow> parseListPage(const QString &html)
 {
-    static const QRegularExpression rowRe(QStringLiteral(
-        "<tr><td>(\\w+)</td><td>([^<]*)</td><td[^>]*>(\\d+\\.\\d\\d\\d?)</td><td[^>]*>(-?)(\\d+)\\.(\\d\\d)</td></tr>"));
+    static const QRegularExpression rowRe(
+        QStringLiteral("<tr><td>(\\w+)</td><td>([^<]*)</td><td[^>]*>(\\d+\\.\\d\\d\\d?)</"
+                       "td><td[^>]*>(-?)(\\d+)\\.(\\d\\d)</td></tr>"));
     QList<ListRow> rows;
     for (auto it = rowRe.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const qint64 change = m.captured(5).toLongLong() * 100 + m.captured(6).toLongLong();
         QString price = m.captured(3);
-        if (price.size() - price.indexOf(QLatin1Char('.')) == 3)  // two decimals
+        if (price.size() - price.indexOf(QLatin1Char('.')) == 3) // two decimals
             price += QLatin1Char('0');
-        rows.append({m.captured(1), m.captured(2), milli(price), m.captured(4).isEmpty() ? change : -change});
+        rows.append({m.captured(1), m.captured(2), milli(price),
+                     m.captured(4).isEmpty() ? change : -change});
     }
     return rows;
 }
@@ -339,13 +359,14 @@ QHash<QString, QString> stockList()
         if (cols.size() < 3)
             continue;
         if (cols[0].endsWith(".SH"))
-            out.insert(QStringLiteral("sh") + QString::fromLatin1(cols[1]), QString::fromUtf8(cols[2]));
+            out.insert(QStringLiteral("sh") + QString::fromLatin1(cols[1]),
+                       QString::fromUtf8(cols[2]));
         else if (cols[0].endsWith(".SZ"))
-            out.insert(QStringLiteral("sz") + QString::fromLatin1(cols[1]), QString::fromUtf8(cols[2]));
+            out.insert(QStringLiteral("sz") + QString::fromLatin1(cols[1]),
+                       QString::fromUtf8(cols[2]));
     }
     return out;
 }
-
 
 // A history answer read as JSON; an error text when it is not an object.
 QJsonObject json(const Answer &a, QString *error)
@@ -359,7 +380,10 @@ QJsonObject json(const Answer &a, QString *error)
     return doc.object();
 }
 
-qint64 milli(const QJsonValue &v) { return qRound64(v.toDouble() * 1000); }
+qint64 milli(const QJsonValue &v)
+{
+    return qRound64(v.toDouble() * 1000);
+}
 
 QStringList keysOf(const QJsonObject &o)
 {
@@ -376,27 +400,34 @@ QList<qint64> dayFigures(const QStringList &f)
 
 QList<qint64> barFigures(const QJsonObject &row)
 {
-    return {milli(row[QStringLiteral("open")]), milli(row[QStringLiteral("high")]), milli(row[QStringLiteral("low")]),
-            milli(row[QStringLiteral("close")]), row[QStringLiteral("volume")].toInteger(),
-            milli(row[QStringLiteral("turnover")])};
+    return {milli(row[QStringLiteral("open")]),        milli(row[QStringLiteral("high")]),
+            milli(row[QStringLiteral("low")]),         milli(row[QStringLiteral("close")]),
+            row[QStringLiteral("volume")].toInteger(), milli(row[QStringLiteral("turnover")])};
 }
 
 // a Friday, the Saturday after it and the Monday after that
 const QDate kFriday(2026, 12, 11), kSaturday(2026, 12, 12), kMonday(2026, 12, 14);
 
-QString startAt(const QDate &d, const QTime &t) { return QDateTime(d, t).toString(Qt::ISODate); }
+QString startAt(const QDate &d, const QTime &t)
+{
+    return QDateTime(d, t).toString(Qt::ISODate);
+}
 
 // codes the main server is told to fail or garble; kept out of the sample
-const QStringList kFaulty{QStringLiteral("sz000858"), QStringLiteral("sh601398"), QStringLiteral("sz300059"),
-                          QStringLiteral("sz000001"), QStringLiteral("sh600036"), QStringLiteral("sz000333"),
+const QStringList kFaulty{QStringLiteral("sz000858"), QStringLiteral("sh601398"),
+                          QStringLiteral("sz300059"), QStringLiteral("sz000001"),
+                          QStringLiteral("sh600036"), QStringLiteral("sz000333"),
                           QStringLiteral("sh601318")};
-const QStringList kFixedSuspended{QStringLiteral("sz000004"), QStringLiteral("sh600004"), QStringLiteral("sz000007")};
-const QStringList kFixedLimitUp{QStringLiteral("sh600519"), QStringLiteral("sz300750"), QStringLiteral("sz159949")};
+const QStringList kFixedSuspended{QStringLiteral("sz000004"), QStringLiteral("sh600004"),
+                                  QStringLiteral("sz000007")};
+const QStringList kFixedLimitUp{QStringLiteral("sh600519"), QStringLiteral("sz300750"),
+                                QStringLiteral("sz159949")};
 const QStringList kFixedLimitDown{QStringLiteral("sz000725"), QStringLiteral("sh688001")};
 
 } // namespace
 
-class TestMarketService : public QObject {
+class TestMarketService : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -432,9 +463,9 @@ private slots:
     void stopsOnSignal();
 
 private:
-    std::unique_ptr<Market> m_market;  // --seed 7 with injected faults
-    QList<ListRow> m_page;             // list page as first read
-    QStringList m_sample;              // ~200 codes spread over the page
+    std::unique_ptr<Market> m_market; // --seed 7 with injected faults
+    QList<ListRow> m_page;            // list page as first read
+    QStringList m_sample;             // ~200 codes spread over the page
 };
 
 void TestMarketService::initTestCase()
@@ -472,7 +503,7 @@ void TestMarketService::quoteLine()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(f.size(), 33);
     QCOMPARE(f[0], QStringLiteral("平安银行"));
-    QVERIFY(a.body.contains("\xc6\xbd\xb0\xb2\xd2\xf8\xd0\xd0"));  // 平安银行 in GBK bytes
+    QVERIFY(a.body.contains("\xc6\xbd\xb0\xb2\xd2\xf8\xd0\xd0")); // 平安银行 in GBK bytes
     QCOMPARE(violations(QStringLiteral("sz000001"), f), QString());
     QVERIFY(QDate::fromString(f[30], QStringLiteral("yyyy-MM-dd")).isValid());
     QVERIFY(QTime::fromString(f[31], QStringLiteral("HH:mm:ss")).isValid());
@@ -489,25 +520,42 @@ void TestMarketService::quoteLine()
 void TestMarketService::served_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("name");  // as the quote shows it; empty when not served
+    QTest::addColumn<QString>("name"); // as the quote shows it; empty when not served
 
-    QTest::newRow("shenzhen stock") << "sz000002" << "万 科Ａ";
-    QTest::newRow("shanghai stock") << "sh600000" << "浦发银行";
-    QTest::newRow("shanghai code asked on shenzhen") << "sz600000" << "";
-    QTest::newRow("shenzhen code asked on shanghai") << "sh000002" << "";
-    QTest::newRow("shanghai index") << "sh000001" << "上证指数";
-    QTest::newRow("shenzhen index") << "sz399001" << "深证成指";
-    QTest::newRow("shenzhen index asked on shanghai") << "sh399001" << "";
-    QTest::newRow("CSI 300 index") << "sh000300" << "沪深300";
-    QTest::newRow("CSI 300 asked on shenzhen") << "sz000300" << "";
-    QTest::newRow("beijing") << "bj920000" << "";
-    QTest::newRow("beijing code on shenzhen") << "sz920000" << "";
-    QTest::newRow("unknown") << "sh999999" << "";
-    QTest::newRow("three characters") << "sz000876" << "新 希望";
-    QTest::newRow("two characters") << "sz000528" << "柳 工";
-    QTest::newRow("three with a capital first") << "sh600182" << "Ｓ 佳通";
-    QTest::newRow("ST prefix") << "sz000004" << "*ＳＴ国华";
-    QTest::newRow("capital in a four-character name") << "sz000725" << "京东方Ａ";
+    QTest::newRow("shenzhen stock") << "sz000002"
+                                    << "万 科Ａ";
+    QTest::newRow("shanghai stock") << "sh600000"
+                                    << "浦发银行";
+    QTest::newRow("shanghai code asked on shenzhen") << "sz600000"
+                                                     << "";
+    QTest::newRow("shenzhen code asked on shanghai") << "sh000002"
+                                                     << "";
+    QTest::newRow("shanghai index") << "sh000001"
+                                    << "上证指数";
+    QTest::newRow("shenzhen index") << "sz399001"
+                                    << "深证成指";
+    QTest::newRow("shenzhen index asked on shanghai") << "sh399001"
+                                                      << "";
+    QTest::newRow("CSI 300 index") << "sh000300"
+                                   << "沪深300";
+    QTest::newRow("CSI 300 asked on shenzhen") << "sz000300"
+                                               << "";
+    QTest::newRow("beijing") << "bj920000"
+                             << "";
+    QTest::newRow("beijing code on shenzhen") << "sz920000"
+                                              << "";
+    QTest::newRow("unknown") << "sh999999"
+                             << "";
+    QTest::newRow("three characters") << "sz000876"
+                                      << "新 希望";
+    QTest::newRow("two characters") << "sz000528"
+                                    << "柳 工";
+    QTest::newRow("three with a capital first") << "sh600182"
+                                                << "Ｓ 佳通";
+    QTest::newRow("ST prefix") << "sz000004"
+                               << "*ＳＴ国华";
+    QTest::newRow("capital in a four-character name") << "sz000725"
+                                                      << "京东方Ａ";
 }
 
 void TestMarketService::served()
@@ -544,12 +592,14 @@ void TestMarketService::fixedSecurities()
     QFETCH(QString, code);
     QFETCH(QString, kind);
     QString error;
-    const QStringList f = quoteFields(code, get(m_market->port(), "/list=" + code.toLatin1()).body, &error);
+    const QStringList f =
+        quoteFields(code, get(m_market->port(), "/list=" + code.toLatin1()).body, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(violations(code, f), QString());
     const qint64 prev = milli(f[2]);
     QVERIFY(prev > 0);
-    const QStringList emptySide{"0", "0.000", "0", "0.000", "0", "0.000", "0", "0.000", "0", "0.000"};
+    const QStringList emptySide{"0",     "0.000", "0",     "0.000", "0",
+                                "0.000", "0",     "0.000", "0",     "0.000"};
     if (kind == QLatin1String("suspended")) {
         QCOMPARE(f[32], QStringLiteral("03"));
         QCOMPARE(f[3], QStringLiteral("0.000"));
@@ -559,13 +609,13 @@ void TestMarketService::fixedSecurities()
     } else if (kind == QLatin1String("limit-up")) {
         QCOMPARE(f[32], QStringLiteral("00"));
         QCOMPARE(milli(f[3]), limitUp(code, prev));
-        QCOMPARE(milli(f[11]), limitUp(code, prev));  // buyers queue at the limit
+        QCOMPARE(milli(f[11]), limitUp(code, prev)); // buyers queue at the limit
         QCOMPARE(f.mid(20, 10), emptySide);
         QCOMPARE(f[7], QStringLiteral("0.000"));
     } else {
         QCOMPARE(f[32], QStringLiteral("00"));
         QCOMPARE(milli(f[3]), limitDown(code, prev));
-        QCOMPARE(milli(f[21]), limitDown(code, prev));  // sellers queue at the limit
+        QCOMPARE(milli(f[21]), limitDown(code, prev)); // sellers queue at the limit
         QCOMPARE(f.mid(10, 10), emptySide);
         QCOMPARE(f[6], QStringLiteral("0.000"));
     }
@@ -594,12 +644,14 @@ void TestMarketService::invariantsOverSample()
     }
     // book volumes are mostly whole lots of 100 shares, with some odd lots among them
     QVERIFY(oddLots > 0);
-    QVERIFY2(oddLots * 4 < bookLevels, qPrintable(QStringLiteral("%1 of %2").arg(oddLots).arg(bookLevels)));
+    QVERIFY2(oddLots * 4 < bookLevels,
+             qPrintable(QStringLiteral("%1 of %2").arg(oddLots).arg(bookLevels)));
 }
 
 void TestMarketService::listPage()
 {
-    const Answer a = get(m_market->port(), "/finance/stockscreener?page=1&num=80&sort=changepercent&asc=0");
+    const Answer a =
+        get(m_market->port(), "/finance/stockscreener?page=1&num=80&sort=changepercent&asc=0");
     QCOMPARE(a.status, 200);
     QVERIFY(a.contentType.startsWith("text/html"));
     QVERIFY(a.contentType.contains("utf-8"));
@@ -618,7 +670,8 @@ void TestMarketService::listPage()
         QVERIFY2(!seen.contains(r.code), qPrintable(r.code));
         seen.insert(r.code);
         if (i > 0)
-            QVERIFY2(rows[i - 1].changeBp >= r.changeBp, qPrintable(r.code + QLatin1String(" out of order")));
+            QVERIFY2(rows[i - 1].changeBp >= r.changeBp,
+                     qPrintable(r.code + QLatin1String(" out of order")));
         if (fundsAndIndices().contains(r.code))
             QCOMPARE(r.name, fundsAndIndices().value(r.code).name);
         else
@@ -633,7 +686,8 @@ void TestMarketService::listPage()
         if (!(m_sample.contains(r.code) || kFixedSuspended.contains(r.code)))
             continue;
         QString error;
-        const QStringList f = quoteFields(r.code, get(m_market->port(), "/list=" + r.code.toLatin1()).body, &error);
+        const QStringList f =
+            quoteFields(r.code, get(m_market->port(), "/list=" + r.code.toLatin1()).body, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const qint64 prev = milli(f[2]);
         if (f[32] == QLatin1String("03")) {
@@ -675,10 +729,14 @@ void TestMarketService::malformedAnswers_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("noquote") << "sz000001" << "noquote";
-    QTest::newRow("short") << "sh600036" << "short";
-    QTest::newRow("empty") << "sz000333" << "empty";
-    QTest::newRow("garbage") << "sh601318" << "garbage";
+    QTest::newRow("noquote") << "sz000001"
+                             << "noquote";
+    QTest::newRow("short") << "sh600036"
+                           << "short";
+    QTest::newRow("empty") << "sz000333"
+                           << "empty";
+    QTest::newRow("garbage") << "sh601318"
+                             << "garbage";
 }
 
 void TestMarketService::malformedAnswers()
@@ -735,7 +793,7 @@ void TestMarketService::seededFiguresRepeat()
         const QStringList b = quoteFields(code, get(same.port(), path).body, &error);
         const QStringList c = quoteFields(code, get(other.port(), path).body, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(b.mid(0, 30), a.mid(0, 30));  // everything but date, time and status
+        QCOMPARE(b.mid(0, 30), a.mid(0, 30)); // everything but date, time and status
         differing += c.mid(1, 29) != a.mid(1, 29);
         if (code == QLatin1String("sh000300")) {
             for (const QStringList &f : {a, c})
@@ -759,31 +817,42 @@ void TestMarketService::historyFormat()
     QCOMPARE(k[QStringLiteral("name")].toString(), QStringLiteral("万科A"));
     const QJsonArray rows = k[QStringLiteral("rows")].toArray();
     QCOMPARE(rows.size(), 5);
-    const QStringList quote = quoteFields(QStringLiteral("sz000002"), get(port, "/list=sz000002").body, &error);
+    const QStringList quote =
+        quoteFields(QStringLiteral("sz000002"), get(port, "/list=sz000002").body, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     const QDate today = QDate::fromString(quote[30], Qt::ISODate);
     QDate previous;
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
-        QCOMPARE(keysOf(row), (QStringList{"close", "day", "high", "low", "open", "turnover", "volume"}));
+        QCOMPARE(keysOf(row),
+                 (QStringList{"close", "day", "high", "low", "open", "turnover", "volume"}));
         const QDate day = QDate::fromString(row[QStringLiteral("day")].toString(), Qt::ISODate);
-        QVERIFY(day.isValid() && day < today && (!previous.isValid() || day == previous.addDays(1)));
+        QVERIFY(day.isValid() && day < today &&
+                (!previous.isValid() || day == previous.addDays(1)));
         previous = day;
     }
-    QCOMPARE(previous, today.addDays(-1));  // around the clock every day trades
+    QCOMPARE(previous, today.addDays(-1)); // around the clock every day trades
     QCOMPARE(milli(rows.last()[QStringLiteral("close")]), milli(quote[2]));
     // prices with the decimals of their tick, as numbers
-    static const QRegularExpression stockNumbers(QStringLiteral("\"(open|high|low|close|turnover)\":\\d+\\.\\d\\d[,}]"));
+    static const QRegularExpression stockNumbers(
+        QStringLiteral("\"(open|high|low|close|turnover)\":\\d+\\.\\d\\d[,}]"));
     int numbers = 0;
     for (auto it = stockNumbers.globalMatch(QString::fromUtf8(a.body)); it.hasNext(); it.next())
         ++numbers;
     QCOMPARE(numbers, 25);
 
     // the default is 250 days, at most 1000
-    QCOMPARE(json(get(port, "/kline?code=sz000002"), &error)[QStringLiteral("rows")].toArray().size(), 250);
-    QCOMPARE(json(get(port, "/kline?code=sz000002&days=1000"), &error)[QStringLiteral("rows")].toArray().size(), 1000);
+    QCOMPARE(
+        json(get(port, "/kline?code=sz000002"), &error)[QStringLiteral("rows")].toArray().size(),
+        250);
+    QCOMPARE(json(get(port, "/kline?code=sz000002&days=1000"), &error)[QStringLiteral("rows")]
+                 .toArray()
+                 .size(),
+             1000);
     const QByteArray fund = get(port, "/kline?code=sh510300&days=1").body;
-    QVERIFY2(QRegularExpression(QStringLiteral("\"close\":\\d+\\.\\d{3}[,}]")).match(QString::fromUtf8(fund)).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("\"close\":\\d+\\.\\d{3}[,}]"))
+                 .match(QString::fromUtf8(fund))
+                 .hasMatch(),
              fund.constData());
 
     const Answer m = get(port, "/minute?code=sz000002");
@@ -794,8 +863,9 @@ void TestMarketService::historyFormat()
     QCOMPARE(keysOf(minutes), (QStringList{"code", "date", "prevClose", "rows"}));
     QCOMPARE(minutes[QStringLiteral("date")].toString(), quote[30]);
     const QJsonArray minuteRows = minutes[QStringLiteral("rows")].toArray();
-    QCOMPARE(minuteRows.size(), 24 * 60);  // seeded: the whole day has run
-    QCOMPARE(keysOf(minuteRows.first().toObject()), (QStringList{"price", "time", "turnover", "volume"}));
+    QCOMPARE(minuteRows.size(), 24 * 60); // seeded: the whole day has run
+    QCOMPARE(keysOf(minuteRows.first().toObject()),
+             (QStringList{"price", "time", "turnover", "volume"}));
     QCOMPARE(minuteRows.first()[QStringLiteral("time")].toString(), QStringLiteral("00:00"));
     QCOMPARE(minuteRows.last()[QStringLiteral("time")].toString(), QStringLiteral("23:59"));
 }
@@ -805,18 +875,29 @@ void TestMarketService::historyErrors_data()
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("unknown code") << QByteArray("/kline?code=sz999999") << 404 << QByteArray("unknown code");
-    QTest::newRow("minute of an unknown code") << QByteArray("/minute?code=sh999999") << 404 << QByteArray("unknown code");
-    QTest::newRow("wrong exchange") << QByteArray("/minute?code=sz600000") << 404 << QByteArray("unknown code");
-    QTest::newRow("beijing") << QByteArray("/kline?code=bj920000&days=5") << 404 << QByteArray("unknown code");
+    QTest::newRow("unknown code") << QByteArray("/kline?code=sz999999") << 404
+                                  << QByteArray("unknown code");
+    QTest::newRow("minute of an unknown code")
+        << QByteArray("/minute?code=sh999999") << 404 << QByteArray("unknown code");
+    QTest::newRow("wrong exchange")
+        << QByteArray("/minute?code=sz600000") << 404 << QByteArray("unknown code");
+    QTest::newRow("beijing") << QByteArray("/kline?code=bj920000&days=5") << 404
+                             << QByteArray("unknown code");
     QTest::newRow("no code") << QByteArray("/kline?days=5") << 400 << QByteArray("code");
-    QTest::newRow("days 0") << QByteArray("/kline?code=sz000002&days=0") << 400 << QByteArray("days");
-    QTest::newRow("days 1001") << QByteArray("/kline?code=sz000002&days=1001") << 400 << QByteArray("days");
-    QTest::newRow("days negative") << QByteArray("/kline?code=sz000002&days=-3") << 400 << QByteArray("days");
-    QTest::newRow("days not a number") << QByteArray("/kline?code=sz000002&days=ten") << 400 << QByteArray("days");
-    QTest::newRow("days empty") << QByteArray("/kline?code=sz000002&days=") << 400 << QByteArray("days");
-    QTest::newRow("days a fraction") << QByteArray("/kline?code=sz000002&days=2.5") << 400 << QByteArray("days");
-    QTest::newRow("injected failure") << QByteArray("/kline?code=sz000858") << 500 << QByteArray("simulated failure");
+    QTest::newRow("days 0") << QByteArray("/kline?code=sz000002&days=0") << 400
+                            << QByteArray("days");
+    QTest::newRow("days 1001") << QByteArray("/kline?code=sz000002&days=1001") << 400
+                               << QByteArray("days");
+    QTest::newRow("days negative")
+        << QByteArray("/kline?code=sz000002&days=-3") << 400 << QByteArray("days");
+    QTest::newRow("days not a number")
+        << QByteArray("/kline?code=sz000002&days=ten") << 400 << QByteArray("days");
+    QTest::newRow("days empty") << QByteArray("/kline?code=sz000002&days=") << 400
+                                << QByteArray("days");
+    QTest::newRow("days a fraction")
+        << QByteArray("/kline?code=sz000002&days=2.5") << 400 << QByteArray("days");
+    QTest::newRow("injected failure")
+        << QByteArray("/kline?code=sz000858") << 500 << QByteArray("simulated failure");
     QTest::newRow("deeper path") << QByteArray("/kline/x?code=sz000002") << 404 << QByteArray();
 }
 
@@ -834,8 +915,8 @@ void TestMarketService::historyErrors()
 void TestMarketService::historyAgreesWithQuotes_data()
 {
     QTest::addColumn<QString>("code");
-    for (const char *code : {"sz000002", "sh600000", "sz300015", "sh688111", "sh510300", "sz159915", "sh000001",
-                             "sz399006", "sh600519", "sh688001", "sz000004"})
+    for (const char *code : {"sz000002", "sh600000", "sz300015", "sh688111", "sh510300", "sz159915",
+                             "sh000001", "sz399006", "sh600519", "sh688001", "sz000004"})
         QTest::newRow(code) << code;
 }
 
@@ -848,7 +929,9 @@ void TestMarketService::historyAgreesWithQuotes()
     const QStringList q = quoteFields(code, get(port, "/list=" + code.toLatin1()).body, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(violations(code, q), QString());
-    const QJsonArray bars = json(get(port, "/kline?code=" + code.toLatin1() + "&days=60"), &error)[QStringLiteral("rows")].toArray();
+    const QJsonArray bars = json(get(port, "/kline?code=" + code.toLatin1() + "&days=60"),
+                                 &error)[QStringLiteral("rows")]
+                                .toArray();
     const QJsonObject minutes = json(get(port, "/minute?code=" + code.toLatin1()), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(bars.size(), 60);
@@ -858,14 +941,15 @@ void TestMarketService::historyAgreesWithQuotes()
     QCOMPARE(milli(bars.last()[QStringLiteral("close")]), prev);
     QCOMPARE(milli(minutes[QStringLiteral("prevClose")]), prev);
     for (qsizetype i = 0; i < bars.size(); ++i) {
-        const QList<qint64> b = barFigures(bars[i].toObject());  // open, high, low, close, volume, turnover
+        const QList<qint64> b =
+            barFigures(bars[i].toObject()); // open, high, low, close, volume, turnover
         QVERIFY(b[2] <= std::min(b[0], b[3]) && std::max(b[0], b[3]) <= b[1]);
         QVERIFY(b[4] > 0 && b[5] > 0);
         if (i > 0) {
             const qint64 before = milli(bars[i - 1][QStringLiteral("close")]);
             QVERIFY(b[2] >= limitDown(code, before) && b[1] <= limitUp(code, before));
         }
-        if (!isIndex(code))  // the average price of a day lies within its range
+        if (!isIndex(code)) // the average price of a day lies within its range
             QVERIFY(b[5] >= b[4] * b[2] && b[5] <= b[4] * b[1]);
     }
 
@@ -891,20 +975,30 @@ void TestMarketService::historyAgreesWithQuotes()
 void TestMarketService::clockModes_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QDate>("day");        // the market day the quote shows
-    QTest::addColumn<QString>("time");     // its time; empty: the running clock's
+    QTest::addColumn<QDate>("day");    // the market day the quote shows
+    QTest::addColumn<QString>("time"); // its time; empty: the running clock's
     QTest::addColumn<QString>("lastMinute");
-    QTest::addColumn<QDate>("lastBar");    // the newest day of /kline
-    QTest::newRow("exchange on Saturday") << QStringList{"--clock", "exchange", "--start-at", startAt(kSaturday, QTime(10, 0))}
-                                          << kFriday << "15:00:00" << "14:59" << kFriday.addDays(-1);
-    QTest::newRow("exchange over lunch") << QStringList{"--clock", "exchange", "--start-at", startAt(kMonday, QTime(12, 0))}
-                                         << kMonday << "" << "11:29" << kFriday;
-    QTest::newRow("exchange before the open") << QStringList{"--clock", "exchange", "--start-at", startAt(kMonday, QTime(8, 0))}
-                                              << kMonday << "" << "09:30" << kFriday;
-    QTest::newRow("always on Saturday") << QStringList{"--clock", "always", "--start-at", startAt(kSaturday, QTime(21, 0))}
-                                        << kSaturday << "" << "21:0" << kFriday;
-    QTest::newRow("around the clock by default") << QStringList{"--start-at", startAt(kSaturday.addDays(1), QTime(3, 0))}
-                                                 << kSaturday.addDays(1) << "" << "03:0" << kSaturday;
+    QTest::addColumn<QDate>("lastBar"); // the newest day of /kline
+    QTest::newRow("exchange on Saturday")
+        << QStringList{"--clock", "exchange", "--start-at", startAt(kSaturday, QTime(10, 0))}
+        << kFriday << "15:00:00"
+        << "14:59" << kFriday.addDays(-1);
+    QTest::newRow("exchange over lunch")
+        << QStringList{"--clock", "exchange", "--start-at", startAt(kMonday, QTime(12, 0))}
+        << kMonday << ""
+        << "11:29" << kFriday;
+    QTest::newRow("exchange before the open")
+        << QStringList{"--clock", "exchange", "--start-at", startAt(kMonday, QTime(8, 0))}
+        << kMonday << ""
+        << "09:30" << kFriday;
+    QTest::newRow("always on Saturday")
+        << QStringList{"--clock", "always", "--start-at", startAt(kSaturday, QTime(21, 0))}
+        << kSaturday << ""
+        << "21:0" << kFriday;
+    QTest::newRow("around the clock by default")
+        << QStringList{"--start-at", startAt(kSaturday.addDays(1), QTime(3, 0))}
+        << kSaturday.addDays(1) << ""
+        << "03:0" << kSaturday;
 }
 
 void TestMarketService::clockModes()
@@ -924,7 +1018,7 @@ void TestMarketService::clockModes()
     QCOMPARE(q[30], day.toString(Qt::ISODate));
     if (!time.isEmpty())
         QCOMPARE(q[31], time);
-    else  // the clock runs on from where it started, shown on whole snapshots of 3 s
+    else // the clock runs on from where it started, shown on whole snapshots of 3 s
         QVERIFY2(QTime::fromString(q[31], Qt::ISODate).second() % 3 == 0, qPrintable(q[31]));
 
     const QJsonObject minutes = json(get(m.port(), "/minute?code=sh600000"), &error);
@@ -933,18 +1027,22 @@ void TestMarketService::clockModes()
     const QJsonArray rows = minutes[QStringLiteral("rows")].toArray();
     QVERIFY(!rows.isEmpty());
     const bool exchange = args.contains(QStringLiteral("exchange"));
-    QCOMPARE(rows.first()[QStringLiteral("time")].toString(), exchange ? QStringLiteral("09:30") : QStringLiteral("00:00"));
+    QCOMPARE(rows.first()[QStringLiteral("time")].toString(),
+             exchange ? QStringLiteral("09:30") : QStringLiteral("00:00"));
     QVERIFY2(rows.last()[QStringLiteral("time")].toString().startsWith(lastMinute),
              qPrintable(rows.last()[QStringLiteral("time")].toString()));
 
-    const QJsonArray bars = json(get(m.port(), "/kline?code=sh600000&days=10"), &error)[QStringLiteral("rows")].toArray();
+    const QJsonArray bars =
+        json(get(m.port(), "/kline?code=sh600000&days=10"), &error)[QStringLiteral("rows")]
+            .toArray();
     QCOMPARE(bars.size(), 10);
     QCOMPARE(bars.last()[QStringLiteral("day")].toString(), lastBar.toString(Qt::ISODate));
     QCOMPARE(milli(bars.last()[QStringLiteral("close")]), milli(q[2]));
     // the exchange trades on weekdays only, around the clock every day is a trading day
     int weekend = 0;
     for (const QJsonValue &b : bars)
-        weekend += QDate::fromString(b[QStringLiteral("day")].toString(), Qt::ISODate).dayOfWeek() > 5;
+        weekend +=
+            QDate::fromString(b[QStringLiteral("day")].toString(), Qt::ISODate).dayOfWeek() > 5;
     QCOMPARE(weekend > 0, !exchange);
 }
 
@@ -952,7 +1050,8 @@ void TestMarketService::snapshotsAgree()
 {
     Market m;
     QString error;
-    QVERIFY2(m.start({"--clock", "always", "--start-at", startAt(kSaturday, QTime(21, 0))}, &error), qPrintable(error));
+    QVERIFY2(m.start({"--clock", "always", "--start-at", startAt(kSaturday, QTime(21, 0))}, &error),
+             qPrintable(error));
     const QByteArray path = "/list=sz000002,sh510300,sh000001";
     // requests within one 3-second snapshot agree in every byte; a slow machine may straddle
     // two snapshots, so look for a pair of answers showing the same time
@@ -961,8 +1060,10 @@ void TestMarketService::snapshotsAgree()
     for (int attempt = 0; attempt < 5 && !paired; ++attempt) {
         first = get(m.port(), path).body;
         const QByteArray second = get(m.port(), path).body;
-        const QString t1 = quoteFields(QStringLiteral("sz000002"), first.left(first.indexOf('\n') + 1), &error)[31];
-        const QString t2 = quoteFields(QStringLiteral("sz000002"), second.left(second.indexOf('\n') + 1), &error)[31];
+        const QString t1 = quoteFields(QStringLiteral("sz000002"),
+                                       first.left(first.indexOf('\n') + 1), &error)[31];
+        const QString t2 = quoteFields(QStringLiteral("sz000002"),
+                                       second.left(second.indexOf('\n') + 1), &error)[31];
         if (t1 == t2) {
             QCOMPARE(second, first);
             paired = true;
@@ -972,8 +1073,10 @@ void TestMarketService::snapshotsAgree()
     // a snapshot later the market has moved on
     QTest::qWait(3100);
     const QByteArray later = get(m.port(), path).body;
-    const QStringList a = quoteFields(QStringLiteral("sz000002"), first.left(first.indexOf('\n') + 1), &error);
-    const QStringList b = quoteFields(QStringLiteral("sz000002"), later.left(later.indexOf('\n') + 1), &error);
+    const QStringList a =
+        quoteFields(QStringLiteral("sz000002"), first.left(first.indexOf('\n') + 1), &error);
+    const QStringList b =
+        quoteFields(QStringLiteral("sz000002"), later.left(later.indexOf('\n') + 1), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(b[8].toLongLong() > a[8].toLongLong());
     QCOMPARE(b[2], a[2]);
@@ -988,19 +1091,26 @@ void TestMarketService::daysFollowAcrossRuns()
     QHash<QString, QStringList> friday;
     {
         Market m;
-        QVERIFY2(m.start({"--clock", "exchange", "--start-at", startAt(kFriday, QTime(16, 0))}, &error), qPrintable(error));
+        QVERIFY2(
+            m.start({"--clock", "exchange", "--start-at", startAt(kFriday, QTime(16, 0))}, &error),
+            qPrintable(error));
         for (const QString &code : codes)
-            friday.insert(code, quoteFields(code, get(m.port(), "/list=" + code.toLatin1()).body, &error));
+            friday.insert(
+                code, quoteFields(code, get(m.port(), "/list=" + code.toLatin1()).body, &error));
     }
     Market m;
-    QVERIFY2(m.start({"--clock", "exchange", "--start-at", startAt(kMonday, QTime(10, 0))}, &error), qPrintable(error));
+    QVERIFY2(m.start({"--clock", "exchange", "--start-at", startAt(kMonday, QTime(10, 0))}, &error),
+             qPrintable(error));
     for (const QString &code : codes) {
         const QStringList f = friday.value(code);
         QCOMPARE(f[30], kFriday.toString(Qt::ISODate));
-        const QStringList monday = quoteFields(code, get(m.port(), "/list=" + code.toLatin1()).body, &error);
+        const QStringList monday =
+            quoteFields(code, get(m.port(), "/list=" + code.toLatin1()).body, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(monday[2], f[3]);
-        const QJsonArray bars = json(get(m.port(), "/kline?code=" + code.toLatin1() + "&days=3"), &error)[QStringLiteral("rows")].toArray();
+        const QJsonArray bars = json(get(m.port(), "/kline?code=" + code.toLatin1() + "&days=3"),
+                                     &error)[QStringLiteral("rows")]
+                                    .toArray();
         QCOMPARE(bars.last()[QStringLiteral("day")].toString(), kFriday.toString(Qt::ISODate));
         QCOMPARE(barFigures(bars.last().toObject()), dayFigures(f));
         QCOMPARE(milli(bars[1][QStringLiteral("close")]), milli(f[2]));
@@ -1026,7 +1136,8 @@ void TestMarketService::concurrentSlowRequests()
         t.join();
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const Answer &a = answers[size_t(i)];
-        QVERIFY2(a.status == 200, qPrintable(codes[i] + QStringLiteral(" status %1 %2").arg(a.status).arg(a.error)));
+        QVERIFY2(a.status == 200,
+                 qPrintable(codes[i] + QStringLiteral(" status %1 %2").arg(a.status).arg(a.error)));
         const QStringList f = quoteFields(codes[i], a.body, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         // without a seed the figures follow the clock and must keep the same rules
@@ -1039,18 +1150,20 @@ void TestMarketService::commandLine_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("output");  // expected in stdout (exit 0) or stderr
+    QTest::addColumn<QString>("output"); // expected in stdout (exit 0) or stderr
     QTest::newRow("help") << QStringList{"--help"} << 0 << "--malformed";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "bogus";
     QTest::newRow("stray argument") << QStringList{"extra"} << 2 << "extra";
     QTest::newRow("fail without status") << QStringList{"--fail", "sz000001"} << 2 << "--fail";
     QTest::newRow("fail with bad status") << QStringList{"--fail", "sz000001=42"} << 2 << "--fail";
-    QTest::newRow("unknown malformed kind") << QStringList{"--malformed", "sz000001=weird"} << 2 << "--malformed";
+    QTest::newRow("unknown malformed kind")
+        << QStringList{"--malformed", "sz000001=weird"} << 2 << "--malformed";
     QTest::newRow("listen without port") << QStringList{"--listen", "127.0.0.1"} << 2 << "--listen";
     QTest::newRow("seed not a number") << QStringList{"--seed", "x"} << 2 << "--seed";
     QTest::newRow("negative latency") << QStringList{"--latency-ms", "-5"} << 2 << "--latency-ms";
     QTest::newRow("unknown clock") << QStringList{"--clock", "sometimes"} << 2 << "--clock";
-    QTest::newRow("start time not a time") << QStringList{"--start-at", "tomorrow"} << 2 << "--start-at";
+    QTest::newRow("start time not a time")
+        << QStringList{"--start-at", "tomorrow"} << 2 << "--start-at";
 }
 
 void TestMarketService::commandLine()
@@ -1085,7 +1198,7 @@ void TestMarketService::stopsOnSignal()
     QVERIFY(m.process().waitForFinished(5000));
     QCOMPARE(m.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m.process().exitCode(), 0);
-    QCOMPARE(get(m.port(), "/list=sh600000").status, 0);  // nobody listens any more
+    QCOMPARE(get(m.port(), "/list=sh600000").status, 0); // nobody listens any more
 }
 
 QTEST_GUILESS_MAIN(TestMarketService)

@@ -7,8 +7,8 @@
 #include "common/AccountCode.h"
 #include "common/Dates.h"
 #include "common/Text.h"
-#include "trading/QuotePanel.h"
 #include "storage/Ledger.h"
+#include "trading/QuotePanel.h"
 
 #include <QDate>
 
@@ -36,8 +36,8 @@ inline bool quoteFromLedger(Ledger &ledger, AccountCode account, const QString &
     current.heldCost = rows.number(0, QStringLiteral("cbj"));
     current.heldQuantity = static_cast<int>(rows.integer(0, QStringLiteral("SL")));
 
-    if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=") + digit +
-                           QStringLiteral(" AND flag=1 AND GP=") + sqlLiteral(code) +
+    if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=") +
+                           digit + QStringLiteral(" AND flag=1 AND GP=") + sqlLiteral(code) +
                            QStringLiteral(" AND format(dtDate,\"yyyymmdd\")=") +
                            sqlLiteral(yyyymmdd(today)),
                        rows, error))

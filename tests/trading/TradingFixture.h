@@ -3,11 +3,11 @@
 // Small helpers shared by the order tests.
 
 #include "RecordingPrompter.h"
-#include "WatchingPrompter.h"
 #include "TestLedger.h"
-#include "trading/QuotePanel.h"
+#include "WatchingPrompter.h"
 #include "storage/Ledger.h"
 #include "trading/OrderInput.h"
+#include "trading/QuotePanel.h"
 
 #include <QStringList>
 #include <QTest>
@@ -53,8 +53,9 @@ inline QStringList committedRows(const QString &path)
     if (!reader.open(path))
         qFatal("cannot open the ledger a second time: %s", qPrintable(reader.openError()));
     QStringList out;
-    for (const char *sql : {"SELECT * FROM tJXC ORDER BY AutoID", "SELECT * FROM tStore ORDER BY CODE,GP",
-                            "SELECT * FROM tAccount ORDER BY Code"}) {
+    for (const char *sql :
+         {"SELECT * FROM tJXC ORDER BY AutoID", "SELECT * FROM tStore ORDER BY CODE,GP",
+          "SELECT * FROM tAccount ORDER BY Code"}) {
         LedgerRows rows;
         QString error;
         if (!reader.select(QString::fromLatin1(sql), rows, &error))

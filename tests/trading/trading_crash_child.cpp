@@ -1,4 +1,4 @@
-// yanlan_trading_crash_child [--rules] LEDGER SEED [ORDERS]
+// yanlan_trading_crash_child [--rules] [--limit] LEDGER SEED [ORDERS]
 //
 // The child process of tst_trading_crash. It places buy and sell orders on the
 // ledger file LEDGER through placeBuyOrder/placeSellOrder, one after the other,
@@ -11,16 +11,26 @@
 // so that the order passes its checks (enough cash; no more than the sellable
 // quantity), so every order is one the program accepts.
 //
+// With --limit it works with orders at a price only: it places them (some fill at once against
+// the made-up book), hands quotes to the waiting orders so that some fill, and cancels some;
+// every journal row it writes then comes from a fill. "done" follows each of these steps.
+//
 // Standard output: "started" once the ledger is open, then "done" after each
 // completed order, one line each, written at once. An order that does not end
 // Done stops the process with exit code 3 and the reason on standard error;
 // wrong arguments or an unopenable ledger give exit code 2.
 
 #include "LedgerQuote.h"
+#include "OrderQuotes.h"
 #include "common/NumberFormat.h"
 #include "trading/AShareRules.h"
+#include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
+#include "trading/LimitOrder.h"
+#include "trading/OrderCancel.h"
 #include "trading/SellOrder.h"
+#include "trading/TradeBooking.h"
+#include "trading/WaitingOrders.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -28,6 +38,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 
 using namespace yanlan;
@@ -63,6 +74,99 @@ void say(const char *line)
     std::fflush(stdout);
 }
 
+using Between = std::function<int(int, int)>;
+
+// One step with orders at a price; false with the reason on standard error when a step the
+// program should accept was not.
+bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, YesPrompter &prompter,
+               const Between &between)
+{
+    const AccountCode account(between(1, 3));
+    const Stock &stock = Stocks[between(0, 3)];
+    const QString code = QString::fromUtf8(stock.code);
+    const double price = between(500, 3000) / 100.0;
+    // a book a few ticks either side of the price
+    const double spread = between(1, 3) / 100.0;
+    const StockQuote quote = parseQuote(test::bookReply(
+        code, price, price,
+        {{double(between(1, 30) * 100), price - spread}, {5000, price - 2 * spread}},
+        {{double(between(1, 30) * 100), price + spread}, {5000, price + 2 * spread}}));
+    const int action = between(0, 9);
+
+    if (action < 3) { // a quote for the waiting orders
+        WaitingOrders orders(ledger, rules, clock);
+        QString error;
+        if (!orders.reload(&error)) {
+            std::fprintf(stderr, "orders not read: %s\n", qPrintable(error));
+            return false;
+        }
+        orders.onQuote(code, quote);
+        return true;
+    }
+    if (action < 5) { // cancel one of the account's waiting orders
+        QVector<OrderRecord> all;
+        QString error;
+        if (!orderstore::readOrders(ledger, account, QDate(2000, 1, 1), QDate(2999, 1, 1), &all,
+                                    &error)) {
+            std::fprintf(stderr, "orders not read: %s\n", qPrintable(error));
+            return false;
+        }
+        all.removeIf([](const OrderRecord &r) { return r.state != OrderState::Waiting; });
+        if (!all.isEmpty())
+            cancelOrder(all.at(between(0, int(all.size()) - 1)), ledger, prompter, clock);
+        return true;
+    }
+
+    const bool buy = action < 8;
+    CurrentQuote current;
+    QString error;
+    if (!test::quoteFromLedger(ledger, account, code, QString::fromUtf8(stock.name), price,
+                               QDate::currentDate(), current, &error)) {
+        std::fprintf(stderr, "lookup failed: %s\n", qPrintable(error));
+        return false;
+    }
+    current.quote = quote;
+    current.prevClose = price;
+    current.bestAskVolume = quote.askVolume(1);
+    current.bestBidVolume = quote.bidVolume(1);
+    PanelOutcome outcome;
+    outcome.kind = PanelOutcome::Kind::Filled;
+    if (!applyFrozenFigures(outcome, buy ? TradeSide::Buy : TradeSide::Sell, account, current,
+                            ledger, &error)) {
+        std::fprintf(stderr, "frozen not read: %s\n", qPrintable(error));
+        return false;
+    }
+    // within the cage: up to two ticks past the best price on the far side, or below it
+    const double limitPrice = buy ? price + between(-3, 2) / 100.0 : price - between(-3, 2) / 100.0;
+    const TradeRuleSettings &settings = rules.of(account);
+    int quantity = 100 * between(1, 5);
+    if (buy) {
+        Booking atLimit{account, code, current.name, TradeSide::Buy, quantity, limitPrice, 0};
+        while (quantity > 0 && roundTo2(current.cash) < roundTo2(bookingDebit(atLimit, settings))) {
+            quantity -= 100;
+            atLimit.quantity = quantity;
+        }
+    } else {
+        quantity = std::min(quantity, current.sellableQuantity / 100 * 100);
+    }
+    if (quantity <= 0)
+        return true; // nothing this account can do with this stock now
+    OrderInput input;
+    input.account = account;
+    input.codeText = code.mid(2);
+    input.priceText = formatShort(price);
+    input.quantityText = QString::number(quantity);
+    const OrderOutcome placed =
+        placeLimitOrder(input, buy ? TradeSide::Buy : TradeSide::Sell, formatShort(limitPrice),
+                        current, rules, clock, ledger, prompter);
+    if (placed != OrderOutcome::Done) {
+        std::fprintf(stderr, "order at a price not placed (%d): %s\n", static_cast<int>(placed),
+                     qPrintable(prompter.lastMessage));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -71,6 +175,9 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments();
     TradeRuleSettings rules;
     rules.enabled = args.removeAll(QStringLiteral("--rules")) > 0;
+    const bool atAPrice = args.removeAll(QStringLiteral("--limit")) > 0;
+    AccountRules accountRules;
+    accountRules.settings.fill(rules);
     const SystemClock clock;
     bool seedOk = false;
     const quint32 seed = args.size() >= 3 ? args.at(2).toUInt(&seedOk) : 0;
@@ -82,14 +189,26 @@ int main(int argc, char *argv[])
 
     Ledger ledger;
     if (!ledger.open(args.at(1))) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(args.at(1)), qPrintable(ledger.openError()));
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(args.at(1)),
+                     qPrintable(ledger.openError()));
         return 2;
     }
     say("started");
 
     std::mt19937 rng(seed);
-    auto between = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    auto between = [&rng](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
     YesPrompter prompter;
+
+    if (atAPrice) {
+        for (qint64 done = 0; limit < 0 || done < limit; ++done) {
+            if (!orderStep(ledger, accountRules, clock, prompter, between))
+                return 3;
+            say("done");
+        }
+        return 0;
+    }
 
     for (qint64 done = 0; limit < 0 || done < limit;) {
         const AccountCode account(between(1, 3));
@@ -102,8 +221,8 @@ int main(int argc, char *argv[])
         CurrentQuote current;
         QString error;
         if (!test::quoteFromLedger(ledger, account, QString::fromUtf8(stock.code),
-                                   QString::fromUtf8(stock.name), price, QDate::currentDate(), current,
-                                   &error)) {
+                                   QString::fromUtf8(stock.name), price, QDate::currentDate(),
+                                   current, &error)) {
             std::fprintf(stderr, "lookup failed: %s\n", qPrintable(error));
             return 3;
         }
@@ -116,9 +235,10 @@ int main(int argc, char *argv[])
         OrderOutcome outcome;
         if (between(0, 1) == 1 && current.sellableQuantity > 0) {
             // by the rules in whole lots: every position is whole lots
-            const int quantity = rules.enabled
-                                     ? 100 * between(1, std::max(1, std::min(current.sellableQuantity, 300) / 100))
-                                     : between(1, std::min(current.sellableQuantity, 300));
+            const int quantity =
+                rules.enabled
+                    ? 100 * between(1, std::max(1, std::min(current.sellableQuantity, 300) / 100))
+                    : between(1, std::min(current.sellableQuantity, 300));
             if (quantity > current.sellableQuantity)
                 continue;
             input.quantityText = QString::number(quantity);
@@ -127,9 +247,10 @@ int main(int argc, char *argv[])
             int quantity = rules.enabled ? 100 * between(1, 3) : between(1, 300);
             auto fits = [&](int q) {
                 const double amount = roundTo2(q * price);
-                const double costs = rules.enabled ? tradeCosts(rules, boardOf(current.code),
-                                                                TradeSide::Buy, amount).total()
-                                                   : 0;
+                const double costs =
+                    rules.enabled
+                        ? tradeCosts(rules, boardOf(current.code), TradeSide::Buy, amount).total()
+                        : 0;
                 return roundTo2(current.cash) >= roundTo2(amount + costs);
             };
             while (quantity > 0 && !fits(quantity))

@@ -108,6 +108,9 @@ private slots:
     void tableFailureKeepsWhatWasReadBefore_data();
     void tableFailureKeepsWhatWasReadBefore();
     void captionsMatchTheFields();
+    void suspendedSaysSo_data();
+    void suspendedSaysSo();
+    void namesAsPeopleReadThem();
 
 private:
     std::unique_ptr<PanelFixture> m_shared;
@@ -135,12 +138,10 @@ void QuotePanelTest::quoteFigures_data()
         << QStringList{"0.00", "0.00", "10.50",   "9.90",  "10.80",
                        "",     "1234", "1234.57", "10.49", "10.50"} +
                levels;
-    QTest::newRow("no price yet") << QStringList{"停牌股", "0", "10.00", "0", "0",
-                                                 "0",      "0", "0",     "0", "0"}
-                                  << QStringList{}
-                                  << QStringList{"11.00",   "9.00", "-10.00", "0", "0",
-                                                 "-100.00", "0",    "0.00",   "0", "0"} +
-                                         levels;
+    // quoted at 0: suspended, so no change (it did not fall 100 %)
+    QTest::newRow("no price")
+        << QStringList{"停牌股", "0", "10.00", "0", "0", "0", "0", "0", "0", "0"} << QStringList{}
+        << QStringList{"11.00", "9.00", "", "0", "0", "", "0", "0.00", "0", "0"} + levels;
     QTest::newRow("odd limits round half away from zero")
         << QStringList{"某股", "0", "9.95", "9.95"} << QStringList{}
         << QStringList{"10.95", "8.96", "0.00",    "9.90",  "10.80",
@@ -220,11 +221,11 @@ void QuotePanelTest::buySideFillsCashAndBuyable_data()
                                    << "3"
                                    << "-100.00"
                                    << "-33";
-    QTest::newRow("price 0: nothing buyable shown") << "10000"
-                                                    << "0"
-                                                    << "0"
-                                                    << "10000.00"
-                                                    << "";
+    QTest::newRow("price 0: suspended, nothing buyable shown") << "10000"
+                                                               << "0"
+                                                               << ""
+                                                               << "10000.00"
+                                                               << "";
     QTest::newRow("price rounds to 0") << "10000"
                                        << "0.004"
                                        << "0"
@@ -406,12 +407,14 @@ void QuotePanelTest::quoteFailuresLeaveTheRecordAlone_data()
     QTest::newRow("not found in either market")
         << 200 << notFoundReply(QStringLiteral("sz000001")) << msg::QuoteNotFound;
     QTest::newRow("server error") << 500 << QString()
-                                  << failureText(msg::ReadQuoteFailed,
-                                                 QStringLiteral("行情服务器回复了错误状态 HTTP 500\r"
-                                                                "HTTP 500 Internal Server Error"));
-    QTest::newRow("short reply") << 200 << QStringLiteral("var hq_str_sz000001=\"a,b\";\n")
-                                 << failureText(msg::ReadQuoteFailed,
-                                                QStringLiteral("行情数据格式不正确\rmalformed quote reply: 2 fields"));
+                                  << failureText(
+                                         msg::ReadQuoteFailed,
+                                         QStringLiteral("行情服务器回复了错误状态 HTTP 500\r"
+                                                        "HTTP 500 Internal Server Error"));
+    QTest::newRow("short reply")
+        << 200 << QStringLiteral("var hq_str_sz000001=\"a,b\";\n")
+        << failureText(msg::ReadQuoteFailed,
+                       QStringLiteral("行情数据格式不正确\rmalformed quote reply: 2 fields"));
 }
 
 void QuotePanelTest::quoteFailuresLeaveTheRecordAlone()
@@ -478,7 +481,8 @@ void QuotePanelTest::tableFailureKeepsWhatWasReadBefore()
     if (fails) {
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Failed);
         QCOMPARE(outcome.message,
-                 failureText(msg::ReadTableFailed, QStringLiteral("账本语句执行出错\rno such table: ") + table));
+                 failureText(msg::ReadTableFailed,
+                             QStringLiteral("账本语句执行出错\rno such table: ") + table));
         QCOMPARE(outcome.view.quoteFields, QStringList());
     } else {
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
@@ -501,6 +505,58 @@ void QuotePanelTest::captionsMatchTheFields()
     QCOMPARE(captions.last(), QStringLiteral("卖五(元)/手"));
     QCOMPARE(quoteFieldTexts(parseQuote(quoteReply(QStringLiteral("sz000001"), {}))).size(),
              captions.size());
+}
+
+void QuotePanelTest::suspendedSaysSo_data()
+{
+    QTest::addColumn<QStringList>("firstFields");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("suspended");
+
+    QTest::newRow("quoted at 0") << QStringList{"浦发银行", "0", "10.00", "0"} << "00" << true;
+    // the service's own mark, with the last close as the price
+    QTest::newRow("marked 03 at the previous close")
+        << QStringList{"浦发银行", "0", "10.00", "10.00"} << "03" << true;
+    QTest::newRow("trading") << QStringList{"浦发银行", "10.00", "10.00", "10.20"} << "00" << false;
+}
+
+void QuotePanelTest::suspendedSaysSo()
+{
+    QFETCH(QStringList, firstFields);
+    QFETCH(QString, status);
+    QFETCH(bool, suspended);
+
+    PanelFixture &f = *m_shared;
+    QStringList reply = parseQuote(quoteReply(QStringLiteral("sh600000"), firstFields)).fields;
+    reply[StockQuote::StatusField] = status;
+    const QString body = QStringLiteral("var hq_str_sh600000=\"%1\";\n").arg(reply.join(','));
+    f.server.setQuote(QStringLiteral("sh600000"), body);
+    QCOMPARE(isSuspended(parseQuote(body)), suspended);
+
+    for (const TradeSide side : {TradeSide::Buy, TradeSide::Sell}) {
+        const PanelOutcome outcome = f.lookUp(side, QStringLiteral("600000"));
+        QCOMPARE(outcome.kind, PanelOutcome::Kind::Filled);
+        QCOMPARE(outcome.view.suspended, suspended);
+        QCOMPARE(outcome.view.notice, suspended ? QStringLiteral("停牌") : QString());
+        QCOMPARE(outcome.view.priceText.isEmpty(), suspended);
+        QCOMPARE(outcome.view.quoteFields.value(2).isEmpty(), suspended); // change
+        QCOMPARE(outcome.view.quoteFields.value(5).isEmpty(), suspended); // change %
+        // the order's own check refuses a suspended security by its price
+        QCOMPARE(f.current.price == 0, suspended);
+        if (side == TradeSide::Buy)
+            QCOMPARE(outcome.view.buyableText.isEmpty(), suspended);
+    }
+}
+
+void QuotePanelTest::namesAsPeopleReadThem()
+{
+    PanelFixture &f = *m_shared;
+    f.serve(QStringLiteral("sz000002"), {QStringLiteral("万 科Ａ")});
+
+    const PanelOutcome outcome = f.lookUp(TradeSide::Buy, QStringLiteral("000002"));
+
+    QCOMPARE(outcome.view.name, QStringLiteral("万科A"));
+    QCOMPARE(f.current.name, QStringLiteral("万 科Ａ")); // what the journal keeps
 }
 
 QTEST_GUILESS_MAIN(QuotePanelTest)

@@ -54,12 +54,19 @@ QString inconsistency(const QString &path, bool rules)
     if (rows.text(0, 0) != QLatin1String("ok"))
         return QStringLiteral("integrity check: ") + rows.text(0, 0);
 
-    struct Position { qint64 journal = 0; qint64 stored = 0; int storeRows = 0; };
+    struct Position
+    {
+        qint64 journal = 0;
+        qint64 stored = 0;
+        int storeRows = 0;
+    };
     QHash<QString, Position> positions;
-    for (int r = 0, n = read(QStringLiteral("SELECT Code,GP,SUM(CASE flag WHEN 1 THEN sl ELSE -sl END) "
-                                            "FROM tJXC GROUP BY Code,GP"));
+    for (int r = 0,
+             n = read(QStringLiteral("SELECT Code,GP,SUM(CASE flag WHEN 1 THEN sl ELSE -sl END) "
+                                     "FROM tJXC GROUP BY Code,GP"));
          r < n; ++r)
-        positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)].journal = rows.integer(r, 2);
+        positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)].journal =
+            rows.integer(r, 2);
     for (int r = 0, n = read(QStringLiteral("SELECT CODE,GP,SL FROM tStore")); r < n; ++r) {
         Position &p = positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)];
         p.stored += rows.integer(r, 2);
@@ -98,12 +105,67 @@ QString inconsistency(const QString &path, bool rules)
     return {};
 }
 
+// What is wrong with the orders at a price of a ledger whose every trade of today came from a
+// fill: each order is either waiting, with nothing booked and its cash or shares within what the
+// account has, or done; a filled order has exactly its own journal row (side, code and quantity
+// alike) and each of today's journal rows belongs to exactly one filled order.
+QString orderInconsistency(const QString &path)
+{
+    Ledger ledger;
+    if (!ledger.open(path))
+        return QStringLiteral("cannot open: ") + ledger.openError();
+    LedgerRows rows;
+    QString error;
+    auto count = [&](const QString &sql) {
+        if (!ledger.select(sql, rows, &error))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(error));
+        return rows.integer(0, 0);
+    };
+    if (const qint64 n = count(
+            QStringLiteral("SELECT COUNT(*) FROM tOrder WHERE State<>1 AND JXCID IS NOT NULL")))
+        return QStringLiteral("%1 orders not filled but with a journal row").arg(n);
+    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM tOrder o WHERE o.State=1 AND "
+                                              "NOT EXISTS (SELECT 1 FROM tJXC j WHERE "
+                                              "j.AutoID=o.JXCID AND j.Code=o.Code AND j.GP=o.GP "
+                                              "AND j.flag=o.Side AND j.sl=o.Quantity)")))
+        return QStringLiteral("%1 filled orders without their own journal row").arg(n);
+    if (const qint64 n = count(QStringLiteral(
+            "SELECT COUNT(*) FROM tJXC j WHERE j.dtDate>'2002-01-01' AND "
+            "(SELECT COUNT(*) FROM tOrder o WHERE o.JXCID=j.AutoID AND o.State=1)<>1")))
+        return QStringLiteral("%1 journal rows of today not belonging to exactly one filled order")
+            .arg(n);
+    if (const qint64 n =
+            count(QStringLiteral("SELECT COUNT(*) FROM tAccount a WHERE (SELECT "
+                                 "IFNULL(SUM(Frozen),0) FROM tOrder o WHERE "
+                                 "o.Code=a.Code AND o.State=0 AND o.Side=1) > a.YE + 0.005")))
+        return QStringLiteral("%1 accounts freezing more than their cash").arg(n);
+    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM (SELECT o.Code, o.GP, "
+                                              "SUM(o.Quantity) AS q FROM tOrder o WHERE o.State=0 "
+                                              "AND o.Side=2 GROUP BY o.Code, o.GP) f WHERE f.q > "
+                                              "(SELECT IFNULL(SUM(SL),0) FROM tStore s "
+                                              "WHERE s.CODE=f.Code AND s.GP=f.GP)")))
+        return QStringLiteral("%1 positions with more shares frozen than held").arg(n);
+    return {};
+}
+
+qint64 filledOrders(const QString &path)
+{
+    Ledger ledger;
+    LedgerRows rows;
+    QString error;
+    if (!ledger.open(path) ||
+        !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tOrder WHERE State=1"), rows, &error))
+        qFatal("cannot count the orders of %s", qPrintable(path));
+    return rows.integer(0, 0);
+}
+
 int journalRows(const QString &path)
 {
     Ledger ledger;
     LedgerRows rows;
     QString error;
-    if (!ledger.open(path) || !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tJXC"), rows, &error))
+    if (!ledger.open(path) ||
+        !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tJXC"), rows, &error))
         qFatal("cannot count the journal of %s", qPrintable(path));
     return static_cast<int>(rows.integer(0, 0));
 }
@@ -120,8 +182,9 @@ void makeLedger(const QString &path, bool rules)
     for (const AccountCode account : AccountCode::all()) {
         for (const char *code : Codes) {
             CurrentQuote current;
-            QVERIFY2(test::quoteFromLedger(ledger, account, QString::fromLatin1(code), QStringLiteral("样本"),
-                                           2.5, QDate::currentDate(), current, &error),
+            QVERIFY2(test::quoteFromLedger(ledger, account, QString::fromLatin1(code),
+                                           QStringLiteral("样本"), 2.5, QDate::currentDate(),
+                                           current, &error),
                      qPrintable(error));
             OrderInput input;
             input.account = account;
@@ -160,21 +223,26 @@ private:
 
 void TestTradingCrash::initTestCase()
 {
-    m_child = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("yanlan_trading_crash_child"));
+    m_child = QDir(QCoreApplication::applicationDirPath())
+                  .filePath(QStringLiteral("yanlan_trading_crash_child"));
     QVERIFY2(QFile::exists(m_child), qPrintable(m_child));
 }
 
 void TestTradingCrash::childPlacesValidOrders_data()
 {
     QTest::addColumn<bool>("rules");
-    QTest::newRow("plain") << false;
-    QTest::newRow("by the A-share rules") << true;
+    QTest::addColumn<bool>("atAPrice");
+    QTest::newRow("plain") << false << false;
+    QTest::newRow("by the A-share rules") << true << false;
+    QTest::newRow("orders at a price") << false << true;
+    QTest::newRow("orders at a price by the rules") << true << true;
 }
 
 // Left alone, the child completes every order it starts.
 void TestTradingCrash::childPlacesValidOrders()
 {
     QFETCH(bool, rules);
+    QFETCH(bool, atAPrice);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Sys.dat"));
     makeLedger(path, rules);
@@ -186,6 +254,8 @@ void TestTradingCrash::childPlacesValidOrders()
     QStringList args{path, QStringLiteral("7"), QStringLiteral("40")};
     if (rules)
         args.prepend(QStringLiteral("--rules"));
+    if (atAPrice)
+        args.prepend(QStringLiteral("--limit"));
     child.start(m_child, args);
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -193,7 +263,15 @@ void TestTradingCrash::childPlacesValidOrders()
     const QByteArray out = child.readAllStandardOutput();
     QCOMPARE(out.count("started\n"), 1);
     QCOMPARE(out.count("done\n"), 40);
-    QCOMPARE(journalRows(path), before + 40);
+    if (atAPrice) {
+        // some orders filled, and only they wrote to the journal
+        QVERIFY(filledOrders(path) > 0);
+        QCOMPARE(journalRows(path), before + int(filledOrders(path)));
+        const QString problem = orderInconsistency(path);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    } else {
+        QCOMPARE(journalRows(path), before + 40);
+    }
     const QString problem = inconsistency(path, rules);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
@@ -206,6 +284,7 @@ void TestTradingCrash::killedChildLeavesWholeOrders_data()
 void TestTradingCrash::killedChildLeavesWholeOrders()
 {
     QFETCH(bool, rules);
+    QFETCH(bool, atAPrice);
     const quint32 seed = static_cast<quint32>(environmentNumber("YANLAN_CRASH_SEED", 20240611));
     const int rounds = environmentNumber("YANLAN_CRASH_ROUNDS", 80);
     std::mt19937 rng(seed);
@@ -228,6 +307,8 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
         QStringList args{path, QString::number(childSeed)};
         if (rules)
             args.prepend(QStringLiteral("--rules"));
+        if (atAPrice)
+            args.prepend(QStringLiteral("--limit"));
         child.start(m_child, args);
         QVERIFY2(child.waitForStarted(), qPrintable(where));
         while (!child.canReadLine()) {
@@ -251,6 +332,12 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
 
         const QString problem = inconsistency(path, rules);
         QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
+        if (atAPrice) {
+            const QString orderProblem = orderInconsistency(path);
+            QVERIFY2(orderProblem.isEmpty(),
+                     qPrintable(where + QStringLiteral(": ") + orderProblem));
+            continue; // steps are not all orders: the journal grows only by fills
+        }
         // every order reported done is kept; at most one more was committed but not yet reported
         const int now = journalRows(path);
         QVERIFY2(now - rows >= reported && now - rows <= reported + 1,
@@ -259,6 +346,8 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
                                         .arg(reported)));
         rows = now;
     }
+    if (atAPrice)
+        QVERIFY2(filledOrders(path) > 0, "no order filled: the kills met only waiting orders");
     qInfo("seed %u: %d rounds, %d orders reported, %d kills inside a transaction", seed, rounds,
           ordersReported, killedInTransaction);
     QVERIFY2(killedInTransaction > 0,

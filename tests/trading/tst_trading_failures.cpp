@@ -23,8 +23,8 @@ CurrentQuote lookUp(TestLedger &t)
 {
     CurrentQuote current;
     QString error;
-    if (!quoteFromLedger(t.ledger(), AccountCode(1), SampleCode, SampleName, 6, QDate::currentDate(),
-                         current, &error))
+    if (!quoteFromLedger(t.ledger(), AccountCode(1), SampleCode, SampleName, 6,
+                         QDate::currentDate(), current, &error))
         qFatal("lookup failed: %s", qPrintable(error));
     t.takeStatements();
     return current;
@@ -42,15 +42,16 @@ OrderOutcome placeOrder(Side side, const CurrentQuote &current, TestLedger &t, P
 void holdPosition(TestLedger &t)
 {
     RecordingPrompter yes;
-    QCOMPARE(placeBuyOrder(orderInput(1, QStringLiteral("800"), QStringLiteral("5")), sampleQuote(5),
-                           t.ledger(), yes),
+    QCOMPARE(placeBuyOrder(orderInput(1, QStringLiteral("800"), QStringLiteral("5")),
+                           sampleQuote(5), t.ledger(), yes),
              OrderOutcome::Done);
     t.exec(QStringLiteral("UPDATE tJXC SET dtDate=%1").arg(sqlLiteral(EarlierDay)));
 }
 
 QString abortBefore(const char *event, const char *table)
 {
-    return QStringLiteral("CREATE TRIGGER boom BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT,'boom'); END")
+    return QStringLiteral(
+               "CREATE TRIGGER boom BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT,'boom'); END")
         .arg(QLatin1String(event), QLatin1String(table));
 }
 
@@ -58,8 +59,10 @@ QString abortBefore(const char *event, const char *table)
 const QStringList FailingCommit = {
     QStringLiteral("PRAGMA foreign_keys=ON"),
     QStringLiteral("CREATE TABLE tParent (id INTEGER PRIMARY KEY)"),
-    QStringLiteral("CREATE TABLE tChild (parent INTEGER REFERENCES tParent(id) DEFERRABLE INITIALLY DEFERRED)"),
-    QStringLiteral("CREATE TRIGGER boom AFTER INSERT ON tJXC BEGIN INSERT INTO tChild VALUES (1); END"),
+    QStringLiteral("CREATE TABLE tChild (parent INTEGER REFERENCES tParent(id) DEFERRABLE "
+                   "INITIALLY DEFERRED)"),
+    QStringLiteral(
+        "CREATE TRIGGER boom AFTER INSERT ON tJXC BEGIN INSERT INTO tChild VALUES (1); END"),
 };
 
 } // namespace
@@ -80,10 +83,10 @@ private slots:
 void TestTradingFailures::failedStepRollsBackEverything_data()
 {
     QTest::addColumn<Side>("side");
-    QTest::addColumn<bool>("held");             // a position exists before the order
-    QTest::addColumn<QStringList>("breakIt");   // run on the ledger before the order
-    QTest::addColumn<QStringList>("mendIt");    // undoes breakIt
-    QTest::addColumn<int>("statementsRun");     // up to and including the failing one
+    QTest::addColumn<bool>("held");           // a position exists before the order
+    QTest::addColumn<QStringList>("breakIt"); // run on the ledger before the order
+    QTest::addColumn<QStringList>("mendIt");  // undoes breakIt
+    QTest::addColumn<int>("statementsRun");   // up to and including the failing one
     QTest::addColumn<QString>("message");
 
     const QStringList dropTrigger{QStringLiteral("DROP TRIGGER boom")};
@@ -95,9 +98,11 @@ void TestTradingFailures::failedStepRollsBackEverything_data()
         << Side::Buy << false << QStringList{abortBefore("INSERT", "tJXC")} << dropTrigger << 1
         << failureText(msg::trade::BuyFailed, boom);
     QTest::newRow("buy: position read")
-        << Side::Buy << false << QStringList{QStringLiteral("ALTER TABLE tStore RENAME TO tStoreAway")}
+        << Side::Buy << false
+        << QStringList{QStringLiteral("ALTER TABLE tStore RENAME TO tStoreAway")}
         << QStringList{QStringLiteral("ALTER TABLE tStoreAway RENAME TO tStore")} << 2
-        << failureText(msg::ReadTableFailed, QStringLiteral("账本语句执行出错\rno such table: tStore"));
+        << failureText(msg::ReadTableFailed,
+                       QStringLiteral("账本语句执行出错\rno such table: tStore"));
     QTest::newRow("buy: position insert")
         << Side::Buy << false << QStringList{abortBefore("INSERT", "tStore")} << dropTrigger << 3
         << failureText(msg::trade::BuyFailed, boom);
@@ -107,9 +112,8 @@ void TestTradingFailures::failedStepRollsBackEverything_data()
     QTest::newRow("buy: cash debit")
         << Side::Buy << true << QStringList{abortBefore("UPDATE", "tAccount")} << dropTrigger << 4
         << failureText(msg::trade::BuyFailed, boom);
-    QTest::newRow("buy: commit")
-        << Side::Buy << false << FailingCommit << dropTrigger << 4
-        << failureText(msg::trade::BuyFailed, fkFailed);
+    QTest::newRow("buy: commit") << Side::Buy << false << FailingCommit << dropTrigger << 4
+                                 << failureText(msg::trade::BuyFailed, fkFailed);
 
     QTest::newRow("sell: journal insert")
         << Side::Sell << true << QStringList{abortBefore("INSERT", "tJXC")} << dropTrigger << 1
@@ -120,9 +124,8 @@ void TestTradingFailures::failedStepRollsBackEverything_data()
     QTest::newRow("sell: cash credit")
         << Side::Sell << true << QStringList{abortBefore("UPDATE", "tAccount")} << dropTrigger << 3
         << failureText(msg::trade::SellFailed, boom);
-    QTest::newRow("sell: commit")
-        << Side::Sell << true << FailingCommit << dropTrigger << 3
-        << failureText(msg::trade::SellFailed, fkFailed);
+    QTest::newRow("sell: commit") << Side::Sell << true << FailingCommit << dropTrigger << 3
+                                  << failureText(msg::trade::SellFailed, fkFailed);
 }
 
 // Whichever step fails, the order leaves nothing behind, says so after the
@@ -195,7 +198,7 @@ void TestTradingFailures::failedBegin()
     const QString shown = prompter.informed.first();
     QVERIFY2(shown.startsWith(fixedText + QChar(13)), qPrintable(shown));
     QVERIFY(shown.size() > fixedText.size() + 1); // the ledger's reason follows
-    QVERIFY(t.takeStatements().isEmpty()); // nothing ran outside a transaction
+    QVERIFY(t.takeStatements().isEmpty());        // nothing ran outside a transaction
     QCOMPARE(committedRows(t.path()), before);
 }
 

@@ -12,8 +12,8 @@
 #include "TradingFixture.h"
 #include "common/Messages.h"
 #include "common/Text.h"
-#include "trading/QuotePanel.h"
 #include "trading/BuyOrder.h"
+#include "trading/QuotePanel.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -86,7 +86,8 @@ QByteArray gbk(const QString &text)
 QByteArray whole(const QByteArray &body)
 {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/javascript; charset=GBK\r\n"
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 // A 200 reply without a length: its body ends when the connection does.
@@ -139,20 +140,21 @@ void TestHostileQuotes::lookupEndsWithItsMessage_data()
     QTest::newRow("a sound reply (the harness works)")
         << whole(fullQuote) << QByteArray() << 0 << QString() << fine << true;
 
-    QTest::newRow("endless body")
-        << headOnly() + "var hq_str_sz000001=\"" << gbk(QStringLiteral("平安银行,")).repeated(8192) << 0
-        << tooLarge << QString() << false;
+    QTest::newRow("endless body") << headOnly() + "var hq_str_sz000001=\""
+                                  << gbk(QStringLiteral("平安银行,")).repeated(8192) << 0
+                                  << tooLarge << QString() << false;
     QTest::newRow("endless header lines")
-        << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray("X-Filler: ") + QByteArray(200, 'a') + "\r\n"
+        << QByteArray("HTTP/1.1 200 OK\r\n")
+        << QByteArray("X-Filler: ") + QByteArray(200, 'a') + "\r\n"
         << 0 << tooLarge << QString() << false;
-    QTest::newRow("one endless header line")
-        << QByteArray("HTTP/1.1 200 OK\r\nX-Filler: ") << filler << 0 << tooLarge << QString() << false;
+    QTest::newRow("one endless header line") << QByteArray("HTTP/1.1 200 OK\r\nX-Filler: ")
+                                             << filler << 0 << tooLarge << QString() << false;
     QTest::newRow("10 MB name with its length")
         << whole(withName(gbk(QStringLiteral("名")).repeated(5 * 1024 * 1024))) << QByteArray() << 0
         << tooLarge << QString() << false;
     QTest::newRow("10 MB name without a length")
-        << headOnly() + withName(gbk(QStringLiteral("名")).repeated(5 * 1024 * 1024)) << QByteArray()
-        << 0 << tooLarge << QString() << false;
+        << headOnly() + withName(gbk(QStringLiteral("名")).repeated(5 * 1024 * 1024))
+        << QByteArray() << 0 << tooLarge << QString() << false;
 
     QTest::newRow("body cut mid-field")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 400\r\n\r\n") + fullQuote.left(60)
@@ -160,16 +162,15 @@ void TestHostileQuotes::lookupEndsWithItsMessage_data()
     QTest::newRow("body cut mid-field, no length")
         << headOnly() + fullQuote.left(60) << QByteArray() << 0 << QStringLiteral("fields")
         << QString() << false;
-    QTest::newRow("HTTP/0.9: no status line") << fullQuote << QByteArray() << 0
-                                              << QStringLiteral("HTTP/0.9") << QString() << false;
+    QTest::newRow("HTTP/0.9: no status line")
+        << fullQuote << QByteArray() << 0 << QStringLiteral("HTTP/0.9") << QString() << false;
     QTest::newRow("redirect to itself")
         << QByteArray("HTTP/1.1 302 Found\r\nLocation: /list=sz000001\r\nContent-Length: 0\r\n\r\n")
         << QByteArray() << 0 << QStringLiteral("no double quote") << QString() << false;
-    QTest::newRow("one byte a second")
-        << headOnly() + "var hq_str_sz000001=\"" << QByteArray("9") << 1000
-        << QStringLiteral("Timeout") << QString() << false;
-    QTest::newRow("silence after the head")
-        << headOnly() << QByteArray(" ") << 60000 << QStringLiteral("Timeout") << QString() << false;
+    QTest::newRow("one byte a second") << headOnly() + "var hq_str_sz000001=\"" << QByteArray("9")
+                                       << 1000 << QStringLiteral("Timeout") << QString() << false;
+    QTest::newRow("silence after the head") << headOnly() << QByteArray(" ") << 60000
+                                            << QStringLiteral("Timeout") << QString() << false;
 
     // what the service should never send, inside a quote that is otherwise sound
     QTest::newRow("NUL inside the name")
@@ -177,23 +178,23 @@ void TestHostileQuotes::lookupEndsWithItsMessage_data()
         << QString() << fine << true;
     QTest::newRow("invalid GBK bytes in the name")
         // 81 7F is no GBK character: U+FFFD, and the DEL is dropped with the controls
-        << whole(withName(QByteArray("\xc6\xbd\x81\x7f\xb0\xb2\xd2\xf8\xd0\xd0"))) << QByteArray() << 0
-        << QString() << QStringLiteral("平\uFFFD安银行") << true;
+        << whole(withName(QByteArray("\xc6\xbd\x81\x7f\xb0\xb2\xd2\xf8\xd0\xd0"))) << QByteArray()
+        << 0 << QString() << QStringLiteral("平\uFFFD安银行") << true;
+    // numbers that are not numbers, or that cannot be true, are a failed read: never shown
+    const QString absurd = QStringLiteral("行情数据超出合理范围\rabsurd quote figure");
     QTest::newRow("NUL bytes in every number")
-        << whole(quoteBytes({}).replace(".", QByteArray(".\0", 2))) << QByteArray() << 0
-        << QString() << fine << false;
-    QTest::newRow("1e308 as the price")
-        << whole(quoteBytes({fine, "1e308", "1e308", "1e308"})) << QByteArray() << 0 << QString()
-        << fine << false;
-    QTest::newRow("nan as the price")
-        << whole(quoteBytes({fine, "nan", "nan", "nan"})) << QByteArray() << 0 << QString() << fine
-        << false;
-    QTest::newRow("inf as the price")
-        << whole(quoteBytes({fine, "inf", "-inf", "inf"})) << QByteArray() << 0 << QString() << fine
-        << false;
+        << whole(quoteBytes({}).replace(".", QByteArray(".\0", 2))) << QByteArray() << 0 << absurd
+        << QString() << false;
+    QTest::newRow("1e308 as the price") << whole(quoteBytes({fine, "1e308", "1e308", "1e308"}))
+                                        << QByteArray() << 0 << absurd << QString() << false;
+    QTest::newRow("nan as the price") << whole(quoteBytes({fine, "nan", "nan", "nan"}))
+                                      << QByteArray() << 0 << absurd << QString() << false;
+    QTest::newRow("inf as the price") << whole(quoteBytes({fine, "inf", "-inf", "inf"}))
+                                      << QByteArray() << 0 << absurd << QString() << false;
     QTest::newRow("1e308 as volume and turnover")
-        << whole(quoteBytes({fine, "10", "10", "10.5", "11", "9", "10.4", "10.5", "1e308", "-1e308"}))
-        << QByteArray() << 0 << QString() << fine << true;
+        << whole(
+               quoteBytes({fine, "10", "10", "10.5", "11", "9", "10.4", "10.5", "1e308", "-1e308"}))
+        << QByteArray() << 0 << absurd << QString() << false;
 }
 
 void TestHostileQuotes::lookupEndsWithItsMessage()
@@ -235,13 +236,15 @@ void TestHostileQuotes::lookupEndsWithItsMessage()
           server.connectionCount());
 
     // cut by the time-out (or sooner), not left to run as long as the server likes
-    QVERIFY2(milliseconds < (QuoteTimeoutSeconds + 5) * 1000, qPrintable(QString::number(milliseconds)));
+    QVERIFY2(milliseconds < (QuoteTimeoutSeconds + 5) * 1000,
+             qPrintable(QString::number(milliseconds)));
     QVERIFY2(memory.growth() < MemoryGrowthLimit, qPrintable(QString::number(memory.growth())));
     QVERIFY(server.connectionCount() >= 1 && server.connectionCount() <= 2); // sz, then sh at most
 
     if (!failure.isEmpty()) {
         QCOMPARE(outcome.kind, PanelOutcome::Kind::Failed);
-        QVERIFY2(outcome.message.startsWith(msg::ReadQuoteFailed + QChar(13)), qPrintable(outcome.message));
+        QVERIFY2(outcome.message.startsWith(msg::ReadQuoteFailed + QChar(13)),
+                 qPrintable(outcome.message));
         QVERIFY2(outcome.message.contains(failure), qPrintable(outcome.message));
         QCOMPARE(server.connectionCount(), 1); // a failed request ends the lookup
         QCOMPARE(committedRows(t.path()), before);
@@ -254,11 +257,13 @@ void TestHostileQuotes::lookupEndsWithItsMessage()
 
     // the user buys what the panel shows
     RecordingPrompter prompter;
-    const OrderOutcome order = placeBuyOrder(
-        orderInput(1, QStringLiteral("100"), outcome.view.priceText), current, t.ledger(), prompter);
+    const OrderOutcome order =
+        placeBuyOrder(orderInput(1, QStringLiteral("100"), outcome.view.priceText), current,
+                      t.ledger(), prompter);
     if (!buyDone) {
         QVERIFY(order != OrderOutcome::Done);
-        QVERIFY2(!prompter.informed.isEmpty() && prompter.informed.last().startsWith(QStringLiteral("对不起,")),
+        QVERIFY2(!prompter.informed.isEmpty() &&
+                     prompter.informed.last().startsWith(QStringLiteral("对不起,")),
                  qPrintable(prompter.informed.join(QLatin1Char('|'))));
         QCOMPARE(committedRows(t.path()), before);
         return;

@@ -117,8 +117,10 @@ void TestTradingQuantity::parsedQuantityIsWritten_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("blanks and leading zeros") << " 000200\t" << "200";
-    QTest::newRow("largest 32-bit number") << "2147483647" << "2147483647";
+    QTest::newRow("blanks and leading zeros") << " 000200\t"
+                                              << "200";
+    QTest::newRow("largest 32-bit number") << "2147483647"
+                                           << "2147483647";
 }
 
 // The statements carry the number read, never the text typed.
@@ -136,16 +138,20 @@ void TestTradingQuantity::parsedQuantityIsWritten()
     QCOMPARE(placeBuyOrder(input, current, t.ledger(), prompter), OrderOutcome::Done);
     const QStringList bought = t.takeStatements();
     QCOMPARE(bought.size(), 4);
-    QVERIFY2(bought.at(0).contains(QStringLiteral(",'示例股份',%1,0.01,").arg(written)), qPrintable(bought.at(0)));
-    QVERIFY2(bought.at(2).endsWith(QStringLiteral(",%1,0.01)").arg(written)), qPrintable(bought.at(2)));
+    QVERIFY2(bought.at(0).contains(QStringLiteral(",'示例股份',%1,0.01,").arg(written)),
+             qPrintable(bought.at(0)));
+    QVERIFY2(bought.at(2).endsWith(QStringLiteral(",%1,0.01)").arg(written)),
+             qPrintable(bought.at(2)));
 
     QCOMPARE(placeSellOrder(input, current, t.ledger(), prompter), OrderOutcome::Done);
     const QStringList sold = t.takeStatements();
     QCOMPARE(sold.size(), 3);
-    QVERIFY2(sold.at(0).contains(QStringLiteral(",'示例股份',%1,0.01,").arg(written)), qPrintable(sold.at(0)));
+    QVERIFY2(sold.at(0).contains(QStringLiteral(",'示例股份',%1,0.01,").arg(written)),
+             qPrintable(sold.at(0)));
     QVERIFY2(sold.at(1).contains(QStringLiteral("-%1 WHERE").arg(written)), qPrintable(sold.at(1)));
 
-    QCOMPARE(t.scalar(QStringLiteral("SELECT group_concat(sl,',') FROM tJXC")), written + QLatin1Char(',') + written);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT group_concat(sl,',') FROM tJXC")),
+             written + QLatin1Char(',') + written);
     QCOMPARE(t.scalar(QStringLiteral("SELECT SL FROM tStore")), QStringLiteral("0"));
 }
 

@@ -48,7 +48,8 @@ void TestTradingRules::boards_data()
     QTest::newRow("SH fund 510500") << "sh510500" << Board::Fund << none;
     QTest::newRow("SZ fund 159915") << "sz159915" << Board::Fund << none;
     QTest::newRow("SZ fund 161005") << "sz161005" << Board::Fund << none;
-    QTest::newRow("SH index 000001 is an index") << "sh000001" << Board::Index << msg::trade::IndexNotTraded;
+    QTest::newRow("SH index 000001 is an index")
+        << "sh000001" << Board::Index << msg::trade::IndexNotTraded;
     QTest::newRow("SZ index 399001") << "sz399001" << Board::Index << msg::trade::IndexNotTraded;
     QTest::newRow("SH B share") << "sh900901" << Board::Other << msg::trade::KindNotTraded;
     QTest::newRow("SZ B share") << "sz200002" << Board::Other << msg::trade::KindNotTraded;
@@ -92,13 +93,15 @@ void TestTradingRules::costs_data()
         << Board::Fund << TradeSide::Sell << 80000.0 << 0.025 << 5.0 << 20.0 << 0.0 << 0.0 << 20.0;
     QTest::newRow("STAR sell is a stock sell")
         << Board::Star << TradeSide::Sell << 40000.0 << 0.025 << 5.0 << 10.0 << 20.0 << 0.4 << 30.4;
-    QTest::newRow("ChiNext buy")
-        << Board::ChiNext << TradeSide::Buy << 100000.0 << 0.025 << 5.0 << 25.0 << 0.0 << 1.0 << 26.0;
+    QTest::newRow("ChiNext buy") << Board::ChiNext << TradeSide::Buy << 100000.0 << 0.025 << 5.0
+                                 << 25.0 << 0.0 << 1.0 << 26.0;
     // halves away from zero, each cost on its own: 0.025 % of 30050 is 7.5125
     QTest::newRow("commission rounded to the cent")
-        << Board::Main << TradeSide::Sell << 30050.0 << 0.025 << 5.0 << 7.51 << 15.03 << 0.3 << 22.84;
+        << Board::Main << TradeSide::Sell << 30050.0 << 0.025 << 5.0 << 7.51 << 15.03 << 0.3
+        << 22.84;
     QTest::newRow("transfer fee half a cent rounds up")
-        << Board::Main << TradeSide::Buy << 50500.0 << 0.025 << 5.0 << 12.63 << 0.0 << 0.51 << 13.14;
+        << Board::Main << TradeSide::Buy << 50500.0 << 0.025 << 5.0 << 12.63 << 0.0 << 0.51
+        << 13.14;
     QTest::newRow("own rate and minimum")
         << Board::Main << TradeSide::Buy << 10000.0 << 0.03 << 0.0 << 3.0 << 0.0 << 0.1 << 3.1;
     QTest::newRow("own minimum above the rate")
@@ -138,24 +141,36 @@ void TestTradingRules::lots_data()
     const QString ok;
     QTest::newRow("buy 1000 main") << Board::Main << TradeSide::Buy << 1000 << 0 << 0 << ok;
     QTest::newRow("buy 100 main") << Board::Main << TradeSide::Buy << 100 << 0 << 0 << ok;
-    QTest::newRow("buy 150 main") << Board::Main << TradeSide::Buy << 150 << 0 << 0 << msg::trade::BuyLot;
-    QTest::newRow("buy 50 main") << Board::Main << TradeSide::Buy << 50 << 0 << 0 << msg::trade::BuyLot;
-    QTest::newRow("buy 150 fund") << Board::Fund << TradeSide::Buy << 150 << 0 << 0 << msg::trade::BuyLot;
-    QTest::newRow("buy 250 ChiNext") << Board::ChiNext << TradeSide::Buy << 250 << 0 << 0 << msg::trade::BuyLot;
-    QTest::newRow("buy 150 STAR") << Board::Star << TradeSide::Buy << 150 << 0 << 0 << msg::trade::StarBuyMinimum;
-    QTest::newRow("buy 199 STAR") << Board::Star << TradeSide::Buy << 199 << 0 << 0 << msg::trade::StarBuyMinimum;
+    QTest::newRow("buy 150 main") << Board::Main << TradeSide::Buy << 150 << 0 << 0
+                                  << msg::trade::BuyLot;
+    QTest::newRow("buy 50 main") << Board::Main << TradeSide::Buy << 50 << 0 << 0
+                                 << msg::trade::BuyLot;
+    QTest::newRow("buy 150 fund") << Board::Fund << TradeSide::Buy << 150 << 0 << 0
+                                  << msg::trade::BuyLot;
+    QTest::newRow("buy 250 ChiNext")
+        << Board::ChiNext << TradeSide::Buy << 250 << 0 << 0 << msg::trade::BuyLot;
+    QTest::newRow("buy 150 STAR") << Board::Star << TradeSide::Buy << 150 << 0 << 0
+                                  << msg::trade::StarBuyMinimum;
+    QTest::newRow("buy 199 STAR") << Board::Star << TradeSide::Buy << 199 << 0 << 0
+                                  << msg::trade::StarBuyMinimum;
     QTest::newRow("buy 200 STAR") << Board::Star << TradeSide::Buy << 200 << 0 << 0 << ok;
     QTest::newRow("buy 201 STAR") << Board::Star << TradeSide::Buy << 201 << 0 << 0 << ok;
     QTest::newRow("held 250 sell 150") << Board::Main << TradeSide::Sell << 150 << 250 << 250 << ok;
     QTest::newRow("held 250 sell 250") << Board::Main << TradeSide::Sell << 250 << 250 << 250 << ok;
     QTest::newRow("held 250 sell 50") << Board::Main << TradeSide::Sell << 50 << 250 << 250 << ok;
     QTest::newRow("held 250 sell 200") << Board::Main << TradeSide::Sell << 200 << 250 << 250 << ok;
-    QTest::newRow("held 250 sell 120") << Board::Main << TradeSide::Sell << 120 << 250 << 250 << msg::trade::SellLot;
-    QTest::newRow("held 250 sell 30") << Board::Main << TradeSide::Sell << 30 << 250 << 250 << msg::trade::SellLot;
-    QTest::newRow("held 1000 sell 50") << Board::Main << TradeSide::Sell << 50 << 1000 << 1000 << msg::trade::SellLot;
-    QTest::newRow("STAR held 350 sell 150") << Board::Star << TradeSide::Sell << 150 << 350 << 350 << msg::trade::StarSellMinimum;
-    QTest::newRow("STAR held 350 sell 201") << Board::Star << TradeSide::Sell << 201 << 350 << 350 << ok;
-    QTest::newRow("STAR held 150 sell all") << Board::Star << TradeSide::Sell << 150 << 150 << 150 << ok;
+    QTest::newRow("held 250 sell 120")
+        << Board::Main << TradeSide::Sell << 120 << 250 << 250 << msg::trade::SellLot;
+    QTest::newRow("held 250 sell 30")
+        << Board::Main << TradeSide::Sell << 30 << 250 << 250 << msg::trade::SellLot;
+    QTest::newRow("held 1000 sell 50")
+        << Board::Main << TradeSide::Sell << 50 << 1000 << 1000 << msg::trade::SellLot;
+    QTest::newRow("STAR held 350 sell 150")
+        << Board::Star << TradeSide::Sell << 150 << 350 << 350 << msg::trade::StarSellMinimum;
+    QTest::newRow("STAR held 350 sell 201")
+        << Board::Star << TradeSide::Sell << 201 << 350 << 350 << ok;
+    QTest::newRow("STAR held 150 sell all")
+        << Board::Star << TradeSide::Sell << 150 << 150 << 150 << ok;
     QTest::newRow("STAR sellable 150 of 350 sell them")
         << Board::Star << TradeSide::Sell << 150 << 350 << 150 << ok;
 }
@@ -205,12 +220,17 @@ void TestTradingRules::sealedLimit_data()
     QTest::addColumn<QString>("refusal");
     const QString ok;
     // previous close 10.00: limits 11.00 and 9.00
-    QTest::newRow("buy at limit-up, no sellers") << TradeSide::Buy << 11.0 << 0.0 << 500.0 << msg::trade::LimitUpSealed;
-    QTest::newRow("buy at limit-up, sellers left") << TradeSide::Buy << 11.0 << 300.0 << 500.0 << ok;
-    QTest::newRow("buy below limit-up, no sellers") << TradeSide::Buy << 10.99 << 0.0 << 500.0 << ok;
+    QTest::newRow("buy at limit-up, no sellers")
+        << TradeSide::Buy << 11.0 << 0.0 << 500.0 << msg::trade::LimitUpSealed;
+    QTest::newRow("buy at limit-up, sellers left")
+        << TradeSide::Buy << 11.0 << 300.0 << 500.0 << ok;
+    QTest::newRow("buy below limit-up, no sellers")
+        << TradeSide::Buy << 10.99 << 0.0 << 500.0 << ok;
     QTest::newRow("sell at limit-up, no sellers") << TradeSide::Sell << 11.0 << 0.0 << 500.0 << ok;
-    QTest::newRow("sell at limit-down, no buyers") << TradeSide::Sell << 9.0 << 500.0 << 0.0 << msg::trade::LimitDownSealed;
-    QTest::newRow("sell at limit-down, buyers left") << TradeSide::Sell << 9.0 << 500.0 << 100.0 << ok;
+    QTest::newRow("sell at limit-down, no buyers")
+        << TradeSide::Sell << 9.0 << 500.0 << 0.0 << msg::trade::LimitDownSealed;
+    QTest::newRow("sell at limit-down, buyers left")
+        << TradeSide::Sell << 9.0 << 500.0 << 100.0 << ok;
     QTest::newRow("buy at limit-down, no buyers") << TradeSide::Buy << 9.0 << 500.0 << 0.0 << ok;
 }
 
@@ -270,11 +290,13 @@ void TestTradingRules::largestBuyable_data()
     QTest::newRow("cash past every quantity") << Board::Main << 0.01 << 1e300 << 2147483600;
     QTest::newRow("STAR: cash past every quantity") << Board::Star << 0.01 << 1e300 << 2147483647;
     // 1999480135 at 10.00 costs 19999999998.35, one share more 20000000008.35
-    QTest::newRow("STAR: a fortune, one share at a time") << Board::Star << 10.0 << 2e10 << 1999480135;
+    QTest::newRow("STAR: a fortune, one share at a time")
+        << Board::Star << 10.0 << 2e10 << 1999480135;
     QTest::newRow("STAR: a fortune and a cent short")
         << Board::Star << 10.0 << 19999999998.34 << 1999480134;
     QTest::newRow("infinite cash buys nothing") << Board::Main << 10.0 << qInf() << 0;
-    QTest::newRow("a price that is no number buys nothing") << Board::Main << qQNaN() << 1000.0 << 0;
+    QTest::newRow("a price that is no number buys nothing")
+        << Board::Main << qQNaN() << 1000.0 << 0;
 }
 
 void TestTradingRules::largestBuyable()

@@ -88,17 +88,23 @@ void TestTradingSell::workedExample()
     current.cash = 0; // a sale needs no cash
 
     WatchingPrompter prompter(t.ledger());
-    QCOMPARE(placeSellOrder(orderInput(account, QStringLiteral("200"), QStringLiteral("6")), current,
-                            t.ledger(), prompter),
+    QCOMPARE(placeSellOrder(orderInput(account, QStringLiteral("200"), QStringLiteral("6")),
+                            current, t.ledger(), prompter),
              OrderOutcome::Done);
-    QCOMPARE(t.takeStatements(),
-             QStringList({
-                 QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES (%1,'sz000001','示例股份',200,6,1200,5.25,2)").arg(d),
-                 QStringLiteral("UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-200 WHERE CODE=%1 AND GP='sz000001'").arg(d),
-                 QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+1200 WHERE CODE=%1").arg(d),
-             }));
+    QCOMPARE(
+        t.takeStatements(),
+        QStringList({
+            QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES "
+                           "(%1,'sz000001','示例股份',200,6,1200,5.25,2)")
+                .arg(d),
+            QStringLiteral(
+                "UPDATE tStore SET SL=IIF(SL IS NULL,0,SL)-200 WHERE CODE=%1 AND GP='sz000001'")
+                .arg(d),
+            QStringLiteral("UPDATE tAccount SET YE=iif(YE IS NULL,0,YE)+1200 WHERE CODE=%1").arg(d),
+        }));
     // the question names the order on its second line
-    QCOMPARE(prompter.asked, QStringList{QStringLiteral("请确认是否卖出\rsz000001 示例股份 200 股 × 6.00 = 1200.00 元")});
+    QCOMPARE(prompter.asked, QStringList{QStringLiteral(
+                                 "请确认是否卖出\rsz000001 示例股份 200 股 × 6.00 = 1200.00 元")});
     QCOMPARE(prompter.informed, QStringList{msg::trade::SellDone});
     QVERIFY(!prompter.boxShownInTransaction());
 
@@ -112,7 +118,8 @@ void TestTradingSell::workedExample()
     const QStringList rows = committedRows(t.path());
     QCOMPARE(rows.filter(QRegularExpression(QStringLiteral("^t(Store|Account):"))), expected);
     QCOMPARE(t.scalar(QStringLiteral("SELECT sl||'|'||dj||'|'||je||'|'||cbj||'|'||GPName FROM tJXC "
-                                     "WHERE flag=2 AND Code=%1").arg(d)),
+                                     "WHERE flag=2 AND Code=%1")
+                          .arg(d)),
              QStringLiteral("200|6|1200|5.25|示例股份"));
 }
 
@@ -124,10 +131,12 @@ void TestTradingSell::sellableQuantity_data()
     QTest::addColumn<QString>("refusal"); // empty: the sale goes through
 
     QTest::newRow("all of the earlier holding") << 500 << 0 << "500" << QString();
-    QTest::newRow("one past the earlier holding") << 500 << 0 << "501" << msg::trade::sellableExceeded(500);
+    QTest::newRow("one past the earlier holding")
+        << 500 << 0 << "501" << msg::trade::sellableExceeded(500);
     QTest::newRow("bought today only") << 0 << 300 << "1" << msg::trade::sellableExceeded(0);
     QTest::newRow("earlier part of a mixed holding") << 100 << 200 << "100" << QString();
-    QTest::newRow("into today's part of a mixed holding") << 100 << 200 << "101" << msg::trade::sellableExceeded(100);
+    QTest::newRow("into today's part of a mixed holding")
+        << 100 << 200 << "101" << msg::trade::sellableExceeded(100);
 }
 
 // Shares bought today cannot be sold today (T+1).
@@ -150,8 +159,8 @@ void TestTradingSell::sellableQuantity()
     const QStringList before = committedRows(t.path());
 
     WatchingPrompter prompter(t.ledger());
-    const OrderOutcome outcome = placeSellOrder(orderInput(1, quantity, QStringLiteral("6")), current,
-                                                t.ledger(), prompter);
+    const OrderOutcome outcome =
+        placeSellOrder(orderInput(1, quantity, QStringLiteral("6")), current, t.ledger(), prompter);
     if (refusal.isEmpty()) {
         QCOMPARE(outcome, OrderOutcome::Done);
         QCOMPARE(t.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")).toInt(),
@@ -196,13 +205,25 @@ void TestTradingSell::checksRunInOrder_data()
     QTest::addColumn<QString>("message");
 
     const QString code = QStringLiteral("000001");
-    QTest::newRow("empty code before a quantity above the sellable") << "" << "6" << "900" << msg::trade::CodeEmpty;
-    QTest::newRow("suspension before the quantity is read") << code << "0" << "abc" << msg::trade::Suspended;
-    QTest::newRow("empty quantity before the sellable test") << code << "6" << "" << msg::trade::QuantityEmpty;
-    QTest::newRow("decimal quantity before the sellable test") << code << "6" << "900.5" << msg::trade::QuantityNotWhole;
-    QTest::newRow("negative quantity before the sellable test") << code << "6" << "-900" << msg::trade::QuantityNegative;
-    QTest::newRow("huge quantity before the sellable test") << code << "6" << "2147483648" << msg::trade::QuantityTooLarge;
-    QTest::newRow("sellable test last") << code << "6" << "801" << msg::trade::sellableExceeded(800);
+    QTest::newRow("empty code before a quantity above the sellable")
+        << ""
+        << "6"
+        << "900" << msg::trade::CodeEmpty;
+    QTest::newRow("suspension before the quantity is read") << code << "0"
+                                                            << "abc" << msg::trade::Suspended;
+    QTest::newRow("empty quantity before the sellable test") << code << "6"
+                                                             << "" << msg::trade::QuantityEmpty;
+    QTest::newRow("decimal quantity before the sellable test")
+        << code << "6"
+        << "900.5" << msg::trade::QuantityNotWhole;
+    QTest::newRow("negative quantity before the sellable test")
+        << code << "6"
+        << "-900" << msg::trade::QuantityNegative;
+    QTest::newRow("huge quantity before the sellable test")
+        << code << "6"
+        << "2147483648" << msg::trade::QuantityTooLarge;
+    QTest::newRow("sellable test last") << code << "6"
+                                        << "801" << msg::trade::sellableExceeded(800);
 }
 
 void TestTradingSell::checksRunInOrder()

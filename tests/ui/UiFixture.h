@@ -16,9 +16,11 @@
 
 namespace yanlan::test {
 
-class ScriptedChooser : public SaveFileChooser {
+class ScriptedChooser : public SaveFileChooser
+{
 public:
-    QString chooseSaveFile(const QString &suggested, const QString &) override {
+    QString chooseSaveFile(const QString &suggested, const QString &) override
+    {
         suggestions << suggested;
         return answer;
     }
@@ -28,16 +30,20 @@ public:
 
 // One window over a fresh ledger; 000001 answers from Shenzhen, 600000 from Shanghai,
 // 999999 from neither.
-struct Fixture {
+struct Fixture
+{
     TestLedger ledger;
     TestQuoteServer server;
     RecordingPrompter prompter;
     FixedClock clock{QDate(2026, 3, 31)};
     ScriptedChooser chooser;
     AppContext context;
+    // the program's feed, cycling only when a test asks (interval 0)
+    std::unique_ptr<QuoteFeed> feed;
     std::unique_ptr<MainWindow> window;
 
-    Fixture() {
+    Fixture()
+    {
         server.setQuote(QStringLiteral("sz000001"),
                         quoteReply(QStringLiteral("sz000001"),
                                    {QStringLiteral("平安银行"), QStringLiteral("10.00"),
@@ -55,9 +61,27 @@ struct Fixture {
         context.prompter = &prompter;
         context.clock = &clock;
         context.fileChooser = &chooser;
+        feed = std::make_unique<QuoteFeed>(context.quoteSettings);
+        context.feed = feed.get();
     }
 
-    MainWindow &show() {
+    // One cycle of the feed, as a tick would run it; false when none finished in time.
+    bool runFeedCycle()
+    {
+        int ended = 0;
+        QMetaObject::Connection finished =
+            QObject::connect(feed.get(), &QuoteFeed::cycleFinished, [&ended] { ++ended; });
+        QMetaObject::Connection failed =
+            QObject::connect(feed.get(), &QuoteFeed::cycleFailed, [&ended] { ++ended; });
+        feed->requestCycle();
+        const bool ok = QTest::qWaitFor([&ended] { return ended > 0; }, 5000);
+        QObject::disconnect(finished);
+        QObject::disconnect(failed);
+        return ok;
+    }
+
+    MainWindow &show()
+    {
         window = std::make_unique<MainWindow>(context);
         window->show();
         // the page fills once the window has painted
@@ -66,7 +90,8 @@ struct Fixture {
         return *window;
     }
 
-    template <typename T> T *find(const QString &name) {
+    template <typename T> T *find(const QString &name)
+    {
         T *w = window->findChild<T *>(name);
         if (!w)
             qFatal("no widget %s", qPrintable(name));
@@ -74,7 +99,8 @@ struct Fixture {
     }
 
     // Types a code into a code field and leaves it, as a person does.
-    void enterCode(const QString &field, const QString &code) {
+    void enterCode(const QString &field, const QString &code)
+    {
         auto *edit = find<CommitLineEdit>(field);
         edit->setFocus();
         edit->setText(code);

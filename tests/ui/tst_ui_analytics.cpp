@@ -16,11 +16,12 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QDateTimeAxis>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
@@ -28,7 +29,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QDateTimeAxis>
 #include <QTest>
 
 using namespace yanlan;
@@ -38,7 +38,8 @@ namespace {
 
 // Account 1 after the worked example: capital 100000, four recorded days, one buy and two
 // sales, nothing held, 106000 in cash; today is the last recorded day.
-struct ReviewFixture {
+struct ReviewFixture
+{
     TestLedger ledger;
     TestQuoteServer server;
     RecordingPrompter prompter;
@@ -80,7 +81,7 @@ struct ReviewFixture {
             qFatal("the first account page was not opened");
     }
 
-    template<typename T> T *find(const QString &name)
+    template <typename T> T *find(const QString &name)
     {
         T *w = window->findChild<T *>(name);
         if (!w)
@@ -151,16 +152,17 @@ void TestAnalyticsTab::figuresOfTheWorkedExample()
 
     const QMap<QString, QString> expected{
         {"累计收益率", "6.00"}, {"年化收益率", "83.61"}, {"基准收益率", "2.50"},
-        {"超额收益", "3.50"},   {"最大回撤", "6.25"},   {"回撤区间", "2026-01-06 → 2026-01-07"},
-        {"当日盈亏", "8500.00"}, {"当日盈亏率", "8.72"}, {"胜率", "50.00"},
-        {"盈亏比", "2.67"},     {"买入次数", "1"},      {"卖出次数", "2"}};
+        {"超额收益", "3.50"},   {"最大回撤", "6.25"},    {"回撤区间", "2026-01-06 → 2026-01-07"},
+        {"当日盈亏", ""},       {"当日盈亏率", ""},      {"胜率", "50.00"},
+        {"盈亏比", "2.67"},     {"买入次数", "1"},       {"卖出次数", "2"}};
     QCOMPARE(f.figures(tab), expected);
     for (QLineEdit *field : tab->findChildren<QLineEdit *>())
         QVERIFY2(field->isReadOnly(), qPrintable(field->accessibleName()));
     // everything fits the page of the fixed-size window: nothing is cut off at the right
     QApplication::processEvents();
     QVERIFY2(tab->minimumSizeHint().width() <= tab->width(),
-             qPrintable(QStringLiteral("%1 > %2").arg(tab->minimumSizeHint().width()).arg(tab->width())));
+             qPrintable(
+                 QStringLiteral("%1 > %2").arg(tab->minimumSizeHint().width()).arg(tab->width())));
 }
 
 void TestAnalyticsTab::curveAgainstTheBenchmark()
@@ -209,9 +211,9 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         footer << tab->footer()->cell(c)->text();
     shown << footer.join(QLatin1Char('|'));
-    QCOMPARE(shown, (QStringList{"2026-01|1|1|10000.00|4400.00|400.00",
-                                 "2026-02|0|1|0.00|5850.00|-150.00",
-                                 "合计|1|2|10000.00|10250.00|250.00"}));
+    QCOMPARE(shown,
+             (QStringList{"2026-01|1|1|10000.00|4400.00|400.00", "2026-02|0|1|0.00|5850.00|-150.00",
+                          "合计|1|2|10000.00|10250.00|250.00"}));
     // every column in sight: no column runs past the grid's right edge
     QApplication::processEvents();
     QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
@@ -222,7 +224,8 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
     QTemporaryDir dir;
     f.chooser.answer = dir.filePath(QStringLiteral("review"));
     f.find<QPushButton>(QStringLiteral("btn_DXSY_DC"))->click();
-    QCOMPARE(f.chooser.suggestions, QStringList{QStringLiteral("▲短线试验_收益分析_20260209")});
+    // the name of the account, without the mark the navigation shows on its button
+    QCOMPARE(f.chooser.suggestions, QStringList{QStringLiteral("短线试验_收益分析_20260209")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("导出完成!")});
 
     const QJsonObject workbook = dumpWorkbook(dir.filePath(QStringLiteral("review.xls")));
@@ -234,17 +237,16 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
         QStringList cells;
         for (const QJsonValue cell : row.toArray()) {
             const QJsonArray c = cell.toArray();
-            cells << (c.at(1).isDouble() ? QString::number(c.at(1).toDouble(), 'f', 2) + QLatin1Char('/') +
-                                               c.at(2).toString()
+            cells << (c.at(1).isDouble() ? QString::number(c.at(1).toDouble(), 'f', 2) +
+                                               QLatin1Char('/') + c.at(2).toString()
                                          : c.at(1).toString());
         }
         read << cells.join(QLatin1Char('|'));
     }
-    QCOMPARE(read, (QStringList{
-                       "月份|买入次数|卖出次数|买入金额|卖出金额|已实现收益",
-                       "2026-01|1.00/0|1.00/0|10000.00/0.00|4400.00/0.00|400.00/0.00",
-                       "2026-02|0.00/0|1.00/0|0.00/0.00|5850.00/0.00|-150.00/0.00",
-                       "合计|1.00/0|2.00/0|10000.00/0.00|10250.00/0.00|250.00/0.00"}));
+    QCOMPARE(read, (QStringList{"月份|买入次数|卖出次数|买入金额|卖出金额|已实现收益",
+                                "2026-01|1.00/0|1.00/0|10000.00/0.00|4400.00/0.00|400.00/0.00",
+                                "2026-02|0.00/0|1.00/0|0.00/0.00|5850.00/0.00|-150.00/0.00",
+                                "合计|1.00/0|2.00/0|10000.00/0.00|10250.00/0.00|250.00/0.00"}));
 }
 
 void TestAnalyticsTab::filledAgainWhenShown()

@@ -48,7 +48,8 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
 }
 
-struct LoginFixture {
+struct LoginFixture
+{
     TestLedger ledger;
     RecordingPrompter prompter;
     const QString config = ledger.folder() + QStringLiteral("/Config.ini");
@@ -103,6 +104,7 @@ private slots:
     void freshDialog();
     void rememberedAtOpen_data();
     void rememberedAtOpen();
+    void enterLogsInWithRememberedPassword_data();
     void enterLogsInWithRememberedPassword();
     void loginStoresTheChoice_data();
     void loginStoresTheChoice();
@@ -158,7 +160,8 @@ void TestUiLogin::rememberedAtOpen_data()
         << QByteArray("[Other]\r\nPWDFlag=1\r\nUserPWD=" + abc.toLatin1()) << false << "";
     QTest::newRow("not INI text") << QByteArray("hello world\n") << false << "";
     QTest::newRow("readable lines among broken ones")
-        << QByteArray("hello world\n") + configText("1", abc) + "=\n\x01\xff\n" << true << "ABC";
+        << QByteArray("hello world\n") + configText("1", abc) + "=\n\x01\xff\n"
+        << true << "ABC";
 }
 
 void TestUiLogin::rememberedAtOpen()
@@ -176,19 +179,34 @@ void TestUiLogin::rememberedAtOpen()
     QCOMPARE(f.password()->text(), shown);
 }
 
+void TestUiLogin::enterLogsInWithRememberedPassword_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("result");
+    QTest::newRow("in the password") << "edt_PWD" << int(QDialog::Accepted);
+    QTest::newRow("on 保存密码") << "chk_PWD" << int(QDialog::Accepted);
+    QTest::newRow("on 登 录") << "sbtnLogin" << int(QDialog::Accepted);
+    QTest::newRow("on 退 出") << "sbtnCancel" << int(QDialog::Rejected);
+}
+
 void TestUiLogin::enterLogsInWithRememberedPassword()
 {
+    QFETCH(QString, focused);
+    QFETCH(int, result);
     LoginFixture f;
     const QString scrambled = scrambleTypedPassword(InitialPassword);
     f.writeConfig(configText("1", scrambled));
     f.open();
     QSignalSpy finished(f.dialog.get(), &QDialog::finished);
+    QWidget *widget = f.child<QWidget>(focused);
+    widget->setFocus();
 
-    QTest::keyClick(f.password(), Qt::Key_Return);
+    QTest::keyClick(widget, Qt::Key_Return);
 
     QCOMPARE(f.prompter.all, QStringList{});
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+    QCOMPARE(finished.at(0).at(0).toInt(), result);
+    QCOMPARE(f.remember()->isChecked(), true); // Enter does not toggle the box
     QCOMPARE(f.setting("PWDFlag"), QStringLiteral("1"));
     QCOMPARE(f.setting("UserPWD"), scrambled);
 }
@@ -256,20 +274,22 @@ void TestUiLogin::unreadableConfigLogsInAtOnce_data()
 {
     QTest::addColumn<QByteArray>("config");
     QTest::addColumn<bool>("checked");
-    QTest::addColumn<QString>("userPwd"); // null: no such key
+    QTest::addColumn<QString>("userPwd");  // null: no such key
     QTest::addColumn<QString>("otherKey"); // "Section/Key=value" the file must keep, if any
 
     const QString initial = scrambleTypedPassword(InitialPassword);
     const QString old = scrambleTypedPassword("OLD");
 
     QTest::newRow("one line of prose") << QByteArray("hello world") << true << initial << QString();
-    QTest::newRow("prose, unchecked") << QByteArray("hello world\n") << false << QString() << QString();
+    QTest::newRow("prose, unchecked")
+        << QByteArray("hello world\n") << false << QString() << QString();
     QTest::newRow("random bytes") << randomBytes(512, 7) << true << initial << QString();
     QTest::newRow("random bytes with NULs and CRs")
         << randomBytes(4096, 20240611).replace('A', '\0').replace('B', '\r') << true << initial
         << QString();
     QTest::newRow("broken line among readable ones, unchecked")
-        << QByteArray("[SysSet]\r\nUserPWD=") + old.toLatin1() + "\r\nhello world\r\n[Other]\r\nKeep=me\r\n"
+        << QByteArray("[SysSet]\r\nUserPWD=") + old.toLatin1() +
+               "\r\nhello world\r\n[Other]\r\nKeep=me\r\n"
         << false << old << QStringLiteral("Other/Keep=me");
 }
 
@@ -297,8 +317,9 @@ void TestUiLogin::unreadableConfigLogsInAtOnce()
     QCOMPARE(f.setting("PWDFlag"), checked ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(f.setting("UserPWD"), userPwd.isNull() ? QString() : userPwd);
     if (!otherKey.isEmpty())
-        QCOMPARE(QSettings(f.config, QSettings::IniFormat).value(otherKey.section('=', 0, 0)).toString(),
-                 otherKey.section('=', 1));
+        QCOMPARE(
+            QSettings(f.config, QSettings::IniFormat).value(otherKey.section('=', 0, 0)).toString(),
+            otherKey.section('=', 1));
     QCOMPARE(loadRememberedLogin(f.config).remember, checked);
 }
 

@@ -16,8 +16,10 @@ namespace {
 
 // The window open on the first account with the buy or the sell tab shown and its code
 // field taking the typing.
-struct LookupFixture : Fixture {
-    explicit LookupFixture(bool sellTab) {
+struct LookupFixture : Fixture
+{
+    explicit LookupFixture(bool sellTab)
+    {
         server.setQuote(QStringLiteral("sh000001"),
                         quoteReply(QStringLiteral("sh000001"),
                                    {QStringLiteral("上证指数"), QStringLiteral("3400.00"),
@@ -28,9 +30,12 @@ struct LookupFixture : Fixture {
             qFatal("the window did not become active");
         if (sellTab)
             find<QTabWidget>(QStringLiteral("pg_DXJY"))->setCurrentIndex(1);
-        code = find<CommitLineEdit>(sellTab ? QStringLiteral("edt_DXCode2") : QStringLiteral("edt_DXCode"));
-        nameField = find<QLineEdit>(sellTab ? QStringLiteral("edt_DXName2") : QStringLiteral("edt_DXName"));
-        quantity = find<QLineEdit>(sellTab ? QStringLiteral("edt_DXOutSL") : QStringLiteral("edt_DXSL"));
+        code = find<CommitLineEdit>(sellTab ? QStringLiteral("edt_DXCode2")
+                                            : QStringLiteral("edt_DXCode"));
+        nameField =
+            find<QLineEdit>(sellTab ? QStringLiteral("edt_DXName2") : QStringLiteral("edt_DXName"));
+        quantity =
+            find<QLineEdit>(sellTab ? QStringLiteral("edt_DXOutSL") : QStringLiteral("edt_DXSL"));
         code->setFocus();
         popup = code->findChild<StockLookupPopup *>();
         if (!popup)
@@ -39,7 +44,8 @@ struct LookupFixture : Fixture {
     }
 
     // keys go where the keyboard sends them: to the widget with the focus
-    void type(const QString &text) {
+    void type(const QString &text)
+    {
         for (const QChar c : text) { // Chinese characters as an input method hands them over
             if (c.unicode() < 0x80)
                 QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
@@ -50,7 +56,8 @@ struct LookupFixture : Fixture {
     }
     void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
 
-    QStringList rows() const {
+    QStringList rows() const
+    {
         QStringList texts;
         const QAbstractItemModel *model = listView()->model();
         for (int row = 0; row < model->rowCount(); ++row)
@@ -67,7 +74,8 @@ struct LookupFixture : Fixture {
 
 } // namespace
 
-class TestStockLookup : public QObject {
+class TestStockLookup : public QObject
+{
     Q_OBJECT
 private slots:
     void typingListsTheMatches();
@@ -79,7 +87,8 @@ private slots:
     void clickTakesARow();
 };
 
-void TestStockLookup::typingListsTheMatches() {
+void TestStockLookup::typingListsTheMatches()
+{
     LookupFixture f(false);
     f.type(QStringLiteral("pf"));
     QVERIFY(f.popup->isVisible());
@@ -99,7 +108,8 @@ void TestStockLookup::typingListsTheMatches() {
     QVERIFY(f.server.requestedTargets().isEmpty()); // nothing is looked up while typing
 }
 
-void TestStockLookup::takingAMatchLooksItUp_data() {
+void TestStockLookup::takingAMatchLooksItUp_data()
+{
     QTest::addColumn<bool>("sellTab");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<int>>("keys"); // before Enter
@@ -108,24 +118,26 @@ void TestStockLookup::takingAMatchLooksItUp_data() {
     QTest::addColumn<QStringList>("requests");
 
     QTest::newRow("initials, the first match")
-        << false << "pfyh" << QList<int>{} << "600000" << "浦发银行"
-        << QStringList{"/list=sz600000", "/list=sh600000"};
+        << false << "pfyh" << QList<int>{} << "600000"
+        << "浦发银行" << QStringList{"/list=sz600000", "/list=sh600000"};
     QTest::newRow("part of a name, on the sell tab")
-        << true << "浦发" << QList<int>{} << "600000" << "浦发银行"
-        << QStringList{"/list=sz600000", "/list=sh600000"};
-    QTest::newRow("another reading") << false << "PAYX" << QList<int>{} << "000001" << "平安银行"
-                                     << QStringList{"/list=sz000001"};
+        << true << "浦发" << QList<int>{} << "600000"
+        << "浦发银行" << QStringList{"/list=sz600000", "/list=sh600000"};
+    QTest::newRow("another reading") << false << "PAYX" << QList<int>{} << "000001"
+                                     << "平安银行" << QStringList{"/list=sz000001"};
     QTest::newRow("the index below the stock: down, Enter")
-        << false << "000001" << QList<int>{Qt::Key_Down} << "sh000001" << "上证指数"
-        << QStringList{"/list=sh000001"};
-    QTest::newRow("down and up again") << false << "000001" << QList<int>{Qt::Key_Down, Qt::Key_Up}
-                                       << "000001" << "平安银行" << QStringList{"/list=sz000001"};
-    QTest::newRow("a code with its market") << false << "sh600000" << QList<int>{} << "600000"
-                                            << "浦发银行"
-                                            << QStringList{"/list=sz600000", "/list=sh600000"};
+        << false << "000001" << QList<int>{Qt::Key_Down} << "sh000001"
+        << "上证指数" << QStringList{"/list=sh000001"};
+    QTest::newRow("down and up again")
+        << false << "000001" << QList<int>{Qt::Key_Down, Qt::Key_Up} << "000001"
+        << "平安银行" << QStringList{"/list=sz000001"};
+    QTest::newRow("a code with its market")
+        << false << "sh600000" << QList<int>{} << "600000"
+        << "浦发银行" << QStringList{"/list=sz600000", "/list=sh600000"};
 }
 
-void TestStockLookup::takingAMatchLooksItUp() {
+void TestStockLookup::takingAMatchLooksItUp()
+{
     QFETCH(bool, sellTab);
     QFETCH(QString, typed);
     QFETCH(QList<int>, keys);
@@ -149,17 +161,22 @@ void TestStockLookup::takingAMatchLooksItUp() {
     QVERIFY(f.prompter.informed.isEmpty());
 }
 
-void TestStockLookup::sixDigitsAndEnterAsBefore_data() {
+void TestStockLookup::sixDigitsAndEnterAsBefore_data()
+{
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("requests");
-    QTest::newRow("Shanghai") << "600000" << "浦发银行" << QStringList{"/list=sz600000", "/list=sh600000"};
+    QTest::newRow("Shanghai") << "600000"
+                              << "浦发银行" << QStringList{"/list=sz600000", "/list=sh600000"};
     QTest::newRow("digits an index shares: the stock")
-        << "000001" << "平安银行" << QStringList{"/list=sz000001"};
-    QTest::newRow("not in the list") << "999999" << "" << QStringList{"/list=sz999999", "/list=sh999999"};
+        << "000001"
+        << "平安银行" << QStringList{"/list=sz000001"};
+    QTest::newRow("not in the list") << "999999"
+                                     << "" << QStringList{"/list=sz999999", "/list=sh999999"};
 }
 
-void TestStockLookup::sixDigitsAndEnterAsBefore() {
+void TestStockLookup::sixDigitsAndEnterAsBefore()
+{
     QFETCH(QString, typed);
     QFETCH(QString, name);
     QFETCH(QStringList, requests);
@@ -179,7 +196,8 @@ void TestStockLookup::sixDigitsAndEnterAsBefore() {
     }
 }
 
-void TestStockLookup::escapeClosesTheList() {
+void TestStockLookup::escapeClosesTheList()
+{
     LookupFixture f(false);
     f.type(QStringLiteral("浦发"));
     QVERIFY(f.popup->isVisible());
@@ -193,7 +211,8 @@ void TestStockLookup::escapeClosesTheList() {
     QVERIFY(f.server.requestedTargets().isEmpty());
 }
 
-void TestStockLookup::clickTakesARow() {
+void TestStockLookup::clickTakesARow()
+{
     LookupFixture f(false);
     f.type(QStringLiteral("000001"));
     QAbstractItemView *view = f.listView();

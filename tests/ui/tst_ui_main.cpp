@@ -11,18 +11,19 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
-#include <QCheckBox>
 #include <QTest>
-#include <QEventLoop>
 #include <QTimer>
 
 using namespace yanlan;
@@ -232,10 +233,10 @@ void TestMainWindow::tabSwitchEmptiesBothPanels()
 void TestMainWindow::risesRedFallsGreen()
 {
     Fixture f;
-    f.server.setQuote(QStringLiteral("sz000002"),
-                      quoteReply(QStringLiteral("sz000002"),
-                                 {QStringLiteral("万 科Ａ"), QStringLiteral("10.00"),
-                                  QStringLiteral("10.00"), QStringLiteral("9.50")}));
+    f.server.setQuote(
+        QStringLiteral("sz000002"),
+        quoteReply(QStringLiteral("sz000002"), {QStringLiteral("万 科Ａ"), QStringLiteral("10.00"),
+                                                QStringLiteral("10.00"), QStringLiteral("9.50")}));
     f.show();
     const QStringList trendFields{QStringLiteral("edt_DXDJ"), QStringLiteral("edt_DX_3"),
                                   QStringLiteral("edt_DX_6")};
@@ -248,8 +249,8 @@ void TestMainWindow::risesRedFallsGreen()
     f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001")); // 10.00 -> 10.50
     QCOMPARE(trends(), QList<int>({1, 1, 1}));
     QVERIFY(f.find<QLineEdit>("edt_DX_3")->styleSheet().contains(QStringLiteral("#d00000")));
-    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000002")); // 10.00 -> 9.50
-    QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("万 科Ａ"));
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000002"));        // 10.00 -> 9.50
+    QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("万科A")); // as people read it
     QCOMPARE(trends(), QList<int>({-1, -1, -1}));
     QVERIFY(f.find<QLineEdit>("edt_DX_6")->styleSheet().contains(QStringLiteral("#008000")));
     f.enterCode(QStringLiteral("edt_DXCode"), QString());
@@ -261,8 +262,10 @@ void TestMainWindow::failedLookupEmptiesThePanel_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("serverDown");
     QTest::addColumn<QString>("messageStart");
-    QTest::newRow("neither exchange") << "999999" << false << QStringLiteral("股票代码没有被发现，请检查股票代码!");
-    QTest::newRow("service down") << "000001" << true << QStringLiteral("对不起,读取股票数据失败!\r");
+    QTest::newRow("neither exchange")
+        << "999999" << false << QStringLiteral("股票代码没有被发现，请检查股票代码!");
+    QTest::newRow("service down") << "000001" << true
+                                  << QStringLiteral("对不起,读取股票数据失败!\r");
 }
 
 void TestMainWindow::failedLookupEmptiesThePanel()
@@ -275,10 +278,12 @@ void TestMainWindow::failedLookupEmptiesThePanel()
     f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("600000"));
     QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("浦发银行"));
     if (serverDown)
-        f.context.quoteSettings.host = QStringLiteral("127.0.0.1:%1").arg(TestQuoteServer::unusedPort());
+        f.context.quoteSettings.host =
+            QStringLiteral("127.0.0.1:%1").arg(TestQuoteServer::unusedPort());
     f.enterCode(QStringLiteral("edt_DXCode"), code);
     QCOMPARE(f.prompter.informed.size(), 1);
-    QVERIFY2(f.prompter.informed.first().startsWith(messageStart), qPrintable(f.prompter.informed.first()));
+    QVERIFY2(f.prompter.informed.first().startsWith(messageStart),
+             qPrintable(f.prompter.informed.first()));
     QCOMPARE(f.find<QLineEdit>("edt_DXCode")->text(), QString());
     QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QString());
     QCOMPARE(f.find<QLineEdit>("edt_DX_1")->text(), QString());
@@ -296,12 +301,15 @@ void TestMainWindow::buyThenHoldingDoubleClickOpensSell()
     f.find<QLineEdit>("edt_DXSL")->setText(QStringLiteral("200"));
     f.find<QTabWidget>("pg_DX")->setCurrentIndex(1);
     QTest::mouseClick(f.find<QPushButton>("btn_DXGR"), Qt::LeftButton);
-    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否买入\rsz000001 平安银行 200 股 × 10.50 = 2100.00 元")});
+    QCOMPARE(f.prompter.asked,
+             QStringList{
+                 QStringLiteral("请确认是否买入\rsz000001 平安银行 200 股 × 10.50 = 2100.00 元")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("买入成功!")});
     QCOMPARE(f.find<QLineEdit>("edt_DXCode")->text(), QString());
     QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QString());
     QCOMPARE(f.find<QTabWidget>("pg_DX")->currentIndex(), 0);
-    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE Code=1")), QStringLiteral("97900"));
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT YE FROM tAccount WHERE Code=1")),
+             QStringLiteral("97900"));
 
     QAbstractItemModel *holdings = f.find<QTableView>("gd_CG")->model();
     QCOMPARE(holdings->rowCount(), 1); // the footer is under the grid, not a row of it
@@ -328,7 +336,8 @@ void TestMainWindow::buyThenHoldingDoubleClickOpensSell()
     // T+1: nothing of today's buy can be sold
     f.find<QLineEdit>("edt_DXOutSL")->setText(QStringLiteral("100"));
     QTest::mouseClick(f.find<QPushButton>("btn_DXMC"), Qt::LeftButton);
-    QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("对不起,卖出数量不能大于可卖数量(0)!")});
+    QCOMPARE(f.prompter.informed,
+             QStringList{QStringLiteral("对不起,卖出数量不能大于可卖数量(0)!")});
 }
 
 // Shares bought on an earlier day are sold through the sell tab; the holdings, the summary and
@@ -337,9 +346,12 @@ void TestMainWindow::sellSharesOfAnEarlierDay()
 {
     Fixture f;
     f.clock.date = QDate::currentDate();
-    const QString earlier = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd 10:00:00"));
-    f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("平安银行"), 1, 1000, 10, 0, earlier);
-    f.ledger.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',1000,10)"));
+    const QString earlier =
+        QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd 10:00:00"));
+    f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("平安银行"), 1, 1000, 10, 0,
+                      earlier);
+    f.ledger.exec(
+        QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',1000,10)"));
     f.ledger.exec(QStringLiteral("UPDATE tAccount SET YE=90000 WHERE Code=1"));
     f.show();
     f.find<QTabWidget>("pg_DXJY")->setCurrentIndex(1);
@@ -347,7 +359,9 @@ void TestMainWindow::sellSharesOfAnEarlierDay()
     QCOMPARE(f.find<QLabel>("lbl_DXKMSL")->text(), QStringLiteral("1000"));
     f.find<QLineEdit>("edt_DXOutSL")->setText(QStringLiteral("400"));
     QTest::mouseClick(f.find<QPushButton>("btn_DXMC"), Qt::LeftButton);
-    QCOMPARE(f.prompter.asked, QStringList{QStringLiteral("请确认是否卖出\rsz000001 平安银行 400 股 × 10.50 = 4200.00 元")});
+    QCOMPARE(f.prompter.asked,
+             QStringList{
+                 QStringLiteral("请确认是否卖出\rsz000001 平安银行 400 股 × 10.50 = 4200.00 元")});
     QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("卖出成功!")});
     QCOMPARE(f.find<QLineEdit>("edt_DXCode2")->text(), QString());
     QCOMPARE(f.find<QLabel>("lbl_DXKMSL")->text(), QString());
@@ -362,7 +376,8 @@ void TestMainWindow::sellSharesOfAnEarlierDay()
     QCOMPARE(history->index(1, 3).data().toString(), QStringLiteral("卖出"));
     QCOMPARE(history->index(1, 7).data().toString(), QStringLiteral("10"));
     QCOMPARE(history->index(1, 8).data().toString(), QStringLiteral("200"));
-    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")), QStringLiteral("600"));
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT SL FROM tStore WHERE CODE=1")),
+             QStringLiteral("600"));
 }
 
 void TestMainWindow::holdingsKeepTheirRowsWhenTheListCannotBeRead()
@@ -403,6 +418,19 @@ void TestMainWindow::enterMovesTheFocus()
     QVERIFY(!code->hasFocus());
     // leaving the field committed the code
     QCOMPARE(f.find<QLineEdit>("edt_DXName")->text(), QStringLiteral("平安银行"));
+
+    // quantity, Enter: on to 买入; Enter there places the order, as on any button
+    auto *quantity = f.find<QLineEdit>("edt_DXSL");
+    QVERIFY(quantity->hasFocus());
+    quantity->setText(QStringLiteral("100"));
+    QTest::keyClick(quantity, Qt::Key_Return);
+    auto *buy = f.find<QPushButton>("btn_DXGR");
+    QVERIFY(buy->hasFocus());
+    QTest::keyClick(buy, Qt::Key_Return);
+    QCOMPARE(f.prompter.informed, QStringList{QStringLiteral("买入成功!")});
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT sl FROM tJXC WHERE GP='sz000001'")),
+             QStringLiteral("100"));
+    QVERIFY(code->hasFocus()); // ready for the next order
 }
 
 void TestMainWindow::exitAsksFirst()
@@ -429,7 +457,8 @@ void TestMainWindow::windowPaintsBeforeItsPageFills()
     BusyIndicator busy;
     f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("平安银行"), 1, 100, 10, 0,
                       QStringLiteral("2026-03-02 10:00:00"));
-    f.ledger.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',100,10)"));
+    f.ledger.exec(
+        QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',100,10)"));
     f.server.setDelay(300);
 
     f.window = std::make_unique<MainWindow>(f.context);
@@ -488,7 +517,8 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
     f.clock.date = QDate::currentDate();
     f.server.setQuote("sh600000", quoteReply("sh600000", {"浦发银行", "10.00", "10.00", "10.00"}));
     f.server.setQuote("sz399001", quoteReply("sz399001", {"深证成指", "9900", "9900", "9931.34"}));
-    f.server.setQuote("sz300750", quoteReply("sz300750", {"宁德时代", "100.00", "100.00", "101.00"}));
+    f.server.setQuote("sz300750",
+                      quoteReply("sz300750", {"宁德时代", "100.00", "100.00", "101.00"}));
     f.show();
 
     f.window->openSettings();
@@ -528,7 +558,13 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
     f.enterCode("edt_ZXCode", "399001");
     f.find<QLineEdit>("edt_ZXSL")->setText("1");
     QTest::mouseClick(f.find<QPushButton>("btn_ZXGR"), Qt::LeftButton);
-    QCOMPARE(f.prompter.informed, QStringList({"对不起,买入数量必须是100股的整数倍!", "对不起,指数不能交易!"}));
+    QCOMPARE(f.prompter.informed,
+             QStringList({"对不起,买入数量必须是100股的整数倍!", "对不起,指数不能交易!"}));
+    // the panel said so at lookup, beside the button that stays
+    QCOMPARE(f.find<QLabel>("lbl_ZXNotice")->text(), QStringLiteral("指数不能交易"));
+    QVERIFY(f.find<QPushButton>("btn_ZXGR")->isVisible());
+    f.enterCode("edt_ZXCode", "600000");
+    QCOMPARE(f.find<QLabel>("lbl_ZXNotice")->text(), QString());
     QCOMPARE(f.ledger.scalar("SELECT COUNT(*) FROM tJXC"), QStringLiteral("1"));
 
     // the next day, at 11.00
@@ -546,6 +582,15 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
 
     QAbstractItemModel *history = f.find<QTableView>("gd_ZXList")->model();
     QCOMPARE(history->columnCount(), 10);
+    // at the window's smallest size every column is in sight, 费用 with its footer total too
+    QCOMPARE(f.window->size(), QSize(986, 628));
+    auto *historyView = f.find<QTableView>("gd_ZXList");
+    f.find<QTabWidget>("pg_ZX")->setCurrentWidget(historyView->parentWidget());
+    QApplication::processEvents();
+    QVERIFY2(historyView->horizontalHeader()->length() <= historyView->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(historyView->horizontalHeader()->length())
+                            .arg(historyView->viewport()->width())));
     QCOMPARE(history->headerData(9, Qt::Horizontal).toString(), QStringLiteral("费用"));
     QCOMPARE(history->index(0, 9).data().toString(), QStringLiteral("5.10"));
     QCOMPARE(history->index(1, 8).data().toString(), QStringLiteral("984.29"));

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -42,7 +43,8 @@ namespace {
 
 // The room a line edit gives its text: what QLineEdit paints into (the style's contents
 // rectangle less the text margins and two pixels each side).
-int textRoom(const QLineEdit *field) {
+int textRoom(const QLineEdit *field)
+{
     QStyleOptionFrame option;
     option.initFrom(field);
     option.rect = field->rect();
@@ -59,7 +61,8 @@ int textRoom(const QLineEdit *field) {
 
 // Fails when the widget's text is wider than the room it has, or the widget reaches out of
 // the window's page area.
-QString cutFigure(QWidget *widget, QWidget *area) {
+QString cutFigure(QWidget *widget, QWidget *area)
+{
     QString text;
     int room = 0;
     if (auto *field = qobject_cast<QLineEdit *>(widget)) {
@@ -90,10 +93,12 @@ QString cutFigure(QWidget *widget, QWidget *area) {
 
 } // namespace
 
-class TestNewUserScreens : public QObject {
+class TestNewUserScreens : public QObject
+{
     Q_OBJECT
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         // the program's own font and Qt's Chinese texts, as at start-up
         applyProgramFont();
         // a Chinese desktop, whatever the machine running the tests is set to
@@ -108,6 +113,7 @@ private slots:
     void qtTextsAreChinese();
     void defaultAnswers_data();
     void defaultAnswers();
+    void shortMessageKeepsItsCaption();
     void profitRedLossGreen();
     void footersStayInView();
     void figuresAreReadable();
@@ -115,12 +121,15 @@ private slots:
     void fieldsTakeOnlyWhatTheyHold();
     void widestTitleFitsItsButton();
     void stockListFollowsTheQuoteHost();
+    void stockListWithoutABrowserSaysSo_data();
+    void stockListWithoutABrowserSaysSo();
     void saveDialogStartsAtHomeThenTheLastFolder();
 };
 
 // 深证成指 near 15000 with a nine-digit volume, an eight-digit turnover, full book levels of
 // a thousand-yuan share, twelve-digit cash and holdings worth twelve digits.
-void TestNewUserScreens::widestFiguresShowWhole() {
+void TestNewUserScreens::widestFiguresShowWhole()
+{
     Fixture f;
     QStringList wide{QStringLiteral("深证成指"),    QStringLiteral("15000.000"),
                      QStringLiteral("13700.000"),   QStringLiteral("15000.000"),
@@ -189,14 +198,16 @@ void TestNewUserScreens::widestFiguresShowWhole() {
 }
 
 // After clearing the begin box and typing a date, the statement holds that date.
-void TestNewUserScreens::typedDateReachesTheStatement_data() {
+void TestNewUserScreens::typedDateReachesTheStatement_data()
+{
     QTest::addColumn<QString>("typed");
     QTest::newRow("with dashes") << "2026-03-01";
     QTest::newRow("over an earlier day") << "2025-12-30";
     QTest::newRow("digits alone") << "20260301";
 }
 
-void TestNewUserScreens::typedDateReachesTheStatement() {
+void TestNewUserScreens::typedDateReachesTheStatement()
+{
     QFETCH(QString, typed);
     Fixture f;
     f.show();
@@ -222,7 +233,8 @@ void TestNewUserScreens::typedDateReachesTheStatement() {
 
 // Delete empties the box whatever section the cursor is in; the calendar of an empty box
 // opens at this month, not in 1900.
-void TestNewUserScreens::deleteEmptiesADateBox() {
+void TestNewUserScreens::deleteEmptiesADateBox()
+{
     DateBox box(QDate(2026, 11, 20));
     box.setFilledDate(QDate(2026, 11, 13));
     box.show();
@@ -242,7 +254,8 @@ void TestNewUserScreens::deleteEmptiesADateBox() {
 }
 
 // After the window opens and after every navigation the buy tab's code takes the typing.
-void TestNewUserScreens::keyboardStartsInTheCodeField() {
+void TestNewUserScreens::keyboardStartsInTheCodeField()
+{
     Fixture f;
     f.show();
     QApplication::setActiveWindow(f.window.get());
@@ -259,7 +272,8 @@ void TestNewUserScreens::keyboardStartsInTheCodeField() {
     QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(QStringLiteral("edt_CXCode")));
 }
 
-void TestNewUserScreens::qtTextsAreChinese() {
+void TestNewUserScreens::qtTextsAreChinese()
+{
     QMessageBox box(QMessageBox::Question, QStringLiteral("确认"), QStringLiteral("?"),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel |
                         QMessageBox::Save);
@@ -275,7 +289,8 @@ void TestNewUserScreens::qtTextsAreChinese() {
              QStringLiteral("保存"));
 }
 
-void TestNewUserScreens::defaultAnswers_data() {
+void TestNewUserScreens::defaultAnswers_data()
+{
     QTest::addColumn<bool>("destructive");
     QTest::addColumn<bool>("enterAnswers");
     QTest::newRow("an order: Enter says Yes") << false << true;
@@ -283,7 +298,8 @@ void TestNewUserScreens::defaultAnswers_data() {
 }
 
 // A real question box, answered with Enter.
-void TestNewUserScreens::defaultAnswers() {
+void TestNewUserScreens::defaultAnswers()
+{
     QFETCH(bool, destructive);
     QFETCH(bool, enterAnswers);
     MessagePrompter prompter;
@@ -303,9 +319,25 @@ void TestNewUserScreens::defaultAnswers() {
     QCOMPARE(answer, enterAnswers);
 }
 
+// "买入成功!" in a box so narrow that the title bar cut "提示" to "…".
+void TestNewUserScreens::shortMessageKeepsItsCaption()
+{
+    MessagePrompter prompter;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        width = box->width();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    prompter.inform(QStringLiteral("买入成功!"));
+    QVERIFY2(width >= MessagePrompter::MinimumBoxWidth, qPrintable(QString::number(width)));
+}
+
 // A holding in profit and one at a loss: the rows, the footer and the summary say so in
 // red and green; a sale's realised profit in the trade list too.
-void TestNewUserScreens::profitRedLossGreen() {
+void TestNewUserScreens::profitRedLossGreen()
+{
     Fixture f; // 000001 trades at 10.50
     f.server.setQuote(
         QStringLiteral("sz000002"),
@@ -351,7 +383,8 @@ void TestNewUserScreens::profitRedLossGreen() {
 
 // Many trades: the footer shows the count and the totals under the grid, aligned with the
 // columns, with the grid scrolled to either end; the rows are the trades alone.
-void TestNewUserScreens::footersStayInView() {
+void TestNewUserScreens::footersStayInView()
+{
     Fixture f;
     for (int i = 0; i < 60; ++i)
         f.ledger.addTrade(1, QStringLiteral("sz000001"), QStringLiteral("  平安银行 "), 1, 100, 10,
@@ -387,7 +420,8 @@ void TestNewUserScreens::footersStayInView() {
 }
 
 // Screen readers hear what a figure is and its value; passwords show stars.
-void TestNewUserScreens::figuresAreReadable() {
+void TestNewUserScreens::figuresAreReadable()
+{
     Fixture f;
     f.show();
     f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
@@ -397,7 +431,8 @@ void TestNewUserScreens::figuresAreReadable() {
     for (const auto &[name, title] : figures) {
         QAccessibleInterface *figure = QAccessible::queryAccessibleInterface(f.find<QLabel>(name));
         QVERIFY(figure);
-        QCOMPARE(figure->text(QAccessible::Name), title);
+        QCOMPARE(figure->text(QAccessible::Name),
+                 title + QLatin1Char(' ') + f.find<QLabel>(name)->text());
         QCOMPARE(figure->text(QAccessible::Value), f.find<QLabel>(name)->text());
     }
     QCOMPARE(QAccessible::queryAccessibleInterface(f.find<QLabel>(QStringLiteral("lbl_DXKME")))
@@ -416,7 +451,8 @@ void TestNewUserScreens::figuresAreReadable() {
     QCOMPARE(password->displayText(), QStringLiteral("****"));
 }
 
-void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold_data() {
+void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold_data()
+{
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
@@ -440,7 +476,8 @@ void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold_data() {
                                             << "ABCDEFGHIJKLMNOP";
 }
 
-void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold() {
+void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold()
+{
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
@@ -460,7 +497,8 @@ void TestNewUserScreens::fieldsTakeOnlyWhatTheyHold() {
 }
 
 // The widest title the settings take fits its navigation button beside the mark.
-void TestNewUserScreens::widestTitleFitsItsButton() {
+void TestNewUserScreens::widestTitleFitsItsButton()
+{
     Fixture f;
     for (const QString &title :
          {QStringLiteral("一二三四五六七八"), QStringLiteral("WWWWWWWWWWWWWWWW")}) {
@@ -485,7 +523,8 @@ void TestNewUserScreens::widestTitleFitsItsButton() {
     }
 }
 
-void TestNewUserScreens::stockListFollowsTheQuoteHost() {
+void TestNewUserScreens::stockListFollowsTheQuoteHost()
+{
     Fixture f;
     f.context.quoteSettings =
         QuoteSettings::resolve({QStringLiteral("yanlan"), QStringLiteral("--quote-host"),
@@ -499,8 +538,50 @@ void TestNewUserScreens::stockListFollowsTheQuoteHost() {
         qPrintable(f.find<QLabel>(QStringLiteral("RzURLLabel2"))->text()));
 }
 
+void TestNewUserScreens::stockListWithoutABrowserSaysSo_data()
+{
+    QTest::addColumn<QByteArray>("opener"); // the xdg-open on the PATH; empty for none
+    QTest::addColumn<bool>("told");
+    // xdg-open ends with 3 when no browser is set up
+    QTest::newRow("no browser set up") << QByteArray("#!/bin/sh\nexit 3\n") << true;
+    QTest::newRow("no xdg-open at all") << QByteArray() << true;
+    QTest::newRow("a browser opens it") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+}
+
+// 【所有股票】 with no browser to open it tells the user, with the address to open by hand.
+void TestNewUserScreens::stockListWithoutABrowserSaysSo()
+{
+    QFETCH(QByteArray, opener);
+    QFETCH(bool, told);
+    QTemporaryDir bin;
+    if (!opener.isEmpty()) {
+        QFile script(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(opener);
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    Fixture f;
+    f.show();
+    auto *link = f.find<QLabel>(QStringLiteral("RzURLLabel2"));
+    const QString url = f.context.quoteSettings.stockListUrl;
+    emit link->linkActivated(url);
+    const QString message =
+        QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!") + QChar(13) + url;
+    if (told) {
+        QTRY_COMPARE(f.prompter.informed, QStringList{message});
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(f.prompter.informed, QStringList());
+    }
+    qputenv("PATH", path);
+}
+
 // The first export starts in the home folder, the next one where the last file went.
-void TestNewUserScreens::saveDialogStartsAtHomeThenTheLastFolder() {
+void TestNewUserScreens::saveDialogStartsAtHomeThenTheLastFolder()
+{
     QTemporaryDir elsewhere;
     DialogSaveFileChooser chooser;
     QStringList startedIn;

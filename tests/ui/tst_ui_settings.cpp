@@ -3,13 +3,16 @@
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
 
+#include "market/QuoteFeed.h"
 #include "storage/LoginService.h"
+#include "storage/RefreshSetting.h"
 #include "ui/AppContext.h"
 #include "ui/SettingsPage.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,7 +28,8 @@ QString failTrigger(const QString &when)
     return QStringLiteral("CREATE TRIGGER fail %1 BEGIN SELECT RAISE(ABORT,'boom'); END").arg(when);
 }
 
-struct SettingsFixture {
+struct SettingsFixture
+{
     TestLedger ledger;
     RecordingPrompter prompter;
     FixedClock clock{QDate(2026, 3, 31)};
@@ -76,6 +80,8 @@ private slots:
     void reinitialise();
     void changePassword_data();
     void changePassword();
+    void refreshInterval_data();
+    void refreshInterval();
 };
 
 void TestUiSettings::widgetsByName()
@@ -119,13 +125,15 @@ void TestUiSettings::saveTitle_data()
     QTest::newRow("blank") << "DX"
                            << "   " << QList<bool>{} << QString()
                            << QStringList{"对不起,标题不能为空!"} << "短线试验";
-    QTest::newRow("wider than its navigation button") << "DX"
-                           << "一二三四五六七八九" << QList<bool>{} << QString()
-                           << QStringList{"对不起,标题不能超过8个汉字或16个字母!"} << "短线试验";
+    QTest::newRow("wider than its navigation button")
+        << "DX"
+        << "一二三四五六七八九" << QList<bool>{} << QString()
+        << QStringList{"对不起,标题不能超过8个汉字或16个字母!"} << "短线试验";
     QTest::newRow("update fails") << "DX"
                                   << "新标题" << QList<bool>{true}
                                   << failTrigger("BEFORE UPDATE ON tAccount")
-                                  << QStringList{"对不起,保存失败!\r账本拒绝了这项修改\rboom"} << "短线试验";
+                                  << QStringList{"对不起,保存失败!\r账本拒绝了这项修改\rboom"}
+                                  << "短线试验";
 }
 
 void TestUiSettings::saveTitle()
@@ -167,8 +175,9 @@ void TestUiSettings::reinitialise_data()
         << " 5000.50 " << QString() << QStringList{question, "初始化成功!"} << "5000.5" << 0;
     QTest::newRow("no balance") << "abc" << QString() << QStringList{"对不起,帐户余额不能为空或零!"}
                                 << "100000" << 1;
-    QTest::newRow("above a trillion") << "1000000000000.01" << QString()
-                                      << QStringList{"对不起,帐户余额不能超过1000000000000元!"} << "100000" << 1;
+    QTest::newRow("above a trillion")
+        << "1000000000000.01" << QString() << QStringList{"对不起,帐户余额不能超过1000000000000元!"}
+        << "100000" << 1;
     QTest::newRow("holdings delete fails")
         << "5000" << failTrigger("BEFORE DELETE ON tStore")
         << QStringList{question, "对不起,初始化失败!\r账本拒绝了这项修改\rboom"} << "100000" << 1;
@@ -247,6 +256,42 @@ void TestUiSettings::changePassword()
 
     QCOMPARE(f.prompter.all, all);
     QCOMPARE(checkLogin(f.ledger.ledger(), "Admin", accepted), LoginCheck::Accepted);
+}
+
+void TestUiSettings::refreshInterval_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("interval"); // the feed's afterwards, and the saved one
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("ten seconds") << "10" << 10 << "行情刷新间隔已保存。";
+    QTest::newRow("zero: only on request") << "0" << 0 << "行情刷新间隔已保存。";
+    QTest::newRow("past an hour: refused, nothing changes")
+        << "3601" << 3 << "对不起,行情刷新间隔要 0 到 3600 的整数(秒)!";
+    QTest::newRow("empty: refused") << "" << 3 << "对不起,行情刷新间隔要 0 到 3600 的整数(秒)!";
+}
+
+void TestUiSettings::refreshInterval()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, interval);
+    QFETCH(QString, message);
+
+    SettingsFixture f;
+    QuoteFeed feed(QuoteSettings{});
+    feed.setIntervalSeconds(DefaultRefreshInterval);
+    f.context.feed = &feed;
+    f.context.configPath = f.ledger.folder() + QStringLiteral("/Config.ini");
+    f.open();
+    QLineEdit *field = f.field("edt_RefreshInterval");
+    QVERIFY(field);
+    QCOMPARE(field->accessibleName(), QStringLiteral("行情刷新间隔(秒)"));
+    QCOMPARE(field->text(), QStringLiteral("3"));
+    field->setText(typed);
+    f.click("btn_RefreshSave");
+    QCOMPARE(f.prompter.informed, QStringList{message});
+    QCOMPARE(feed.intervalSeconds(), interval);
+    QCOMPARE(loadRefreshInterval(f.context.configPath), interval);
 }
 
 QTEST_MAIN(TestUiSettings)

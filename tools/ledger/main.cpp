@@ -112,7 +112,8 @@ int backup(const QCommandLineParser &, const QStringList &args)
 const QList<Command> &commands()
 {
     static const QList<Command> list{
-        {QStringLiteral("create"), {QStringLiteral("PATH")},
+        {QStringLiteral("create"),
+         {QStringLiteral("PATH")},
          QStringLiteral("Makes a fresh ledger at PATH: the user Admin with the password %1\n"
                         "and three accounts of %2 each. An existing file is never overwritten.")
              .arg(yanlan::InitialPassword)
@@ -126,18 +127,23 @@ const QList<Command> &commands()
                      .arg(yanlan::DefaultMinCommission)));
          },
          create},
-        {QStringLiteral("check"), {QStringLiteral("PATH")},
-         QStringLiteral("Runs SQLite's integrity check on PATH, then checks the bookkeeping:\n"
-                        "per account and code the position equals bought - sold in the journal,\n"
-                        "is not negative and has one row; per account the cash equals the\n"
-                        "capital - purchases + sales (less their costs), to the cent.\n"
-                        "Prints each problem with its account and code; exits 1 when there is one."),
-         [](QCommandLineParser &) {}, check},
-        {QStringLiteral("backup"), {QStringLiteral("PATH"), QStringLiteral("DEST")},
+        {QStringLiteral("check"),
+         {QStringLiteral("PATH")},
+         QStringLiteral(
+             "Runs SQLite's integrity check on PATH, then checks the bookkeeping:\n"
+             "per account and code the position equals bought - sold in the journal,\n"
+             "is not negative and has one row; per account the cash equals the\n"
+             "capital - purchases + sales (less their costs), to the cent.\n"
+             "Prints each problem with its account and code; exits 1 when there is one."),
+         [](QCommandLineParser &) {},
+         check},
+        {QStringLiteral("backup"),
+         {QStringLiteral("PATH"), QStringLiteral("DEST")},
          QStringLiteral("Copies the ledger PATH to DEST with SQLite's online backup, so the\n"
                         "copy is consistent even while 砚澜 is writing to the ledger.\n"
                         "Refuses when DEST exists."),
-         [](QCommandLineParser &) {}, backup},
+         [](QCommandLineParser &) {},
+         backup},
     };
     return list;
 }

@@ -9,9 +9,9 @@ namespace market {
 
 namespace {
 
-constexpr std::int64_t kWindow = 500;   // trading days a shock keeps counting
-constexpr double kScale = 1e7;          // shocks are integers in 1e-7, so sums are exact
-constexpr double kReach = 0.5;          // log distance from the reference the walk tends to
+constexpr std::int64_t kWindow = 500; // trading days a shock keeps counting
+constexpr double kScale = 1e7;        // shocks are integers in 1e-7, so sums are exact
+constexpr double kReach = 0.5;        // log distance from the reference the walk tends to
 
 } // namespace
 
@@ -26,26 +26,31 @@ std::int64_t limitDownFor(std::int64_t prevClose, int bandPercent)
 }
 
 DailyWalk::DailyWalk(const Security &s, std::uint64_t codeBase)
-    : m_base(codeBase), m_referenceTicks(std::max<std::int64_t>(1, s.reference / s.tick)), m_band(s.bandPercent)
+    : m_base(codeBase), m_referenceTicks(std::max<std::int64_t>(1, s.reference / s.tick)),
+      m_band(s.bandPercent)
 {
     // standard deviation of a day's move: 1.2 % for stocks, 1.8 % on the 20 % boards,
     // a little less for funds and indices
-    m_sigma = s.kind == Kind::Index ? 90000 : s.kind == Kind::Fund ? 100000 : s.bandPercent > 10 ? 180000 : 120000;
+    m_sigma = s.kind == Kind::Index  ? 90000
+              : s.kind == Kind::Fund ? 100000
+              : s.bandPercent > 10   ? 180000
+                                     : 120000;
 }
 
 std::int64_t DailyWalk::shock(std::int64_t day) const
 {
     // the sum of four uniform draws: bell-shaped and bounded at ±3.46 standard deviations
     const std::uint64_t r = hashOf(m_base, DailyShock, std::uint64_t(day));
-    const std::int64_t sum = std::int64_t(r & 0xFFFF) + std::int64_t((r >> 16) & 0xFFFF)
-                             + std::int64_t((r >> 32) & 0xFFFF) + std::int64_t(r >> 48) - 2 * 65535;
-    return sum * m_sigma / 37837;  // 37837: standard deviation of the sum
+    const std::int64_t sum = std::int64_t(r & 0xFFFF) + std::int64_t((r >> 16) & 0xFFFF) +
+                             std::int64_t((r >> 32) & 0xFFFF) + std::int64_t(r >> 48) - 2 * 65535;
+    return sum * m_sigma / 37837; // 37837: standard deviation of the sum
 }
 
 std::int64_t DailyWalk::level(std::int64_t weighted) const
 {
     const double x = double(weighted) / (double(kWindow) * kScale);
-    return std::max<std::int64_t>(1, std::llround(double(m_referenceTicks) * std::exp(kReach * std::tanh(x / kReach))));
+    return std::max<std::int64_t>(
+        1, std::llround(double(m_referenceTicks) * std::exp(kReach * std::tanh(x / kReach))));
 }
 
 std::vector<std::int64_t> DailyWalk::closes(std::int64_t first, std::int64_t last) const
@@ -73,7 +78,8 @@ std::vector<std::int64_t> DailyWalk::closes(std::int64_t first, std::int64_t las
     std::vector<std::int64_t> out;
     out.reserve(size_t(last - first + 1));
     for (size_t i = 2; i < raw.size(); ++i)
-        out.push_back(std::clamp(raw[i], limitDownFor(raw[i - 1], m_band), limitUpFor(raw[i - 1], m_band)));
+        out.push_back(
+            std::clamp(raw[i], limitDownFor(raw[i - 1], m_band), limitUpFor(raw[i - 1], m_band)));
     return out;
 }
 

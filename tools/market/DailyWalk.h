@@ -16,7 +16,8 @@ std::int64_t limitDownFor(std::int64_t prevClose, int bandPercent);
 // most), squashed into about −40 %..+65 % of the reference; a day's move is mostly within ±3 %
 // and never beyond the band of the close before. Every close is computed from the seed, the
 // code and the day number alone.
-class DailyWalk {
+class DailyWalk
+{
 public:
     DailyWalk(const Security &s, std::uint64_t codeBase);
 
@@ -24,12 +25,12 @@ public:
     std::vector<std::int64_t> closes(std::int64_t first, std::int64_t last) const;
 
 private:
-    std::int64_t shock(std::int64_t day) const;  // in 1e-7
+    std::int64_t shock(std::int64_t day) const; // in 1e-7
     std::int64_t level(std::int64_t weighted) const;
 
     std::uint64_t m_base;
     std::int64_t m_referenceTicks;
-    std::int64_t m_sigma;  // of a day's shock, in 1e-7
+    std::int64_t m_sigma; // of a day's shock, in 1e-7
     int m_band;
 };
 

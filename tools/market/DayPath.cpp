@@ -33,9 +33,15 @@ std::int64_t runSum(std::int64_t d)
 }
 
 // the walk's move in a minute, in units: −2..2
-int stepOf(std::uint64_t draw) { return int(draw % 5) - 2; }
+int stepOf(std::uint64_t draw)
+{
+    return int(draw % 5) - 2;
+}
 
-std::uint64_t minuteDraw(std::uint64_t base, int m) { return hashOf(base, Salt::Minute, std::uint64_t(m)); }
+std::uint64_t minuteDraw(std::uint64_t base, int m)
+{
+    return hashOf(base, Salt::Minute, std::uint64_t(m));
+}
 
 } // namespace
 
@@ -62,7 +68,8 @@ std::int64_t DayPath::money(std::int64_t shareTicks) const
         return shareTicks * m_security->tick;
     // an index trades in points: its turnover is valued at a notional 12.00 yuan a share at
     // the reference level, moving with the index
-    const std::int64_t referenceTicks = std::max<std::int64_t>(1, m_security->reference / m_security->tick);
+    const std::int64_t referenceTicks =
+        std::max<std::int64_t>(1, m_security->reference / m_security->tick);
     return std::int64_t(__int128(shareTicks) * 1200 / referenceTicks) * 10;
 }
 
@@ -76,16 +83,19 @@ DayPath::Minute DayPath::minute(int m, std::int64_t from, std::int64_t walked) c
     } else {
         const double share = double(m) / double(m_minutes);
         const double bent = double(walked) - double(m_walkTotal) * share;
-        out.to = clampToLimits(m_plan.open + std::llround(double(m_plan.close - m_plan.open) * share + bent * m_unit));
+        out.to = clampToLimits(
+            m_plan.open + std::llround(double(m_plan.close - m_plan.open) * share + bent * m_unit));
     }
     static constexpr int excursions[8] = {0, 0, 0, 1, 1, 1, 2, 3};
     const std::int64_t e = excursions[(r >> 32) & 7] * m_excursion;
-    out.turn = clampToLimits((r >> 35) & 1 ? std::max(from, out.to) + e : std::min(from, out.to) - e);
+    out.turn =
+        clampToLimits((r >> 35) & 1 ? std::max(from, out.to) + e : std::min(from, out.to) - e);
     if (m_plan.pinnedAt)
         out.to = out.turn = *m_plan.pinnedAt;
 
     const std::int64_t factor = 50 + std::int64_t((r >> 8) % 101);
-    const std::int64_t lots = std::max<std::int64_t>(1, m_plan.lotsPerMinute * factor * 240 / (100 * m_minutes));
+    const std::int64_t lots =
+        std::max<std::int64_t>(1, m_plan.lotsPerMinute * factor * 240 / (100 * m_minutes));
     out.volume = lots * 100;
     if (!m_security->isIndex() && (r >> 16) % 23 == 0)
         out.volume += 1 + std::int64_t((r >> 24) % 99);
@@ -106,7 +116,7 @@ DayPath::Progress DayPath::afterAuction(std::vector<MinuteRow> *rows) const
     f.open = f.price = f.high = f.low = m_plan.open;
     f.volume = auction;
     f.turnover = money(auction * m_plan.open);
-    if (rows)  // the auction's trades count in the first minute
+    if (rows) // the auction's trades count in the first minute
         rows->push_back({1, m_plan.open, f.volume, f.turnover});
     return p;
 }
@@ -121,12 +131,13 @@ DayFigures DayPath::at(int step, Progress *progress, std::vector<MinuteRow> *row
         p = afterAuction(rows);
 
     DayFigures &f = p.figures;
-    const auto book = [&](int m, std::int64_t price, std::int64_t volume, std::int64_t turnover, DayFigures &into) {
+    const auto book = [&](int m, std::int64_t price, std::int64_t volume, std::int64_t turnover,
+                          DayFigures &into) {
         into.volume += volume;
         into.turnover += turnover;
         into.price = price;
         if (rows) {
-            if (m == 1 && !rows->empty()) {  // joins the auction's row
+            if (m == 1 && !rows->empty()) { // joins the auction's row
                 MinuteRow &first = rows->back();
                 first.price = price;
                 first.volume += volume;
@@ -145,7 +156,8 @@ DayFigures DayPath::at(int step, Progress *progress, std::vector<MinuteRow> *row
         const std::int64_t first = mm.from + (mm.turn - mm.from) / kHalf;
         f.high = std::max({f.high, first, mm.turn, mm.to});
         f.low = std::min({f.low, first, mm.turn, mm.to});
-        const std::int64_t sum = kHalf * (mm.from + mm.turn) + runSum(mm.turn - mm.from) + runSum(mm.to - mm.turn);
+        const std::int64_t sum =
+            kHalf * (mm.from + mm.turn) + runSum(mm.turn - mm.from) + runSum(mm.to - mm.turn);
         // each step trades a twentieth of the minute's volume, the last step the remainder too
         const std::int64_t each = mm.volume / kSteps, rest = mm.volume - each * kSteps;
         book(m, mm.to, mm.volume, money(each * sum + rest * mm.to), f);

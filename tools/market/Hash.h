@@ -16,7 +16,7 @@ inline std::uint64_t mix(std::uint64_t z)
 
 inline std::uint64_t codeHash(const QString &code)
 {
-    std::uint64_t h = 0xCBF29CE484222325ULL;  // FNV-1a
+    std::uint64_t h = 0xCBF29CE484222325ULL; // FNV-1a
     for (QChar c : code) {
         h ^= c.unicode();
         h *= 0x100000001B3ULL;
@@ -26,7 +26,15 @@ inline std::uint64_t codeHash(const QString &code)
 
 // what a hash draw is used for, so draws for different purposes are independent
 enum Salt : std::uint64_t {
-    Reference = 1, DailyShock, Gap, Liquidity, DayLiquidity, Minute, Auction, BookSide, BookVolume,
+    Reference = 1,
+    DailyShock,
+    Gap,
+    Liquidity,
+    DayLiquidity,
+    Minute,
+    Auction,
+    BookSide,
+    BookVolume,
     BookOddLot
 };
 

@@ -23,8 +23,8 @@ std::uint64_t QuoteEngine::codeBase(const Security &s) const
     return mix(seedPart ^ mix(codeHash(s.code)));
 }
 
-DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, std::int64_t prevClose, std::int64_t close,
-                          bool live) const
+DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, std::int64_t prevClose,
+                          std::int64_t close, bool live) const
 {
     const std::uint64_t base = codeBase(s);
     DayPlan p;
@@ -36,15 +36,18 @@ DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, std::int64_t 
 
     // the open: a small gap from the previous close (standard deviation 0.3 %)
     const std::uint64_t g = hashOf(base, Gap, std::uint64_t(walkDay));
-    const std::int64_t sum = std::int64_t(g & 0xFFFF) + std::int64_t((g >> 16) & 0xFFFF)
-                             + std::int64_t((g >> 32) & 0xFFFF) + std::int64_t(g >> 48) - 2 * 65535;
-    p.open = std::clamp<std::int64_t>(prevClose + std::llround(double(prevClose) * 0.003 * double(sum) / 37837.0), p.limitDown,
-                        p.limitUp);
+    const std::int64_t sum = std::int64_t(g & 0xFFFF) + std::int64_t((g >> 16) & 0xFFFF) +
+                             std::int64_t((g >> 32) & 0xFFFF) + std::int64_t(g >> 48) - 2 * 65535;
+    p.open = std::clamp<std::int64_t>(
+        prevClose + std::llround(double(prevClose) * 0.003 * double(sum) / 37837.0), p.limitDown,
+        p.limitUp);
 
-    const std::int64_t liquidity = s.kind == Kind::Index  ? 2000000 + draw(base, Liquidity, 0, 1000000)
+    const std::int64_t liquidity = s.kind == Kind::Index
+                                       ? 2000000 + draw(base, Liquidity, 0, 1000000)
                                    : s.kind == Kind::Fund ? 500 + draw(base, Liquidity, 0, 20000)
                                                           : 10 + draw(base, Liquidity, 0, 2000);
-    p.lotsPerMinute = std::max<std::int64_t>(1, liquidity * (60 + draw(p.base, DayLiquidity, 0, 101)) / 100);
+    p.lotsPerMinute =
+        std::max<std::int64_t>(1, liquidity * (60 + draw(p.base, DayLiquidity, 0, 101)) / 100);
 
     // the fixed securities keep their behaviour on the day a request sees; the days behind
     // it are those of the walk
@@ -52,7 +55,7 @@ DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, std::int64_t 
         p.pinnedAt = p.limitUp;
     else if (live && s.fixture == Fixture::LimitDown)
         p.pinnedAt = p.limitDown;
-    if (p.pinnedAt)  // sealed at the limit from the opening auction on
+    if (p.pinnedAt) // sealed at the limit from the opening auction on
         p.open = p.close = *p.pinnedAt;
     return p;
 }
@@ -67,8 +70,10 @@ QuoteEngine::LiveDay QuoteEngine::liveDay(const Security &s, const Moment &momen
     }
     LiveDay day;
     day.walkDay = moment.walkDay;
-    const std::vector<std::int64_t> closes = DailyWalk(s, codeBase(s)).closes(moment.walkDay - 1, moment.walkDay);
-    day.path.emplace(s, plan(s, moment.walkDay, closes[0], closes[1], true), m_session.minutesPerDay());
+    const std::vector<std::int64_t> closes =
+        DailyWalk(s, codeBase(s)).closes(moment.walkDay - 1, moment.walkDay);
+    day.path.emplace(s, plan(s, moment.walkDay, closes[0], closes[1], true),
+                     m_session.minutesPerDay());
     return day;
 }
 
@@ -104,7 +109,7 @@ Quote QuoteEngine::quote(const Security &s, const Moment &moment) const
     q.volume = f.volume;
     q.turnover = f.turnover;
     if (s.isIndex())
-        return q;  // an index has no order book
+        return q; // an index has no order book
 
     // Five levels a side on consecutive ticks. At limit-up nobody sells below the limit and
     // nobody may sell above it, so the ask side is empty; at limit-down the bid side is.
@@ -143,12 +148,13 @@ std::vector<DayBar> QuoteEngine::dailyBars(const Security &s, const Moment &mome
     {
         QMutexLocker lock(&m_mutex);
         const auto it = m_history.constFind(&s);
-        if (it != m_history.constEnd() && it->walkDay == moment.walkDay && it->date == moment.date
-            && it->bars.size() >= size_t(days))
+        if (it != m_history.constEnd() && it->walkDay == moment.walkDay &&
+            it->date == moment.date && it->bars.size() >= size_t(days))
             return std::vector<DayBar>(it->bars.end() - days, it->bars.end());
     }
     const std::int64_t first = moment.walkDay - days;
-    const std::vector<std::int64_t> closes = DailyWalk(s, codeBase(s)).closes(first - 1, moment.walkDay - 1);
+    const std::vector<std::int64_t> closes =
+        DailyWalk(s, codeBase(s)).closes(first - 1, moment.walkDay - 1);
     std::vector<DayBar> bars;
     bars.reserve(size_t(days));
     const std::int64_t tick = s.tick;
@@ -160,10 +166,11 @@ std::vector<DayBar> QuoteEngine::dailyBars(const Security &s, const Moment &mome
                         f.price * tick, f.volume, f.turnover});
     }
     QMutexLocker lock(&m_mutex);
-    if (m_history.size() >= 512)  // a bound on the memory kept, far above what a person opens
+    if (m_history.size() >= 512) // a bound on the memory kept, far above what a person opens
         m_history.clear();
     History &kept = m_history[&s];
-    if (kept.walkDay != moment.walkDay || kept.date != moment.date || kept.bars.size() < bars.size())
+    if (kept.walkDay != moment.walkDay || kept.date != moment.date ||
+        kept.bars.size() < bars.size())
         kept = {moment.walkDay, moment.date, bars};
     return bars;
 }
@@ -199,7 +206,8 @@ QString quoteFields(const Security &s, const Quote &q)
         f << QString::number(l.volume) << priceText(l.price);
     for (const Level &l : q.asks)
         f << QString::number(l.volume) << priceText(l.price);
-    f << q.stamp.toString(QStringLiteral("yyyy-MM-dd")) << q.stamp.toString(QStringLiteral("HH:mm:ss"))
+    f << q.stamp.toString(QStringLiteral("yyyy-MM-dd"))
+      << q.stamp.toString(QStringLiteral("HH:mm:ss"))
       << (q.suspended ? QStringLiteral("03") : QStringLiteral("00"));
     return f.join(QLatin1Char(','));
 }

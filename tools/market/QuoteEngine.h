@@ -16,13 +16,15 @@
 namespace market {
 
 // One book level; price 0 and volume 0 mean the level is empty.
-struct Level {
-    std::int64_t price = 0;   // in thousandths of a yuan
-    std::int64_t volume = 0;  // in shares
+struct Level
+{
+    std::int64_t price = 0;  // in thousandths of a yuan
+    std::int64_t volume = 0; // in shares
 };
 
 // All prices and the turnover in thousandths of a yuan (of a point for an index).
-struct Quote {
+struct Quote
+{
     std::int64_t prevClose = 0;
     std::int64_t open = 0;
     std::int64_t price = 0;
@@ -30,26 +32,28 @@ struct Quote {
     std::int64_t low = 0;
     std::int64_t limitUp = 0;
     std::int64_t limitDown = 0;
-    std::int64_t volume = 0;          // shares
-    std::int64_t turnover = 0;        // sum of trade volume times trade price
+    std::int64_t volume = 0;   // shares
+    std::int64_t turnover = 0; // sum of trade volume times trade price
     std::array<Level, 5> bids{};
     std::array<Level, 5> asks{};
     bool suspended = false;
-    QDateTime stamp;                  // date and time shown in the quote
+    QDateTime stamp; // date and time shown in the quote
 
     // change against the previous close in hundredths of a percent, rounded half away from zero
     std::int64_t changeBasisPoints() const;
 };
 
 // A finished trading day; prices and turnover in thousandths.
-struct DayBar {
+struct DayBar
+{
     QDate day;
     std::int64_t open = 0, high = 0, low = 0, close = 0;
     std::int64_t volume = 0, turnover = 0;
 };
 
 // Today's minutes so far; prices and turnover in thousandths.
-struct MinuteSeries {
+struct MinuteSeries
+{
     QDate date;
     std::int64_t prevClose = 0;
     std::vector<MinuteRow> rows;
@@ -60,9 +64,13 @@ struct MinuteSeries {
 // depends on the market day and the step its time falls on (see Session), taken from the
 // clock once per request. With a seed the day and the step stand still. Safe to use from
 // several threads; what it has worked out stays in memory for the run, as a shortcut only.
-class QuoteEngine {
+class QuoteEngine
+{
 public:
-    QuoteEngine(const Session &session, const MarketClock &clock) : m_session(session), m_clock(clock) {}
+    QuoteEngine(const Session &session, const MarketClock &clock)
+        : m_session(session), m_clock(clock)
+    {
+    }
 
     const Session &session() const { return m_session; }
     // the moment the clock shows now; one per request, so a batch is one snapshot
@@ -75,20 +83,22 @@ public:
 
 private:
     // the day a request sees, with the walk as far as it has been worked out
-    struct LiveDay {
+    struct LiveDay
+    {
         std::int64_t walkDay = 0;
         std::optional<DayPath> path;
         DayPath::Progress progress;
     };
-    struct History {
+    struct History
+    {
         std::int64_t walkDay = 0;
         QDate date;
-        std::vector<DayBar> bars;  // the newest days before walkDay, oldest first
+        std::vector<DayBar> bars; // the newest days before walkDay, oldest first
     };
 
     std::uint64_t codeBase(const Security &s) const;
-    DayPlan plan(const Security &s, std::int64_t walkDay, std::int64_t prevClose, std::int64_t close,
-                 bool live) const;
+    DayPlan plan(const Security &s, std::int64_t walkDay, std::int64_t prevClose,
+                 std::int64_t close, bool live) const;
     LiveDay liveDay(const Security &s, const Moment &moment) const;
     void keep(const Security &s, const LiveDay &day) const;
 

@@ -20,12 +20,9 @@ constexpr int kMostDays = 1000;
 QByteArray malformedAnswer(const QString &code, const QString &fields, Malformed kind)
 {
     switch (kind) {
-    case Malformed::NoQuote:
-        return quoteLine(code, fields).replace('"', QByteArray());
-    case Malformed::Short:
-        return quoteLine(code, fields.section(QLatin1Char(','), 0, 9));
-    case Malformed::Empty:
-        return {};
+    case Malformed::NoQuote: return quoteLine(code, fields).replace('"', QByteArray());
+    case Malformed::Short: return quoteLine(code, fields.section(QLatin1Char(','), 0, 9));
+    case Malformed::Empty: return {};
     case Malformed::Garbage: {
         QByteArray bytes(64 + int(QRandomGenerator::global()->bounded(192)), Qt::Uninitialized);
         for (char &b : bytes)
@@ -68,13 +65,16 @@ bool Service::failed(const QString &code, httplib::Response &res) const
     if (failure == m_faults.failures.constEnd())
         return false;
     res.status = *failure;
-    res.set_content(QStringLiteral("simulated failure %1 for %2\n").arg(*failure).arg(code).toStdString(), kText);
+    res.set_content(
+        QStringLiteral("simulated failure %1 for %2\n").arg(*failure).arg(code).toStdString(),
+        kText);
     return true;
 }
 
 void Service::quotes(const httplib::Request &req, httplib::Response &res) const
 {
-    const QStringList codes = QString::fromStdString(req.matches[1].str()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList codes =
+        QString::fromStdString(req.matches[1].str()).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &code : codes) {
         if (failed(code, res))
             return;
@@ -93,7 +93,8 @@ void Service::quotes(const httplib::Request &req, httplib::Response &res) const
 
 void Service::listPage(httplib::Response &res) const
 {
-    struct Row {
+    struct Row
+    {
         const Security *s;
         Quote q;
         std::int64_t change;
@@ -111,13 +112,13 @@ void Service::listPage(httplib::Response &res) const
 
     QString html;
     html.reserve(int(rows.size()) * 120 + 1024);
-    html += QStringLiteral(
-        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<title>所有股票</title>\n<style>\n"
-        "body{font-family:sans-serif;margin:1em}table{border-collapse:collapse}"
-        "th,td{padding:2px 10px;border-bottom:1px solid #ddd}td.n{text-align:right}"
-        "td.up{color:#c00}td.down{color:#080}\n"
-        "</style>\n</head>\n<body>\n<h1>所有股票</h1>\n");
+    html +=
+        QStringLiteral("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<title>所有股票</title>\n<style>\n"
+                       "body{font-family:sans-serif;margin:1em}table{border-collapse:collapse}"
+                       "th,td{padding:2px 10px;border-bottom:1px solid #ddd}td.n{text-align:right}"
+                       "td.up{color:#c00}td.down{color:#080}\n"
+                       "</style>\n</head>\n<body>\n<h1>所有股票</h1>\n");
     html += QStringLiteral("<p>%1 只证券，按涨跌幅排序，%2</p>\n")
                 .arg(rows.size())
                 .arg(now.stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -131,9 +132,10 @@ void Service::listPage(httplib::Response &res) const
         const std::int64_t absChange = r.change < 0 ? -r.change : r.change;
         number.clear();
         appendNumber(number, price, r.s->decimals());
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td class=\"n\">%3</td><td class=\"%4\">%5%6.%7</td></tr>\n")
-                    .arg(r.s->code, r.s->name.toHtmlEscaped(), QString::fromStdString(number), QLatin1String(cls),
-                         r.change < 0 ? QStringLiteral("-") : QString())
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td class=\"n\">%3</td><td "
+                               "class=\"%4\">%5%6.%7</td></tr>\n")
+                    .arg(r.s->code, r.s->name.toHtmlEscaped(), QString::fromStdString(number),
+                         QLatin1String(cls), r.change < 0 ? QStringLiteral("-") : QString())
                     .arg(absChange / 100)
                     .arg(absChange % 100, 2, 10, QLatin1Char('0'));
     }
@@ -196,7 +198,8 @@ void Service::dailyHistory(const httplib::Request &req, httplib::Response &res) 
         appendNumber(out, b.low, d);
         out += ",\"close\":";
         appendNumber(out, b.close, d);
-        std::snprintf(buf, sizeof buf, ",\"volume\":%lld,\"turnover\":", static_cast<long long>(b.volume));
+        std::snprintf(buf, sizeof buf,
+                      ",\"volume\":%lld,\"turnover\":", static_cast<long long>(b.volume));
         out += buf;
         appendNumber(out, b.turnover, d);
         out += '}';
@@ -228,7 +231,8 @@ void Service::minuteHistory(const httplib::Request &req, httplib::Response &res)
         out += m_engine.session().minuteLabel(r.minute).toStdString();
         out += "\",\"price\":";
         appendNumber(out, r.price, d);
-        std::snprintf(buf, sizeof buf, ",\"volume\":%lld,\"turnover\":", static_cast<long long>(r.volume));
+        std::snprintf(buf, sizeof buf,
+                      ",\"volume\":%lld,\"turnover\":", static_cast<long long>(r.volume));
         out += buf;
         appendNumber(out, r.turnover, d);
         out += '}';

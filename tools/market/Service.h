@@ -11,23 +11,27 @@
 namespace httplib {
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace market {
 
 enum class Malformed { NoQuote, Short, Empty, Garbage };
 
 // Faults the service is told to show, for testing clients.
-struct Faults {
-    QHash<QString, int> failures;          // prefixed code → HTTP status
-    QHash<QString, Malformed> malformed;   // prefixed code → kind of broken answer
+struct Faults
+{
+    QHash<QString, int> failures;        // prefixed code → HTTP status
+    QHash<QString, Malformed> malformed; // prefixed code → kind of broken answer
 };
 
 // Answers the service's requests; every answer is taken at one moment of the engine's clock.
-class Service {
+class Service
+{
 public:
     Service(const Universe &universe, const QuoteEngine &engine, const Faults &faults)
-        : m_universe(universe), m_engine(engine), m_faults(faults) {}
+        : m_universe(universe), m_engine(engine), m_faults(faults)
+    {
+    }
 
     void quotes(const httplib::Request &req, httplib::Response &res) const;
     void listPage(httplib::Response &res) const;

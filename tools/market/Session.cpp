@@ -52,7 +52,7 @@ int Session::sessionSeconds(const QTime &time) const
         return -1;
     if (s < kMorningClose)
         return s - kMorningOpen;
-    if (s < kAfternoonOpen)  // lunch: the morning's last snapshot stands
+    if (s < kAfternoonOpen) // lunch: the morning's last snapshot stands
         return kMorningClose - kMorningOpen - 1;
     return kMorningClose - kMorningOpen + std::min(s, kAfternoonClose) - kAfternoonOpen;
 }
@@ -66,7 +66,8 @@ Moment Session::at(const QDateTime &now) const
         m.step = seconds < 0 ? 0 : std::min(seconds / SecondsPerStep + 1, stepsPerDay());
         // every request within one snapshot shows the same time
         const int t = now.time().msecsSinceStartOfDay() / 1000;
-        m.stamp = QDateTime(day, QTime::fromMSecsSinceStartOfDay(t / SecondsPerStep * SecondsPerStep * 1000));
+        m.stamp = QDateTime(
+            day, QTime::fromMSecsSinceStartOfDay(t / SecondsPerStep * SecondsPerStep * 1000));
     } else {
         // a day without trading shows the last trading day as it closed
         while (!isTradingDay(day))
@@ -76,7 +77,7 @@ Moment Session::at(const QDateTime &now) const
     }
     m.date = day;
     m.walkDay = dayNumber(day);
-    if (m_seed) {  // the figures stand still: the same day, its session run to the end
+    if (m_seed) { // the figures stand still: the same day, its session run to the end
         m.walkDay = kSeededDay;
         m.step = stepsPerDay();
     }
@@ -93,7 +94,9 @@ QString Session::minuteLabel(int minute) const
     int i = minute - 1;
     if (m_mode == ClockMode::Exchange)
         i += i < 120 ? 9 * 60 + 30 : 13 * 60 - 120;
-    return QStringLiteral("%1:%2").arg(i / 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(i / 60, 2, 10, QLatin1Char('0'))
+        .arg(i % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace market

@@ -13,14 +13,16 @@ namespace market {
 enum class ClockMode { Always, Exchange };
 
 // The market day a request falls on and how far its session has run.
-struct Moment {
-    std::int64_t walkDay = 0;  // number of the day in the walk: what the day's figures hash on
-    QDate date;                // its calendar date
-    int step = 0;              // 0: only the opening auction; stepsPerDay(): the session is over
-    QDateTime stamp;           // date and time the quote shows
+struct Moment
+{
+    std::int64_t walkDay = 0; // number of the day in the walk: what the day's figures hash on
+    QDate date;               // its calendar date
+    int step = 0;             // 0: only the opening auction; stepsPerDay(): the session is over
+    QDateTime stamp;          // date and time the quote shows
 };
 
-class Session {
+class Session
+{
 public:
     static constexpr int SecondsPerStep = 3;
     static constexpr int StepsPerMinute = 60 / SecondsPerStep;

@@ -97,14 +97,14 @@ bool Universe::loadCsv(const QByteArray &fundsAndIndices, const QByteArray &stoc
         }
         return true;
     };
-    return mark(suspendedCodes(), Fixture::Suspended) && mark(limitUpCodes(), Fixture::LimitUp)
-        && mark(limitDownCodes(), Fixture::LimitDown);
+    return mark(suspendedCodes(), Fixture::Suspended) && mark(limitUpCodes(), Fixture::LimitUp) &&
+           mark(limitDownCodes(), Fixture::LimitDown);
 }
 
 bool Universe::loadFundsAndIndices(const QByteArray &csv, QString *error)
 {
     const QList<QByteArray> lines = csv.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {  // line 0 is the header
+    for (qsizetype i = 1; i < lines.size(); ++i) { // line 0 is the header
         const QByteArray line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
@@ -113,9 +113,12 @@ bool Universe::loadFundsAndIndices(const QByteArray &csv, QString *error)
         const std::int64_t reference = cols.size() == 4 ? thousandths(cols.at(3)) : -1;
         const bool index = cols.size() == 4 && cols.at(2) == "index";
         const bool fund = cols.size() == 4 && cols.at(2) == "fund";
-        if (code.size() != 8 || !(code.startsWith(QLatin1String("sh")) || code.startsWith(QLatin1String("sz")))
-            || reference <= 0 || !(index || fund)) {
-            *error = QStringLiteral("funds and indices line %1 is not code,name,index|fund,reference").arg(i + 1);
+        if (code.size() != 8 ||
+            !(code.startsWith(QLatin1String("sh")) || code.startsWith(QLatin1String("sz"))) ||
+            reference <= 0 || !(index || fund)) {
+            *error =
+                QStringLiteral("funds and indices line %1 is not code,name,index|fund,reference")
+                    .arg(i + 1);
             return false;
         }
         Security s;
@@ -133,13 +136,14 @@ bool Universe::loadFundsAndIndices(const QByteArray &csv, QString *error)
 bool Universe::loadStocks(const QByteArray &csv, QString *error)
 {
     const QList<QByteArray> lines = csv.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {  // line 0 is the header
+    for (qsizetype i = 1; i < lines.size(); ++i) { // line 0 is the header
         const QByteArray line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
         const QList<QByteArray> cols = line.split(',');
         if (cols.size() < 3) {
-            *error = QStringLiteral("stock list line %1 has %2 columns").arg(i + 1).arg(cols.size());
+            *error =
+                QStringLiteral("stock list line %1 has %2 columns").arg(i + 1).arg(cols.size());
             return false;
         }
         const QByteArray tsCode = cols.at(0);
@@ -149,7 +153,7 @@ bool Universe::loadStocks(const QByteArray &csv, QString *error)
         else if (tsCode.endsWith(".SZ"))
             prefix = QStringLiteral("sz");
         else
-            continue;  // Beijing listings are not quoted
+            continue; // Beijing listings are not quoted
         const QString symbol = QString::fromLatin1(cols.at(1));
         if (symbol.size() != 6) {
             *error = QStringLiteral("stock list line %1: bad symbol %2").arg(i + 1).arg(symbol);
@@ -160,8 +164,10 @@ bool Universe::loadStocks(const QByteArray &csv, QString *error)
         s.name = QString::fromUtf8(cols.at(2));
         // ChiNext (300, 301) and STAR (688, 689) move up to 20 % a day
         const QString board = symbol.left(3);
-        const bool wide = (prefix == QLatin1String("sz") && (board == QLatin1String("300") || board == QLatin1String("301")))
-                          || (prefix == QLatin1String("sh") && (board == QLatin1String("688") || board == QLatin1String("689")));
+        const bool wide = (prefix == QLatin1String("sz") &&
+                           (board == QLatin1String("300") || board == QLatin1String("301"))) ||
+                          (prefix == QLatin1String("sh") &&
+                           (board == QLatin1String("688") || board == QLatin1String("689")));
         s.bandPercent = wide ? 20 : 10;
         // a level between 3.00 and 80.00 yuan, evenly spread on a log scale, on the cent
         const double u = double(mix(codeHash(s.code) ^ Reference) >> 11) / double(1ULL << 53);

@@ -13,15 +13,16 @@ enum class Fixture { None, Suspended, LimitUp, LimitDown };
 
 enum class Kind { Stock, Fund, Index };
 
-struct Security {
-    QString code;        // prefixed code as asked in /list=, e.g. "sz000001"
-    QString name;        // short name exactly as in the list, e.g. "万科A"
-    QString quoteName;   // name as the quote line shows it, e.g. "万 科Ａ"
+struct Security
+{
+    QString code;      // prefixed code as asked in /list=, e.g. "sz000001"
+    QString name;      // short name exactly as in the list, e.g. "万科A"
+    QString quoteName; // name as the quote line shows it, e.g. "万 科Ａ"
     Kind kind = Kind::Stock;
     Fixture fixture = Fixture::None;
-    std::int64_t tick = 10;        // price step in thousandths (0.01 for stocks and indices)
-    int bandPercent = 10;          // daily price limit either side of the previous close
-    std::int64_t reference = 0;    // level the walk wanders around, in thousandths
+    std::int64_t tick = 10;     // price step in thousandths (0.01 for stocks and indices)
+    int bandPercent = 10;       // daily price limit either side of the previous close
+    std::int64_t reference = 0; // level the walk wanders around, in thousandths
 
     bool isIndex() const { return kind == Kind::Index; }
     // decimals of a price: 3 for a fund, 2 otherwise
@@ -37,7 +38,8 @@ const QStringList &suspendedCodes();
 const QStringList &limitUpCodes();
 const QStringList &limitDownCodes();
 
-class Universe {
+class Universe
+{
 public:
     // Reads the embedded lists; false with a message when they cannot be used.
     bool load(QString *error);

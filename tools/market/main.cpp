@@ -27,12 +27,13 @@ using namespace market;
 
 namespace {
 
-struct Options {
+struct Options
+{
     QString host = QStringLiteral("127.0.0.1");
     int port = 18080;
     std::optional<std::uint64_t> seed;
     ClockMode clock = ClockMode::Always;
-    QDateTime startAt;                     // invalid: the machine's time
+    QDateTime startAt; // invalid: the machine's time
     int latencyMs = 0;
     Faults faults;
 };
@@ -62,35 +63,45 @@ Options parseOptions(const QCoreApplication &app)
         "  GET /kline?code=<code>&days=N    daily bars of the last N trading days (JSON)\n"
         "  GET /minute?code=<code>          today's minutes so far (JSON)"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("listen"),
-                      QStringLiteral("Address to listen on; port 0 picks a free port (default 127.0.0.1:18080)."),
-                      QStringLiteral("HOST:PORT")});
-    parser.addOption({QStringLiteral("clock"),
-                      QStringLiteral("When the market trades: always (every day, all day; the default) or "
-                                     "exchange (weekdays 09:30-11:30 and 13:00-15:00)."),
-                      QStringLiteral("MODE")});
-    parser.addOption({QStringLiteral("seed"),
-                      QStringLiteral("Fixed figures depending only on N and the code, not on date or time."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("start-at"),
-                      QStringLiteral("Start the service's clock at this local time (yyyy-MM-ddTHH:mm:ss); it "
-                                     "runs on from there."),
-                      QStringLiteral("TIME")});
+    parser.addOption(
+        {QStringLiteral("listen"),
+         QStringLiteral(
+             "Address to listen on; port 0 picks a free port (default 127.0.0.1:18080)."),
+         QStringLiteral("HOST:PORT")});
+    parser.addOption(
+        {QStringLiteral("clock"),
+         QStringLiteral("When the market trades: always (every day, all day; the default) or "
+                        "exchange (weekdays 09:30-11:30 and 13:00-15:00)."),
+         QStringLiteral("MODE")});
+    parser.addOption(
+        {QStringLiteral("seed"),
+         QStringLiteral("Fixed figures depending only on N and the code, not on date or time."),
+         QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("start-at"),
+         QStringLiteral("Start the service's clock at this local time (yyyy-MM-ddTHH:mm:ss); it "
+                        "runs on from there."),
+         QStringLiteral("TIME")});
     parser.addOption({QStringLiteral("latency-ms"),
-                      QStringLiteral("Wait N milliseconds before answering each request."), QStringLiteral("N")});
-    parser.addOption({QStringLiteral("fail"),
-                      QStringLiteral("Answer requests naming CODE with HTTP STATUS (repeatable), e.g. sz000002=500."),
-                      QStringLiteral("CODE=STATUS")});
-    parser.addOption({QStringLiteral("malformed"),
-                      QStringLiteral("Answer quotes of CODE with a broken body (repeatable); KIND is noquote, "
-                                     "short, empty or garbage."),
-                      QStringLiteral("CODE=KIND")});
+                      QStringLiteral("Wait N milliseconds before answering each request."),
+                      QStringLiteral("N")});
+    parser.addOption(
+        {QStringLiteral("fail"),
+         QStringLiteral(
+             "Answer requests naming CODE with HTTP STATUS (repeatable), e.g. sz000002=500."),
+         QStringLiteral("CODE=STATUS")});
+    parser.addOption(
+        {QStringLiteral("malformed"),
+         QStringLiteral("Answer quotes of CODE with a broken body (repeatable); KIND is noquote, "
+                        "short, empty or garbage."),
+         QStringLiteral("CODE=KIND")});
     if (!parser.parse(app.arguments()))
         fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (!parser.positionalArguments().isEmpty())
-        fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
+        fail(
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     Options o;
     if (parser.isSet(QStringLiteral("listen"))) {
@@ -120,9 +131,12 @@ Options parseOptions(const QCoreApplication &app)
     }
     if (parser.isSet(QStringLiteral("start-at"))) {
         const QString text = parser.value(QStringLiteral("start-at"));
-        o.startAt = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+        o.startAt = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')),
+                                          Qt::ISODate);
         if (!o.startAt.isValid())
-            fail(QStringLiteral("--start-at expects a local time like 2026-12-14T10:00:00, got \"%1\"").arg(text));
+            fail(QStringLiteral(
+                     "--start-at expects a local time like 2026-12-14T10:00:00, got \"%1\"")
+                     .arg(text));
     }
     if (parser.isSet(QStringLiteral("latency-ms"))) {
         bool ok = false;
@@ -145,7 +159,8 @@ Options parseOptions(const QCoreApplication &app)
     for (const QString &v : parser.values(QStringLiteral("malformed"))) {
         const auto [code, kind] = codeAssignment(QStringLiteral("malformed"), v);
         if (!kinds.contains(kind))
-            fail(QStringLiteral("--malformed %1: KIND must be noquote, short, empty or garbage").arg(v));
+            fail(QStringLiteral("--malformed %1: KIND must be noquote, short, empty or garbage")
+                     .arg(v));
         o.faults.malformed.insert(code, kinds.value(kind));
     }
     return o;
@@ -172,9 +187,10 @@ int main(int argc, char *argv[])
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);  // a client hanging up mid-answer must not end the service
+    std::signal(SIGPIPE, SIG_IGN); // a client hanging up mid-answer must not end the service
 
-    const SystemMarketClock clock = options.startAt.isValid() ? SystemMarketClock(options.startAt) : SystemMarketClock();
+    const SystemMarketClock clock =
+        options.startAt.isValid() ? SystemMarketClock(options.startAt) : SystemMarketClock();
     const QuoteEngine engine(Session(options.clock, options.seed), clock);
     Service service(universe, engine, options.faults);
     httplib::Server svr;
@@ -200,10 +216,11 @@ int main(int argc, char *argv[])
     svr.Get("/minute", [&service](const httplib::Request &req, httplib::Response &res) {
         service.minuteHistory(req, res);
     });
-    svr.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request &, httplib::Response &res) {
-            if (res.body.empty())  // keep the text of a --fail answer
-                res.set_content(res.status == 404 ? "not found\n" : "error " + std::to_string(res.status) + "\n",
+    svr.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+            if (res.body.empty()) // keep the text of a --fail answer
+                res.set_content(res.status == 404 ? "not found\n"
+                                                  : "error " + std::to_string(res.status) + "\n",
                                 "text/plain; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }));
@@ -228,7 +245,7 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("cannot listen on %1:%2").arg(options.host).arg(options.port));
 
     if (listenSocket >= 0)
-        ::listen(listenSocket, SOMAXCONN);  // on a listening socket this only changes the backlog
+        ::listen(listenSocket, SOMAXCONN); // on a listening socket this only changes the backlog
 
     std::printf("listening on %s:%d\n", host.c_str(), port);
     std::fflush(stdout);
@@ -247,7 +264,7 @@ int main(int argc, char *argv[])
     const bool ok = svr.listen_after_bind();
     listening = false;
     const bool bySignal = signalled;
-    if (!bySignal)  // listening ended on its own: wake the waiting thread so it can be joined
+    if (!bySignal) // listening ended on its own: wake the waiting thread so it can be joined
         pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return ok || bySignal ? 0 : 1;

@@ -1,0 +1,262 @@
+#include "QuoteFeed.h"
+
+#include "QuoteClient.h"
+#include "TransferFailure.h"
+#include "common/Text.h"
+#include "common/Waiting.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace yanlan {
+
+namespace {
+
+constexpr int DeferredDeliveryMs = 20;
+
+QString normalisedCode(const QString &prefixedCode)
+{
+    return trimText(prefixedCode).toLower();
+}
+
+// What a status line says about a request that failed: a service that did not answer at
+// all, or the cause the reply gave.
+QString cycleFailureCause(const FetchResult &reply)
+{
+    if (reply.httpStatus == 0)
+        return QStringLiteral("行情服务无响应");
+    return reply.cause.isEmpty() ? reply.error : reply.cause;
+}
+
+} // namespace
+
+QuoteFeed::QuoteFeed(const QuoteSettings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings)
+{
+    m_worker = new QObject;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.setObjectName(QStringLiteral("QuoteFeed"));
+    m_thread.start();
+
+    m_timer.setTimerType(Qt::CoarseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &QuoteFeed::startCycle);
+}
+
+QuoteFeed::~QuoteFeed()
+{
+    m_timer.stop();
+    for (const Subscription &subscription : std::as_const(m_subscriptions))
+        disconnect(subscription.destroyed);
+    // a fetch in flight ends within the quote time-out; its delivery is dropped with us
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void QuoteFeed::subscribe(QObject *owner, const QStringList &prefixedCodes, Receiver receiver)
+{
+    if (!owner)
+        return;
+    QStringList codes;
+    for (const QString &code : prefixedCodes) {
+        const QString normal = normalisedCode(code);
+        if (!normal.isEmpty() && !codes.contains(normal))
+            codes << normal;
+    }
+    if (codes.isEmpty()) {
+        unsubscribe(owner);
+        return;
+    }
+    auto found = m_subscriptions.find(owner);
+    if (found == m_subscriptions.end()) {
+        Subscription subscription;
+        subscription.owner = owner;
+        subscription.destroyed =
+            connect(owner, &QObject::destroyed, this, [this, owner] { unsubscribe(owner); });
+        found = m_subscriptions.insert(owner, subscription);
+        m_order << owner;
+    }
+    found->codes = codes;
+    found->receiver = std::move(receiver);
+    ++m_generation;
+}
+
+void QuoteFeed::unsubscribe(QObject *owner)
+{
+    const auto found = m_subscriptions.find(owner);
+    if (found == m_subscriptions.end())
+        return;
+    disconnect(found->destroyed);
+    m_subscriptions.erase(found);
+    m_order.removeAll(owner);
+    ++m_generation;
+}
+
+void QuoteFeed::setIntervalSeconds(int seconds)
+{
+    m_intervalSeconds = std::max(0, seconds);
+    if (m_intervalSeconds == 0) {
+        m_timer.stop();
+        return;
+    }
+    m_timer.start(m_intervalSeconds * 1000);
+}
+
+void QuoteFeed::setPaused(bool paused)
+{
+    const bool resumed = m_paused && !paused;
+    m_paused = paused;
+    // figures that stood still while paused catch up at once, not a whole interval later
+    if (resumed && m_intervalSeconds > 0)
+        requestCycle();
+}
+
+void QuoteFeed::requestCycle()
+{
+    if (m_inFlight) {
+        m_cycleRequested = true;
+        return;
+    }
+    startCycle();
+}
+
+QStringList QuoteFeed::subscribedCodes() const
+{
+    QStringList codes;
+    for (QObject *owner : m_order) {
+        for (const QString &code : m_subscriptions.value(owner).codes) {
+            if (!codes.contains(code))
+                codes << code;
+        }
+    }
+    return codes;
+}
+
+bool QuoteFeed::latest(const QString &prefixedCode, StockQuote *quote, QDateTime *arrived) const
+{
+    const auto found = m_latest.constFind(normalisedCode(prefixedCode));
+    if (found == m_latest.cend())
+        return false;
+    if (quote)
+        *quote = found->quote;
+    if (arrived)
+        *arrived = found->arrived;
+    return true;
+}
+
+QVector<FetchResult> QuoteFeed::latestReplies(const QStringList &prefixedCodes) const
+{
+    QVector<FetchResult> replies;
+    replies.reserve(prefixedCodes.size());
+    for (const QString &code : prefixedCodes) {
+        FetchResult reply;
+        const auto found = m_latest.constFind(normalisedCode(code));
+        if (found != m_latest.cend()) {
+            reply.ok = true;
+            reply.body = found->body;
+            reply.httpStatus = 200;
+        } else {
+            reply.error = QStringLiteral("no quote of %1 from the feed yet").arg(code);
+            reply.cause = QStringLiteral("行情尚未取到");
+        }
+        replies << reply;
+    }
+    return replies;
+}
+
+void QuoteFeed::startCycle()
+{
+    if (m_inFlight || m_paused)
+        return;
+    const QStringList codes = subscribedCodes();
+    if (codes.isEmpty())
+        return;
+    m_inFlight = true;
+    m_cycleRequested = false;
+    const QuoteSettings settings = m_settings;
+    // the fetch, the parsing and the checks run on the worker; the quotes come back as a
+    // queued call on our thread, which the destructor's wait for the worker keeps from
+    // outliving us
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, settings, codes] {
+            const QVector<FetchResult> replies = fetchQuotes(settings, codes);
+            QVector<CycleQuote> quotes;
+            QString failure;
+            for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
+                const FetchResult &reply = replies.at(i);
+                if (!reply.ok) {
+                    if (failure.isEmpty())
+                        failure = cycleFailureCause(reply);
+                    continue;
+                }
+                if (isNotFoundBody(reply.body))
+                    continue;
+                if (!quoteBodyProblem(reply.body).isEmpty()) {
+                    if (failure.isEmpty())
+                        failure = malformedReplyCause();
+                    continue;
+                }
+                quotes.append(CycleQuote{codes.at(i), parseQuote(reply.body), reply.body});
+            }
+            QMetaObject::invokeMethod(
+                this, [this, quotes, failure] { deliver(quotes, failure); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void QuoteFeed::deliver(const QVector<CycleQuote> &quotes, const QString &failure)
+{
+    // arrived while the window is kept painted in the middle of other work (a lookup, a
+    // statement stepping on the ledger): the subscribers bind and read the ledger, so the
+    // quotes wait until that work is over
+    if (isInsideWait()) {
+        QTimer::singleShot(DeferredDeliveryMs, this,
+                           [this, quotes, failure] { deliver(quotes, failure); });
+        return;
+    }
+    m_inFlight = false;
+    const QDateTime arrived = QDateTime::currentDateTime();
+    QHash<QString, const StockQuote *> fresh;
+    fresh.reserve(quotes.size());
+    for (const CycleQuote &quote : quotes) {
+        m_latest.insert(quote.code, Arrival{quote.quote, quote.body, arrived});
+        fresh.insert(quote.code, &quote.quote);
+    }
+
+    // a receiver may subscribe, unsubscribe or even delete owners: walk a copy, and skip
+    // an owner that has gone or no longer wants the code
+    const QList<QObject *> owners = m_order;
+    const quint64 generation = m_generation;
+    for (QObject *owner : owners) {
+        const auto found = m_subscriptions.constFind(owner);
+        if (found == m_subscriptions.cend())
+            continue;
+        const Subscription subscription = *found;
+        for (const QString &code : subscription.codes) {
+            const auto quote = fresh.constFind(code);
+            if (quote == fresh.cend())
+                continue;
+            if (m_generation != generation) {
+                // a receiver changed the subscriptions: look again
+                const auto now = m_subscriptions.constFind(owner);
+                if (!subscription.owner || now == m_subscriptions.cend())
+                    break;
+                if (!now->codes.contains(code))
+                    continue;
+            }
+            subscription.receiver(code, **quote);
+        }
+    }
+
+    m_lastFailure = failure;
+    if (failure.isEmpty())
+        emit cycleFinished();
+    else
+        emit cycleFailed(failure);
+    if (m_cycleRequested)
+        startCycle();
+}
+
+} // namespace yanlan

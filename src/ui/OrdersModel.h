@@ -1,0 +1,35 @@
+#pragma once
+
+#include "reports/ReportGridModel.h"
+#include "trading/OrderStore.h"
+
+namespace yanlan {
+
+// The 委托查询 grid: an account's orders at a price and a footer with their count.
+class OrdersModel : public TableGridModel<OrderRecord>
+{
+    Q_OBJECT
+public:
+    enum Column {
+        Placed,
+        Gp,
+        GpName,
+        Side,
+        Kind,
+        Price,
+        Quantity,
+        FillPrice,
+        State,
+        Remark,
+        ColumnCount
+    };
+
+    explicit OrdersModel(QObject *parent = nullptr);
+
+    void setRows(QVector<OrderRecord> rows) { resetRows(std::move(rows)); }
+
+protected:
+    QString footerText(int column) const override;
+};
+
+} // namespace yanlan

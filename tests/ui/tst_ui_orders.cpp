@@ -1,0 +1,137 @@
+// Orders at a price on the screen: the trade tab's type and price, the frozen figures in the
+// panel and the summary, 委托查询 with its cancel, and a fill from a quote of the service.
+#include "UiFixture.h"
+
+#include "market/QuoteClient.h"
+#include "trading/TradeMessages.h"
+#include "trading/WaitingOrders.h"
+#include "ui/AccountPage.h"
+#include "ui/FigureLabel.h"
+#include "ui/OrdersModel.h"
+#include "ui/OrdersTab.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace yanlan;
+using namespace yanlan::test;
+
+class TestUiOrders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void limitBuyWaitsFreezesAndIsCancelled();
+    void waitingOrderFillsFromAQuote();
+};
+
+namespace {
+
+// A buy of 1000 sz000001 at 10.40 on the first account, below 卖一 (10.50): it waits.
+void placeWaitingBuy(Fixture &f)
+{
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
+    auto *type = f.find<QComboBox>(QStringLiteral("cmb_DXWTFS"));
+    auto *price = f.find<QDoubleSpinBox>(QStringLiteral("edt_DXWTJG"));
+    QCOMPARE(type->accessibleName(), QStringLiteral("委托方式："));
+    QCOMPARE(price->accessibleName(), QStringLiteral("委托价格："));
+    QCOMPARE(type->currentText(), QStringLiteral("市价委托"));
+    QVERIFY(!price->isEnabled());
+    QCOMPARE(price->value(), 10.50); // 卖一
+    QCOMPARE(price->singleStep(), 0.01);
+
+    type->setCurrentIndex(1);
+    QVERIFY(price->isEnabled());
+    price->setValue(10.40);
+    // what the cash buys at the limit price
+    QCOMPARE(f.find<FigureLabel>(QStringLiteral("lbl_DXKML"))->text(), QStringLiteral("9615"));
+    f.find<QLineEdit>(QStringLiteral("edt_DXSL"))->setText(QStringLiteral("1000"));
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_DXGR")), Qt::LeftButton);
+    QCOMPARE(f.prompter.informed.last(), msg::trade::OrderWaiting);
+}
+
+OrdersModel *ordersModel(Fixture &f)
+{
+    return f.window->accountPage(1)->ordersTab()->model();
+}
+
+} // namespace
+
+void TestUiOrders::limitBuyWaitsFreezesAndIsCancelled()
+{
+    Fixture f;
+    f.show();
+    placeWaitingBuy(f);
+    QCOMPARE(f.prompter.asked.last(),
+             QStringLiteral("请确认是否买入\r限价委托 委托价格 10.40 元\rsz000001 平安银行 1000 股 "
+                            "× 10.40 = 10400.00 元"));
+
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_DJZJ"))->text(), QStringLiteral("10400.00"));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_YE"))->text(), QStringLiteral("100000.00"));
+    QCOMPARE(ordersModel(f)->dataRowCount(), 1);
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已报"));
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::Price), QStringLiteral("10.40"));
+    QCOMPARE(ordersModel(f)->displayText(1, OrdersModel::Gp), QStringLiteral("1 笔"));
+
+    // the panels show what is left
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
+    QCOMPARE(f.find<FigureLabel>(QStringLiteral("lbl_DXKME"))->text(), QStringLiteral("89600.00"));
+
+    // a double-click on the waiting order asks, No by default; No keeps it
+    QTableView *grid = f.find<QTableView>(QStringLiteral("gd_DXWT"));
+    f.prompter.clear();
+    f.prompter.answers = {false};
+    emit grid->doubleClicked(ordersModel(f)->index(0, 0));
+    QCOMPARE(f.prompter.askedDefaultNo.size(), 1);
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已报"));
+
+    f.prompter.clear();
+    grid->setCurrentIndex(ordersModel(f)->index(0, 0));
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_DXCD")), Qt::LeftButton);
+    QCOMPARE(f.prompter.askedDefaultNo.size(), 1);
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已撤"));
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::Remark), QStringLiteral("用户撤单"));
+    f.window->accountPage(1)->refreshHoldings();
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_DJZJ"))->text(), QStringLiteral("0.00"));
+}
+
+// A quote fetched from the service that reaches the price fills the order: the grid and the
+// bottom strip say so without a box.
+void TestUiOrders::waitingOrderFillsFromAQuote()
+{
+    Fixture f;
+    f.show();
+    placeWaitingBuy(f);
+    f.prompter.clear();
+
+    f.server.setQuote(
+        QStringLiteral("sz000001"),
+        quoteReply(QStringLiteral("sz000001"),
+                   {QStringLiteral("平安银行"), QStringLiteral("10.00"), QStringLiteral("10.00"),
+                    QStringLiteral("10.40"),    QStringLiteral("10.50"), QStringLiteral("10.30"),
+                    QStringLiteral("10.39"),    QStringLiteral("10.40"), QStringLiteral("123456"),
+                    QStringLiteral("1234567"),  QStringLiteral("500"),   QStringLiteral("10.39"),
+                    QStringLiteral("500"),      QStringLiteral("10.38"), QStringLiteral("500"),
+                    QStringLiteral("10.37"),    QStringLiteral("500"),   QStringLiteral("10.36"),
+                    QStringLiteral("500"),      QStringLiteral("10.35"), QStringLiteral("600"),
+                    QStringLiteral("10.40"),    QStringLiteral("600"),   QStringLiteral("10.40")}));
+    const LookupResult lookup = lookupQuote(f.context.quoteSettings, QStringLiteral("000001"));
+    QCOMPARE(lookup.status, LookupResult::Status::Found);
+    f.window->waitingOrders()->onQuote(lookup.prefixedCode, parseQuote(lookup.body));
+
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已成"));
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::FillPrice), QStringLiteral("10.400"));
+    QVERIFY(f.prompter.all.isEmpty()); // no box
+    auto *notice = f.find<QLabel>(QStringLiteral("lbl_Notice"));
+    QCOMPARE(notice->text(),
+             QStringLiteral("买入 sz000001 平安银行 1000 股 已成交,成交均价 10.400 元"));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_YE"))->text(), QStringLiteral("89600.00"));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_DJZJ"))->text(), QStringLiteral("0.00"));
+}
+
+QTEST_MAIN(TestUiOrders)
+#include "tst_ui_orders.moc"
