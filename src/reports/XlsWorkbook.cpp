@@ -24,10 +24,10 @@ namespace {
 using namespace biff8;
 
 constexpr int MaxFormatLength = 255;
-constexpr int MaxXfCount = 4000;           // Excel refuses files with more XF records
+constexpr int MaxXfCount = 4000;            // Excel refuses files with more XF records
 constexpr int MinWorkbookStreamSize = 4096; // keeps the stream out of the OLE2 mini stream
-constexpr int RowBlock = 32;               // ROW records are grouped ahead of their cells
-constexpr int MaxColumnWidth = 255;        // characters
+constexpr int RowBlock = 32;                // ROW records are grouped ahead of their cells
+constexpr int MaxColumnWidth = 255;         // characters
 
 // CLSID of an Excel 97-2003 workbook, {00020820-0000-0000-C000-000000000046}.
 constexpr guint8 ExcelClassId[16] = {0x20, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -42,7 +42,8 @@ void ensureGsfInitialised()
     Q_UNUSED(initialised);
 }
 
-struct GObjectUnref {
+struct GObjectUnref
+{
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
@@ -58,12 +59,9 @@ QString gsfError(GsfOutput *output, const char *fallback)
 bool writesCell(const XlsCell &cell)
 {
     switch (cell.kind) {
-    case XlsCell::Kind::Text:
-        return !cell.text.isEmpty();
-    case XlsCell::Kind::Number:
-        return true;
-    case XlsCell::Kind::Empty:
-        break;
+    case XlsCell::Kind::Text: return !cell.text.isEmpty();
+    case XlsCell::Kind::Number: return true;
+    case XlsCell::Kind::Empty: break;
     }
     return false;
 }
@@ -89,13 +87,14 @@ QString storedText(const XlsCell &cell)
 
 bool isGeneralFormat(const QString &format)
 {
-    return format.isEmpty() ||
-           (format.size() == 7 && format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0);
+    return format.isEmpty() || (format.size() == 7 &&
+                                format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0);
 }
 
 // Everything the globals substream must announce before the sheets: shared strings
 // and number formats.
-struct Catalogue {
+struct Catalogue
+{
     QStringList strings;
     QHash<QString, quint32> stringIndex;
     quint32 references = 0;
@@ -158,7 +157,8 @@ struct Catalogue {
 };
 
 // Columns of a row from the first to one past the last cell that gets a record.
-struct ColumnSpan {
+struct ColumnSpan
+{
     int first = 0;
     int end = 0;
 };
@@ -177,20 +177,21 @@ ColumnSpan spanOf(const Cells &cells, IsWritten isWritten)
     return span;
 }
 
-class StreamBuilder {
+class StreamBuilder
+{
 public:
     explicit StreamBuilder(const XlsTable &table)
         : m_table(table), m_headerRows(table.headers.isEmpty() ? 0 : 1),
           m_dataPerSheet(XlsWorkbook::MaxRowsPerSheet - m_headerRows),
-          m_sheetCount(int(std::max<qsizetype>(
-              1, (table.rows.size() + m_dataPerSheet - 1) / m_dataPerSheet)))
+          m_sheetCount(int(
+              std::max<qsizetype>(1, (table.rows.size() + m_dataPerSheet - 1) / m_dataPerSheet)))
     {
     }
 
     // Empty on success, else why the table cannot be written.
     QString build(Stream &s)
     {
-        const QString problem = collect();
+        QString problem = collect();
         if (!problem.isEmpty())
             return problem;
         const QVector<qsizetype> sheetOffsets = writeGlobals(s);
@@ -231,7 +232,7 @@ private:
                 if (isTextCell(cell)) {
                     m_textIndexes.append(m_catalogue.addString(storedText(cell)));
                 } else {
-                    const QString problem = m_catalogue.addFormat(cell.format);
+                    QString problem = m_catalogue.addFormat(cell.format);
                     if (!problem.isEmpty())
                         return problem;
                 }
@@ -272,9 +273,9 @@ private:
         QVector<ColumnSpan> spans(rowCount);
         int columnEnd = 0;
         for (int r = 0; r < rowCount; ++r) {
-            spans[r] = r < m_headerRows ? spanOf(m_table.headers,
-                                                 [](const QString &h) { return !h.isEmpty(); })
-                                        : spanOf(dataRow(firstData, r), writesCell);
+            spans[r] = r < m_headerRows
+                           ? spanOf(m_table.headers, [](const QString &h) { return !h.isEmpty(); })
+                           : spanOf(dataRow(firstData, r), writesCell);
             columnEnd = std::max(columnEnd, spans[r].end);
         }
 
@@ -448,7 +449,8 @@ bool XlsWorkbook::write(const XlsTable &table, QIODevice *device)
         done += written;
     }
     if (auto *fileDevice = qobject_cast<QFileDevice *>(device); fileDevice && !fileDevice->flush())
-        return fail(QStringLiteral("writing the workbook failed: %1").arg(fileDevice->errorString()));
+        return fail(
+            QStringLiteral("writing the workbook failed: %1").arg(fileDevice->errorString()));
     return true;
 }
 

@@ -3,13 +3,34 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace yanlan {
 
+namespace {
+
+// A box of a few words ("买入成功!") is so narrow that a window manager cuts its caption
+// to "…" beside its own buttons: the box is kept wide enough for both.
+void keepCaptionWhole(QMessageBox &box)
+{
+    const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle());
+    const int width = std::max(MessagePrompter::MinimumBoxWidth, captionWidth + 160);
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 void MessagePrompter::inform(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok,
+                    m_parent);
+    keepCaptionWhole(box);
     box.exec();
 }
 
@@ -29,6 +50,7 @@ bool MessagePrompter::ask(const QString &text, bool yesByDefault)
                     QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    keepCaptionWhole(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -46,7 +68,7 @@ QString DialogSaveFileChooser::chooseSaveFile(const QString &suggestedName, cons
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    const QString chosen = dialog.selectedFiles().constFirst();
+    QString chosen = dialog.selectedFiles().constFirst();
     m_lastFolder = QFileInfo(chosen).absolutePath();
     return chosen;
 }
