@@ -35,7 +35,7 @@ struct TodaysTrades
 // before today's trades. Securities sold out today are quoted once more for their previous
 // close. None when a statement or a quote fails.
 std::optional<double> dayStartValue(AccountCode account, const HoldingsRefresh &valued, double cash,
-                                    Ledger &ledger, const QuoteSettings &quotes, const Clock &clock)
+                                    Ledger &ledger, const QuoteSource &quotes, const Clock &clock)
 {
     LedgerRows rows;
     QString error;
@@ -78,7 +78,7 @@ std::optional<double> dayStartValue(AccountCode account, const HoldingsRefresh &
         }
     }
     if (!soldOut.isEmpty()) {
-        const QVector<FetchResult> replies = fetchQuotes(quotes, soldOut);
+        const QVector<FetchResult> replies = quotes(soldOut);
         for (qsizetype i = 0; i < replies.size(); ++i) {
             if (!replies.at(i).ok || isNotFoundBody(replies.at(i).body) ||
                 !checkQuoteBody(replies.at(i).body, 3).isNone())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/AccountCode.h"
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 
 #include <QWidget>
 #include <functional>

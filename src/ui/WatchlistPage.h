@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/QuotePanel.h"
+#include "trading/QuotePanel.h"
 
 #include <QWidget>
 
