@@ -6,7 +6,6 @@ namespace yanlan {
 
 namespace {
 
-constexpr int DateField = 30;
 // prices are whole ticks of at least 0.001; anything closer is the same price
 constexpr double PriceTolerance = 1e-7;
 
@@ -82,11 +81,6 @@ void takeFromBook(StockQuote &quote, const WaitingOrder &order)
         quote.fields[volumeField] = QString::number(volume - taken, 'f', 0);
         wanted -= taken;
     }
-}
-
-QDate quoteDate(const StockQuote &quote)
-{
-    return QDate::fromString(quote.text(DateField), QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace yanlan

@@ -40,7 +40,4 @@ OrderMatch matchOrder(const WaitingOrder &order, const StockQuote &quote);
 // order on the same code meets only what is left.
 void takeFromBook(StockQuote &quote, const WaitingOrder &order);
 
-// The trading day a quote is of (its date field), invalid when it has none.
-QDate quoteDate(const StockQuote &quote);
-
 } // namespace yanlan
