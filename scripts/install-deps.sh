@@ -4,7 +4,7 @@ set -e
 packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev \
 libcurl4-openssl-dev libgsf-1-dev libcpp-httplib-dev libgl-dev libxkbcommon-dev xvfb xauth \
 fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n python3 python3-xlrd rime-data-pinyin-simp desktop-file-utils dpkg-dev file \
-clang clang-format libclang-rt-14-dev libfuzzer-14-dev lintian appstream \
+clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev lintian appstream \
 dbus-daemon at-spi2-core python3-pyatspi"
 missing=""
 for p in $packages; do

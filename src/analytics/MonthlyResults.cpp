@@ -1,7 +1,5 @@
 #include "MonthlyResults.h"
 
-#include "common/NumberFormat.h"
-
 #include <QMap>
 
 namespace yanlan {
@@ -27,70 +25,41 @@ QVector<MonthResult> monthlyResults(const QVector<HistoryRow> &trades)
     return byMonth.values().toVector();
 }
 
-void MonthlyModel::setRows(QVector<MonthResult> rows)
+MonthlyModel::MonthlyModel(QObject *parent) : TableGridModel(parent)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
+    using K = GridColumnKind;
+    using R = MonthResult;
+    using Number = std::optional<double>;
+    setTable({
+        {{QStringLiteral("月份"), K::Text, K::Text}, {}, [](const R &r) { return r.month; }},
+        {{QStringLiteral("买入次数"), K::Whole, K::Whole},
+         [](const R &r) { return Number(r.buys); },
+         {}},
+        {{QStringLiteral("卖出次数"), K::Whole, K::Whole},
+         [](const R &r) { return Number(r.sells); },
+         {}},
+        {{QStringLiteral("买入金额"), K::Fixed2, K::Fixed2},
+         [](const R &r) { return Number(r.bought); },
+         {}},
+        {{QStringLiteral("卖出金额"), K::Fixed2, K::Fixed2},
+         [](const R &r) { return Number(r.sold); },
+         {}},
+        {{QStringLiteral("已实现收益"), K::Fixed2, K::Fixed2},
+         [](const R &r) { return Number(r.realised); },
+         {}},
+    });
+}
+
+void MonthlyModel::rowsReset()
+{
     m_total = MonthResult();
-    for (const MonthResult &r : std::as_const(m_rows)) {
+    for (const MonthResult &r : rows()) {
         m_total.buys += r.buys;
         m_total.sells += r.sells;
         m_total.bought += r.bought;
         m_total.sold += r.sold;
         m_total.realised += r.realised;
     }
-    endResetModel();
-}
-
-const QVector<ReportGridModel::Column> &MonthlyModel::columns() const
-{
-    using K = GridColumnKind;
-    static const QVector<ReportGridModel::Column> list{
-        {QStringLiteral("月份"), K::Text, K::Text},
-        {QStringLiteral("买入次数"), K::Whole, K::Whole},
-        {QStringLiteral("卖出次数"), K::Whole, K::Whole},
-        {QStringLiteral("买入金额"), K::Fixed2, K::Fixed2},
-        {QStringLiteral("卖出金额"), K::Fixed2, K::Fixed2},
-        {QStringLiteral("已实现收益"), K::Fixed2, K::Fixed2},
-    };
-    return list;
-}
-
-namespace {
-
-QString cellText(const MonthResult &r, int column)
-{
-    switch (column) {
-    case MonthlyModel::Month: return r.month;
-    case MonthlyModel::Buys: return formatWhole(r.buys);
-    case MonthlyModel::Sells: return formatWhole(r.sells);
-    case MonthlyModel::Bought: return formatFixed2(r.bought);
-    case MonthlyModel::Sold: return formatFixed2(r.sold);
-    case MonthlyModel::Realised: return formatFixed2(r.realised);
-    default: return {};
-    }
-}
-
-} // namespace
-
-std::optional<double> MonthlyModel::rowNumber(int row, int column) const
-{
-    if (row < 0 || row >= m_rows.size())
-        return std::nullopt;
-    const MonthResult &r = m_rows.at(row);
-    switch (column) {
-    case Buys: return r.buys;
-    case Sells: return r.sells;
-    case Bought: return r.bought;
-    case Sold: return r.sold;
-    case Realised: return r.realised;
-    default: return std::nullopt;
-    }
-}
-
-QString MonthlyModel::rowText(int row, int column) const
-{
-    return cellText(m_rows.at(row), column);
 }
 
 QString MonthlyModel::footerText(int column) const

@@ -23,26 +23,21 @@ struct MonthResult
 QVector<MonthResult> monthlyResults(const QVector<HistoryRow> &trades);
 
 // The grid of monthly results with a footer of totals.
-class MonthlyModel : public ReportGridModel
+class MonthlyModel : public TableGridModel<MonthResult>
 {
     Q_OBJECT
 public:
     enum Column { Month, Buys, Sells, Bought, Sold, Realised, ColumnCount };
 
-    using ReportGridModel::ReportGridModel;
+    explicit MonthlyModel(QObject *parent = nullptr);
 
-    void setRows(QVector<MonthResult> rows);
-    const QVector<MonthResult> &rows() const { return m_rows; }
-    int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
-    std::optional<double> rowNumber(int row, int column) const override;
+    void setRows(QVector<MonthResult> rows) { resetRows(std::move(rows)); }
 
 protected:
-    const QVector<ReportGridModel::Column> &columns() const override;
-    QString rowText(int row, int column) const override;
     QString footerText(int column) const override;
+    void rowsReset() override;
 
 private:
-    QVector<MonthResult> m_rows;
     MonthResult m_total;
 };
 

@@ -28,31 +28,45 @@ QString withoutTimeZone(const QString &format)
 } // namespace
 
 HistoryModel::HistoryModel(QObject *parent)
-    : ReportGridModel(parent),
+    : TableGridModel(parent),
       m_timeFormat(withoutTimeZone(QLocale().timeFormat(QLocale::LongFormat)))
 {
-}
-
-const QVector<ReportGridModel::Column> &HistoryModel::columns() const
-{
     using K = GridColumnKind;
-    static const QVector<ReportGridModel::Column> list{
-        {QStringLiteral("证券代码"), K::Text, K::Text},
-        {QStringLiteral("证券名称"), K::Text, K::Text},
-        {QStringLiteral("交易时间"), K::DateTime, K::Text},
-        {QStringLiteral("交易类型"), K::Text, K::Text},
-        {QStringLiteral("交易数量"), K::Whole, K::Whole},
-        {QStringLiteral("单价"), K::Plain, K::Plain},
-        {QStringLiteral("交易金额"), K::Plain, K::Fixed2},
-        {QStringLiteral("成本价"), K::Plain, K::Plain},
-        {QStringLiteral("收益"), K::Plain, K::Fixed2},
-    };
-    static const QVector<ReportGridModel::Column> withCosts = [] {
-        QVector<ReportGridModel::Column> l = list;
-        l.append({QStringLiteral("费用"), K::Fixed2, K::Fixed2});
-        return l;
-    }();
-    return m_showCosts ? withCosts : list;
+    using R = HistoryRow;
+    using Number = std::optional<double>;
+    setTable({
+        {{QStringLiteral("证券代码"), K::Text, K::Text},
+         {},
+         [](const R &r) { return trimText(r.gp).mid(2); }},
+        {{QStringLiteral("证券名称"), K::Text, K::Text},
+         {},
+         [](const R &r) { return readableName(r.gpName); }},
+        {{QStringLiteral("交易时间"), K::DateTime, K::Text},
+         [](const R &r) {
+             return r.date.isValid() ? Number(workbookDayNumber(r.date, r.time)) : std::nullopt;
+         },
+         [this](const R &r) { return r.date.isValid() ? timeText(r.date, r.time) : QString(); }},
+        {{QStringLiteral("交易类型"), K::Text, K::Text},
+         {},
+         [](const R &r) {
+             return r.side == TradeSide::Buy    ? QStringLiteral("买入")
+                    : r.side == TradeSide::Sell ? QStringLiteral("卖出")
+                                                : QString();
+         }},
+        {{QStringLiteral("交易数量"), K::Whole, K::Whole},
+         [](const R &r) { return Number(static_cast<double>(r.sl)); },
+         {}},
+        {{QStringLiteral("单价"), K::Plain, K::Plain}, [](const R &r) { return Number(r.dj); }, {}},
+        {{QStringLiteral("交易金额"), K::Plain, K::Fixed2},
+         [](const R &r) { return Number(r.je); },
+         {}},
+        // a cost price of 0 is a buy's: shown empty
+        {{QStringLiteral("成本价"), K::Plain, K::Plain},
+         [](const R &r) { return (r.cbj && *r.cbj != 0) ? r.cbj : std::nullopt; },
+         {}},
+        {{QStringLiteral("收益"), K::Plain, K::Fixed2}, [](const R &r) { return r.sy; }, {}},
+        {{QStringLiteral("费用"), K::Fixed2, K::Fixed2}, [](const R &r) { return r.fee; }, {}},
+    });
 }
 
 void HistoryModel::setShowCosts(bool show)
@@ -66,11 +80,14 @@ void HistoryModel::setShowCosts(bool show)
 
 void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
     m_directionFilled = directionFilled;
+    resetRows(std::move(rows));
+}
+
+void HistoryModel::rowsReset()
+{
     m_slTotal = m_jeTotal = m_syTotal = m_feeTotal = 0;
-    for (const HistoryRow &r : std::as_const(m_rows)) {
+    for (const HistoryRow &r : rows()) {
         // with both directions listed, money paid for buys counts against the sells
         const double sign = (r.side == TradeSide::Buy && !m_directionFilled) ? -1.0 : 1.0;
         m_slTotal += sign * static_cast<double>(r.sl);
@@ -80,7 +97,6 @@ void HistoryModel::setRows(QVector<HistoryRow> rows, bool directionFilled)
         // costs are paid on both sides, so they add up whatever the direction
         m_feeTotal += r.fee.value_or(0);
     }
-    endResetModel();
 }
 
 QString HistoryModel::timeText(QDate date, QTime time) const
@@ -90,47 +106,10 @@ QString HistoryModel::timeText(QDate date, QTime time) const
            locale.toString(time, m_timeFormat);
 }
 
-QString HistoryModel::rowText(int row, int column) const
-{
-    const HistoryRow &r = m_rows.at(row);
-    switch (column) {
-    case Gp: return trimText(r.gp).mid(2);
-    case GpName: return readableName(r.gpName);
-    case DtDate: return r.date.isValid() ? timeText(r.date, r.time) : QString();
-    case Flag:
-        return r.side == TradeSide::Buy    ? QStringLiteral("买入")
-               : r.side == TradeSide::Sell ? QStringLiteral("卖出")
-                                           : QString();
-    case Sl: return formatWhole(static_cast<double>(r.sl));
-    case Dj: return formatPlain(r.dj);
-    case Je: return formatPlain(r.je);
-    case Cbj: return (r.cbj && *r.cbj != 0) ? formatPlain(*r.cbj) : QString();
-    case Sy: return r.sy ? formatPlain(*r.sy) : QString();
-    case Fee: return r.fee ? formatFixed2(*r.fee) : QString();
-    default: return {};
-    }
-}
-
-std::optional<double> HistoryModel::rowNumber(int row, int column) const
-{
-    const HistoryRow &r = m_rows.at(row);
-    switch (column) {
-    case DtDate:
-        return r.date.isValid() ? std::optional(workbookDayNumber(r.date, r.time)) : std::nullopt;
-    case Sl: return static_cast<double>(r.sl);
-    case Dj: return r.dj;
-    case Je: return r.je;
-    case Cbj: return (r.cbj && *r.cbj != 0) ? r.cbj : std::nullopt;
-    case Sy: return r.sy;
-    case Fee: return r.fee;
-    default: return std::nullopt;
-    }
-}
-
 QString HistoryModel::footerText(int column) const
 {
     switch (column) {
-    case Gp: return QStringLiteral("记录数：%1").arg(m_rows.size());
+    case Gp: return QStringLiteral("记录数：%1").arg(rows().size());
     case Sl: return formatWhole(m_slTotal);
     case Je: return formatFixed2(m_jeTotal);
     case Sy: return formatFixed2(m_syTotal);

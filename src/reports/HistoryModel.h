@@ -6,7 +6,7 @@
 namespace yanlan {
 
 // The trade-history grid: the journal rows and a footer of totals.
-class HistoryModel : public ReportGridModel
+class HistoryModel : public TableGridModel<HistoryRow>
 {
     Q_OBJECT
 public:
@@ -20,21 +20,16 @@ public:
     // For an account that trades by the rules: a 费用 column with its total in the footer.
     void setShowCosts(bool show);
     bool showsCosts() const { return m_showCosts; }
-    const QVector<HistoryRow> &rows() const { return m_rows; }
     bool directionFilled() const { return m_directionFilled; }
 
-    int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
-    std::optional<double> rowNumber(int row, int column) const override;
-
 protected:
-    const QVector<ReportGridModel::Column> &columns() const override;
-    QString rowText(int row, int column) const override;
+    int shownColumnCount() const override { return m_showCosts ? ColumnCount : Fee; }
     QString footerText(int column) const override;
+    void rowsReset() override;
 
 private:
     QString timeText(QDate date, QTime time) const;
 
-    QVector<HistoryRow> m_rows;
     bool m_directionFilled = false;
     bool m_showCosts = false;
     QString m_timeFormat;

@@ -1,5 +1,7 @@
 #include "ReportGridModel.h"
 
+#include "common/NumberFormat.h"
+
 namespace yanlan {
 
 int ReportGridModel::rowCount(const QModelIndex &parent) const
@@ -9,12 +11,12 @@ int ReportGridModel::rowCount(const QModelIndex &parent) const
 
 int ReportGridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(columns().size());
+    return parent.isValid() ? 0 : shownColumnCount();
 }
 
 QString ReportGridModel::displayText(int row, int column) const
 {
-    if (row < 0 || row > dataRowCount() || column < 0 || column >= columns().size())
+    if (row < 0 || row > dataRowCount() || column < 0 || column >= shownColumnCount())
         return {};
     return isFooterRow(row) ? footerText(column) : rowText(row, column);
 }
@@ -22,29 +24,29 @@ QString ReportGridModel::displayText(int row, int column) const
 QStringList ReportGridModel::captions() const
 {
     QStringList out;
-    for (const Column &c : columns())
-        out << c.caption;
+    for (int c = 0; c < shownColumnCount(); ++c)
+        out << columnHead(c).caption;
     return out;
 }
 
 GridColumnKind ReportGridModel::columnKind(int column) const
 {
-    if (column < 0 || column >= columns().size())
+    if (column < 0 || column >= shownColumnCount())
         return GridColumnKind::Text;
-    return columns().at(column).kind;
+    return columnHead(column).kind;
 }
 
 GridColumnKind ReportGridModel::cellKind(int row, int column) const
 {
-    if (column < 0 || column >= columns().size())
+    if (column < 0 || column >= shownColumnCount())
         return GridColumnKind::Text;
-    const Column &c = columns().at(column);
+    const GridColumnHead &c = columnHead(column);
     return isFooterRow(row) ? c.footerKind : c.kind;
 }
 
 QVariant ReportGridModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() > dataRowCount() || index.column() >= columns().size())
+    if (!index.isValid() || index.row() > dataRowCount() || index.column() >= shownColumnCount())
         return {};
     switch (role) {
     case Qt::DisplayRole: return displayText(index.row(), index.column());
@@ -67,8 +69,8 @@ QVariant ReportGridModel::data(const QModelIndex &index, int role) const
 QVariant ReportGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < columns().size())
-        return columns().at(section).caption;
+        section < shownColumnCount())
+        return columnHead(section).caption;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -90,6 +92,18 @@ QString workbookNumberFormat(GridColumnKind kind)
     case GridColumnKind::Plain: return QStringLiteral("General");
     case GridColumnKind::DateTime: return QStringLiteral("yyyy-mm-dd hh:mm:ss");
     case GridColumnKind::Text: break;
+    }
+    return {};
+}
+
+QString formatGridNumber(GridColumnKind kind, double value)
+{
+    switch (kind) {
+    case GridColumnKind::Whole: return formatWhole(value);
+    case GridColumnKind::Fixed2: return formatFixed2(value);
+    case GridColumnKind::Plain: return formatPlain(value);
+    case GridColumnKind::Text:
+    case GridColumnKind::DateTime: break;
     }
     return {};
 }

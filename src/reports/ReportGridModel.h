@@ -7,6 +7,7 @@
 #include <QTime>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace yanlan {
@@ -19,6 +20,24 @@ enum class GridColumnKind {
     Fixed2,   // "0.00"
     Plain,    // shortest decimal form, exported with the "General" format
     DateTime, // a trade time: the locale's text on screen, a date-time cell in a workbook
+};
+
+// A grid column's caption and how its cells show their numbers.
+struct GridColumnHead
+{
+    QString caption;
+    GridColumnKind kind = GridColumnKind::Text;
+    // The footer's figure is formatted differently from the rows' in a few columns.
+    GridColumnKind footerKind = GridColumnKind::Text;
+};
+
+// One column of a grid over rows of type Row: its head and how a row gives the cell.
+template <typename Row> struct GridColumn : GridColumnHead
+{
+    // The number behind the cell, unrounded; none for an empty cell. Not set for a text column.
+    std::function<std::optional<double>(const Row &)> number;
+    // The cell's text where it is not the number in the format of the column's kind.
+    std::function<QString(const Row &)> text;
 };
 
 // Roles the report grids answer besides the display, alignment and header roles.
@@ -63,17 +82,64 @@ public:
     virtual std::optional<double> rowNumber(int row, int column) const;
 
 protected:
-    struct Column
-    {
-        QString caption;
-        GridColumnKind kind;
-        // The footer's figure is formatted differently from the rows' in a few columns.
-        GridColumnKind footerKind;
-    };
-    virtual const QVector<Column> &columns() const = 0;
+    virtual int shownColumnCount() const = 0;
+    // column is one of the shown ones
+    virtual const GridColumnHead &columnHead(int column) const = 0;
     virtual QString rowText(int row, int column) const = 0;
     virtual QString footerText(int column) const = 0;
 };
+
+// A report grid whose columns come from one table of GridColumn, over a list of rows.
+template <typename Row> class TableGridModel : public ReportGridModel
+{
+public:
+    explicit TableGridModel(QObject *parent = nullptr) : ReportGridModel(parent) {}
+
+    const QVector<Row> &rows() const { return m_rows; }
+    int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
+
+    std::optional<double> rowNumber(int row, int column) const override
+    {
+        if (row < 0 || row >= m_rows.size() || column < 0 || column >= shownColumnCount())
+            return std::nullopt;
+        const GridColumn<Row> &c = m_table.at(column);
+        return c.number ? c.number(m_rows.at(row)) : std::nullopt;
+    }
+
+protected:
+    // The table is the grid's columns, all of them: a subclass may show fewer.
+    void setTable(QVector<GridColumn<Row>> table) { m_table = std::move(table); }
+    int shownColumnCount() const override { return static_cast<int>(m_table.size()); }
+    const GridColumnHead &columnHead(int column) const override { return m_table.at(column); }
+    QString rowText(int row, int column) const override { return cellText(m_rows.at(row), column); }
+
+    // The text of a column's cell in a row, as the grid shows it.
+    QString cellText(const Row &row, int column) const
+    {
+        const GridColumn<Row> &c = m_table.at(column);
+        if (c.text)
+            return c.text(row);
+        const std::optional<double> n = c.number ? c.number(row) : std::nullopt;
+        return n ? formatGridNumber(c.kind, *n) : QString();
+    }
+
+    void resetRows(QVector<Row> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        rowsReset();
+        endResetModel();
+    }
+    // Called inside the model reset of resetRows, once the new rows are in.
+    virtual void rowsReset() {}
+
+private:
+    QVector<GridColumn<Row>> m_table;
+    QVector<Row> m_rows;
+};
+
+// A number as a cell of the kind shows it; the text of a Text or DateTime cell is its own.
+QString formatGridNumber(GridColumnKind kind, double value);
 
 // The number format a workbook cell of the kind carries; empty for text.
 QString workbookNumberFormat(GridColumnKind kind);

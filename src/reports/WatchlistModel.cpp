@@ -31,10 +31,10 @@ int sign(double value)
 
 } // namespace
 
-const QVector<ReportGridModel::Column> &WatchlistModel::columns() const
+const GridColumnHead &WatchlistModel::columnHead(int column) const
 {
     using K = GridColumnKind;
-    static const QVector<ReportGridModel::Column> list{
+    static const QVector<GridColumnHead> list{
         {QStringLiteral("代码"), K::Text, K::Text},
         {QStringLiteral("名称"), K::Text, K::Text},
         {QStringLiteral("最新"), K::Plain, K::Plain},
@@ -49,7 +49,7 @@ const QVector<ReportGridModel::Column> &WatchlistModel::columns() const
         {QStringLiteral("成交量(手)"), K::Whole, K::Whole},
         {QStringLiteral("成交额(万)"), K::Fixed2, K::Fixed2},
     };
-    return list;
+    return list.at(column);
 }
 
 void WatchlistModel::setItems(const QVector<WatchItem> &items)

@@ -65,7 +65,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 protected:
-    const QVector<ReportGridModel::Column> &columns() const override;
+    int shownColumnCount() const override { return ColumnCount; }
+    const GridColumnHead &columnHead(int column) const override;
     QString rowText(int row, int column) const override;
     QString footerText(int column) const override;
 

@@ -191,7 +191,7 @@ public:
     // Empty on success, else why the table cannot be written.
     QString build(Stream &s)
     {
-        const QString problem = collect();
+        QString problem = collect();
         if (!problem.isEmpty())
             return problem;
         const QVector<qsizetype> sheetOffsets = writeGlobals(s);
@@ -232,7 +232,7 @@ private:
                 if (isTextCell(cell)) {
                     m_textIndexes.append(m_catalogue.addString(storedText(cell)));
                 } else {
-                    const QString problem = m_catalogue.addFormat(cell.format);
+                    QString problem = m_catalogue.addFormat(cell.format);
                     if (!problem.isEmpty())
                         return problem;
                 }

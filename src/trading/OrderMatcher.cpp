@@ -6,7 +6,6 @@ namespace yanlan {
 
 namespace {
 
-constexpr int DateField = 30;
 // prices are whole ticks of at least 0.001; anything closer is the same price
 constexpr double PriceTolerance = 1e-7;
 

@@ -1,6 +1,7 @@
 #include "QuoteMatching.h"
 
 #include "OrderStore.h"
+#include "market/KLineSeries.h"
 
 namespace yanlan {
 

@@ -5,7 +5,6 @@
 #include "ReportGridView.h"
 #include "analytics/MonthlyResults.h"
 #include "common/NumberFormat.h"
-#include "reports/GridExport.h"
 
 #include <QChart>
 #include <QChartView>
@@ -88,11 +87,9 @@ QString percentText(const std::optional<double> &value)
 } // namespace
 
 AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *parent)
-    : QWidget(parent), m_account(account), m_context(context)
+    : ReportTab(account, context, ExportKind::MonthlyResults, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = tabLayout();
 
     auto *figures = new QGridLayout;
     figures->setHorizontalSpacing(3);
@@ -184,11 +181,6 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     layout->addLayout(lower, 1);
 
     connect(exportButton, &QPushButton::clicked, this, &AnalyticsTab::exportGrid);
-}
-
-QString AnalyticsTab::name(const QString &pattern) const
-{
-    return pattern.arg(m_account.prefix());
 }
 
 QLineEdit *AnalyticsTab::addFigure(const QString &caption, const QString &label,
@@ -335,16 +327,9 @@ QString AnalyticsTab::hoverText() const
     return m_hover->text();
 }
 
-void AnalyticsTab::exportGrid()
+ReportTab::GridData AnalyticsTab::gridData() const
 {
-    yanlan::exportGrid(ExportKind::MonthlyResults, m_review.read, m_model->dataRowCount(), *m_model,
-                       navigationCaption(), *m_context.fileChooser, *m_context.prompter,
-                       *m_context.clock);
-}
-
-QString AnalyticsTab::navigationCaption() const
-{
-    return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
+    return {m_review.read, m_model->dataRowCount(), m_model};
 }
 
 } // namespace yanlan

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "ReportTab.h"
 #include "analytics/AccountReview.h"
-#include "common/AccountCode.h"
 
 #include <QVector>
-#include <QWidget>
-#include <functional>
 
 class QChart;
 class QChartView;
@@ -26,16 +24,11 @@ class MonthlyModel;
 // The review tab of an account page: the account's return against the CSI 300 since its
 // first recorded day, the figures a trader reviews and the realised results by month, with
 // 导 出. Filled each time it is shown.
-class AnalyticsTab : public QWidget
+class AnalyticsTab : public ReportTab
 {
     Q_OBJECT
 public:
     AnalyticsTab(AccountCode account, AppContext &context, QWidget *parent = nullptr);
-
-    void setNavigationCaption(std::function<QString()> caption)
-    {
-        m_navigationCaption = std::move(caption);
-    }
 
     const AccountReview &review() const { return m_review; }
     QChart *chart() const { return m_chart; }
@@ -46,24 +39,19 @@ public:
 
 public slots:
     void load();
-    void exportGrid();
     // Shows the values of the recorded day nearest to a chart position (view coordinates).
     void showDayAt(const QPoint &viewPosition);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    GridData gridData() const override;
 
 private:
-    QString name(const QString &pattern) const; // "%1" → prefix
-    QString navigationCaption() const;
     QLineEdit *addFigure(const QString &caption, const QString &label, const QString &suffix,
                          int row, int column, QGridLayout *grid);
     void showFigures();
     void showCurve();
 
-    AccountCode m_account;
-    AppContext &m_context;
-    std::function<QString()> m_navigationCaption;
     AccountReview m_review;
 
     QVector<QLineEdit *> m_figures;

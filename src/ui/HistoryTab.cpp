@@ -6,7 +6,6 @@
 #include "ReportGridView.h"
 #include "common/Dates.h"
 #include "common/Text.h"
-#include "reports/GridExport.h"
 #include "reports/HistoryModel.h"
 #include "reports/TradeHistory.h"
 
@@ -25,20 +24,14 @@ namespace yanlan {
 using namespace pagewidgets;
 
 HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent)
-    : QWidget(parent), m_account(account), m_context(context)
+    : ReportTab(account, context, ExportKind::History, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = tabLayout();
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(3);
-    m_begin = new DateBox(m_context.clock->today(), this);
-    m_begin->setObjectName(name(QStringLiteral("dt_%1Begin")));
-    m_begin->setAccessibleName(QStringLiteral("交易日期："));
-    m_end = new DateBox(m_context.clock->today(), this);
-    m_end->setObjectName(name(QStringLiteral("dt_%1End")));
-    m_end->setAccessibleName(QStringLiteral("至"));
+    m_begin = dateBox(QStringLiteral("dt_%1Begin"), QStringLiteral("交易日期："));
+    m_end = dateBox(QStringLiteral("dt_%1End"), QStringLiteral("至"));
     m_direction = new QComboBox(this);
     m_direction->setObjectName(name(QStringLiteral("cmb_%1Type")));
     m_direction->setAccessibleName(QStringLiteral("交易类型："));
@@ -90,11 +83,6 @@ HistoryTab::HistoryTab(AccountCode account, AppContext &context, QWidget *parent
     connect(exportButton, &QPushButton::clicked, this, &HistoryTab::exportGrid);
 }
 
-QString HistoryTab::name(const QString &pattern) const
-{
-    return pattern.arg(m_account.prefix());
-}
-
 void HistoryTab::resetFilters(const QDate &today)
 {
     m_end->setFilledDate(today);
@@ -121,16 +109,9 @@ void HistoryTab::query()
     m_model->setRows(result.rows, filter.direction.has_value());
 }
 
-void HistoryTab::exportGrid()
+ReportTab::GridData HistoryTab::gridData() const
 {
-    yanlan::exportGrid(ExportKind::History, m_opened, m_model->dataRowCount(), *m_model,
-                       navigationCaption(), *m_context.fileChooser, *m_context.prompter,
-                       *m_context.clock);
-}
-
-QString HistoryTab::navigationCaption() const
-{
-    return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
+    return {m_opened, m_model->dataRowCount(), m_model};
 }
 
 } // namespace yanlan

@@ -7,7 +7,6 @@
 #include "analytics/DailyRecord.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
-#include "reports/GridExport.h"
 #include "reports/HoldingsModel.h"
 #include "reports/HoldingsValuation.h"
 #include "trading/OrderStore.h"
@@ -48,11 +47,9 @@ constexpr qint64 DayRecordIntervalMs = 5 * 60 * 1000;
 } // namespace
 
 HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *parent)
-    : QWidget(parent), m_account(account), m_context(context)
+    : ReportTab(account, context, ExportKind::Holdings, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = tabLayout();
 
     auto *summary = new QGridLayout;
     summary->setHorizontalSpacing(4);
@@ -113,11 +110,6 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     }
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QTableView::customContextMenuRequested, this, &HoldingsTab::showContextMenu);
-}
-
-QString HoldingsTab::name(const QString &pattern) const
-{
-    return pattern.arg(m_account.prefix());
 }
 
 void HoldingsTab::refresh()
@@ -221,16 +213,9 @@ void HoldingsTab::followFeed()
     m_refreshButton->setEnabled(true);
 }
 
-void HoldingsTab::exportGrid()
+ReportTab::GridData HoldingsTab::gridData() const
 {
-    yanlan::exportGrid(ExportKind::Holdings, m_listOpened, m_listRows, *m_model,
-                       navigationCaption(), *m_context.fileChooser, *m_context.prompter,
-                       *m_context.clock);
-}
-
-QString HoldingsTab::navigationCaption() const
-{
-    return m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
+    return {m_listOpened, m_listRows, m_model};
 }
 
 int HoldingsTab::holdingRowAt(const QModelIndex &index) const

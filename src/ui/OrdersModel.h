@@ -6,7 +6,7 @@
 namespace yanlan {
 
 // The 委托查询 grid: an account's orders at a price and a footer with their count.
-class OrdersModel : public ReportGridModel
+class OrdersModel : public TableGridModel<OrderRecord>
 {
     Q_OBJECT
 public:
@@ -26,19 +26,10 @@ public:
 
     explicit OrdersModel(QObject *parent = nullptr);
 
-    void setRows(QVector<OrderRecord> rows);
-    const QVector<OrderRecord> &rows() const { return m_rows; }
-
-    int dataRowCount() const override { return static_cast<int>(m_rows.size()); }
-    std::optional<double> rowNumber(int row, int column) const override;
+    void setRows(QVector<OrderRecord> rows) { resetRows(std::move(rows)); }
 
 protected:
-    const QVector<ReportGridModel::Column> &columns() const override;
-    QString rowText(int row, int column) const override;
     QString footerText(int column) const override;
-
-private:
-    QVector<OrderRecord> m_rows;
 };
 
 } // namespace yanlan

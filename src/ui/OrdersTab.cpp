@@ -6,7 +6,6 @@
 #include "PageWidgets.h"
 #include "ReportGridView.h"
 #include "common/Messages.h"
-#include "reports/GridExport.h"
 #include "trading/OrderCancel.h"
 #include "trading/WaitingOrders.h"
 
@@ -21,20 +20,14 @@ namespace yanlan {
 using namespace pagewidgets;
 
 OrdersTab::OrdersTab(AccountCode account, AppContext &context, QWidget *parent)
-    : QWidget(parent), m_account(account), m_context(context)
+    : ReportTab(account, context, ExportKind::Orders, parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = tabLayout();
 
     auto *filters = new QHBoxLayout;
     filters->setSpacing(3);
-    m_begin = new DateBox(m_context.clock->today(), this);
-    m_begin->setObjectName(name(QStringLiteral("dt_%1WTBegin")));
-    m_begin->setAccessibleName(QStringLiteral("委托日期："));
-    m_end = new DateBox(m_context.clock->today(), this);
-    m_end->setObjectName(name(QStringLiteral("dt_%1WTEnd")));
-    m_end->setAccessibleName(QStringLiteral("至"));
+    m_begin = dateBox(QStringLiteral("dt_%1WTBegin"), QStringLiteral("委托日期："));
+    m_end = dateBox(QStringLiteral("dt_%1WTEnd"), QStringLiteral("至"));
     auto *queryButton = button(name(QStringLiteral("btn_%1WTQry")), QStringLiteral("查 询"), this);
     auto *cancelButton = button(name(QStringLiteral("btn_%1CD")), QStringLiteral("撤 单"), this);
     auto *cancelAllButton =
@@ -75,11 +68,6 @@ OrdersTab::OrdersTab(AccountCode account, AppContext &context, QWidget *parent)
             m_model->rows().at(index.row()).state == OrderState::Waiting)
             cancelRow(index.row());
     });
-}
-
-QString OrdersTab::name(const QString &pattern) const
-{
-    return pattern.arg(m_account.prefix());
 }
 
 void OrdersTab::resetFilters(const QDate &today)
@@ -143,11 +131,9 @@ void OrdersTab::cancelAll()
     emit ordersCancelled();
 }
 
-void OrdersTab::exportGrid()
+ReportTab::GridData OrdersTab::gridData() const
 {
-    const QString caption = m_navigationCaption ? m_navigationCaption() : m_account.defaultTitle();
-    yanlan::exportGrid(ExportKind::Orders, m_opened, m_model->dataRowCount(), *m_model, caption,
-                       *m_context.fileChooser, *m_context.prompter, *m_context.clock);
+    return {m_opened, m_model->dataRowCount(), m_model};
 }
 
 } // namespace yanlan

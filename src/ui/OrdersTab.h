@@ -1,9 +1,6 @@
 #pragma once
 
-#include "common/AccountCode.h"
-
-#include <QWidget>
-#include <functional>
+#include "ReportTab.h"
 
 class QDate;
 class QTableView;
@@ -17,16 +14,12 @@ class OrdersModel;
 // The 委托查询 tab of an account page: the account's orders at a price between two days
 // (today at first), 查 询, 撤 单 of the selected waiting order, 全部撤单 and 导 出; a double-click
 // on a waiting order asks to cancel it.
-class OrdersTab : public QWidget
+class OrdersTab : public ReportTab
 {
     Q_OBJECT
 public:
     OrdersTab(AccountCode account, AppContext &context, QWidget *parent = nullptr);
 
-    void setNavigationCaption(std::function<QString()> caption)
-    {
-        m_navigationCaption = std::move(caption);
-    }
     void resetFilters(const QDate &today);
     OrdersModel *model() const { return m_model; }
     QTableView *view() const { return m_view; }
@@ -35,19 +28,16 @@ public slots:
     void query();
     void cancelSelected();
     void cancelAll();
-    void exportGrid();
 
 signals:
     // Orders were cancelled: the page's figures read again.
     void ordersCancelled();
 
-private:
-    QString name(const QString &pattern) const; // "%1" → prefix
-    void cancelRow(int row);
+protected:
+    GridData gridData() const override;
 
-    AccountCode m_account;
-    AppContext &m_context;
-    std::function<QString()> m_navigationCaption;
+private:
+    void cancelRow(int row);
 
     DateBox *m_begin = nullptr;
     DateBox *m_end = nullptr;

@@ -1,6 +1,7 @@
 // The daily record: written after a valuation that completed, one row per account and day,
 // with the benchmark fetched beside the holdings; and the review read back from the ledger.
 #include "RecordingPrompter.h"
+#include "RowsText.h"
 #include "TestLedger.h"
 #include "TestQuoteServer.h"
 #include "WatchingPrompter.h"
@@ -75,14 +76,7 @@ struct Fixture
                 rows, &error))
             return {QStringLiteral("failed: ") + error};
         ledger.takeStatements();
-        QStringList out;
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < rows.columnCount(); ++c)
-                cells << rows.text(r, c);
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return test::rowsAsText(rows);
     }
 };
 

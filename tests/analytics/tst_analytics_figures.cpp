@@ -1,4 +1,6 @@
 // The review figures, the curve and the monthly results worked out from small series.
+#include "RowsText.h"
+
 #include "analytics/MonthlyResults.h"
 #include "analytics/ReviewFigures.h"
 
@@ -258,14 +260,7 @@ void TestAnalyticsFigures::monthlyGrid()
     QCOMPARE(model.captions(),
              (QStringList{"月份", "买入次数", "卖出次数", "买入金额", "卖出金额", "已实现收益"}));
     QCOMPARE(model.rowCount(), 3);
-    QStringList shown;
-    for (int r = 0; r < model.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model.columnCount(); ++c)
-            cells << model.displayText(r, c);
-        shown << cells.join(QLatin1Char('|'));
-    }
-    QCOMPARE(shown,
+    QCOMPARE(test::rowsAsText(model),
              (QStringList{"2026-01|1|1|10000.00|4400.00|400.00", "2026-02|0|1|0.00|3000.13|-250.25",
                           "合计|1|2|10000.00|7400.13|149.75"}));
     QVERIFY(model.data(model.index(2, 0), gridrole::Footer).toBool());

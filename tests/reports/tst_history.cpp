@@ -1,4 +1,5 @@
 #include "RecordingPrompter.h"
+#include "RowsText.h"
 #include "TestLedger.h"
 
 #include "common/Messages.h"
@@ -42,14 +43,6 @@ void fillJournal(TestLedger &ledger)
     ledger.addTrade(1, "sz000008", "ST高铁", 2, 200, 4, 3, "2012-04-01 09:30:00");
     ledger.addTrade(2, "sh600008", "首创股份", 1, 700, 5, 0, "2012-03-15 10:00:00");
     ledger.addTrade(2, "sz000002", "万科A", 2, 100, 8, 7, "2012-03-20 10:00:00");
-}
-
-QStringList rowTexts(const HistoryModel &model, int row)
-{
-    QStringList out;
-    for (int c = 0; c < model.columnCount(); ++c)
-        out << model.data(model.index(row, c)).toString();
-    return out;
 }
 
 } // namespace
@@ -314,16 +307,16 @@ void TestHistory::displayTexts()
                                             "交易数量", "单价", "交易金额", "成本价", "收益"}));
     QCOMPARE(model.rowCount(), 5);
     // the system locale is Chinese here: a short date, then the time without its zone
-    QCOMPARE(rowTexts(model, 0), QStringList({"000001", "平安银行", "2012/3/5 09:30:05", "买入",
+    QCOMPARE(rowCells(model, 0), QStringList({"000001", "平安银行", "2012/3/5 09:30:05", "买入",
                                               "1000", "10.5", "10500", "", ""}));
-    QCOMPARE(rowTexts(model, 1), QStringList({"600000", "浦发银行", "2012/3/6 14:00:00", "卖出",
+    QCOMPARE(rowCells(model, 1), QStringList({"600000", "浦发银行", "2012/3/6 14:00:00", "卖出",
                                               "300", "11.33", "3399", "10.25", "324"}));
     // a sell without a cost shows no cost price, and its whole price as profit
-    QCOMPARE(rowTexts(model, 2), QStringList({"600000", "浦发银行", "2012/3/7 14:00:00", "卖出",
+    QCOMPARE(rowCells(model, 2), QStringList({"600000", "浦发银行", "2012/3/7 14:00:00", "卖出",
                                               "100", "12", "1200", "", "1200"}));
-    QCOMPARE(rowTexts(model, 3),
+    QCOMPARE(rowCells(model, 3),
              QStringList({"000002", "万科A", "2012/3/8 10:00:00", "", "100", "8", "800", "", ""}));
-    QCOMPARE(rowTexts(model, 4),
+    QCOMPARE(rowCells(model, 4),
              QStringList({"记录数：4", "", "", "", "-500", "", "-5101.00", "", "1524.00"}));
     QCOMPARE(model.data(model.index(0, HistoryModel::Je), Qt::TextAlignmentRole).toInt(),
              int(Qt::AlignRight | Qt::AlignVCenter));

@@ -1,4 +1,5 @@
 #include "RecordingPrompter.h"
+#include "RowsText.h"
 #include "TestLedger.h"
 #include "TestQuoteServer.h"
 
@@ -605,18 +606,12 @@ void TestHoldings::modelTexts()
                                             "可卖数量", "持股市值", "浮动盈亏", "盈亏率(%)"}));
     QCOMPARE(model.headerData(6, Qt::Horizontal).toString(), QStringLiteral("持股市值"));
 
-    auto rowTexts = [&model](int row) {
-        QStringList out;
-        for (int c = 0; c < model.columnCount(); ++c)
-            out << model.data(model.index(row, c)).toString();
-        return out;
-    };
-    QCOMPARE(rowTexts(0), QStringList({"000001", "平安银行", "10", "12", "600", "600", "7200.00",
-                                       "1600.00", "16"}));
+    QCOMPARE(rowCells(model, 0), QStringList({"000001", "平安银行", "10", "12", "600", "600",
+                                              "7200.00", "1600.00", "16"}));
     // cost 8.47, (8.125 - 8.47) × 500 = -172.5 of 4236.8 paid
-    QCOMPARE(rowTexts(1), QStringList({"600000", "浦发银行", "8.47", "8.125", "500", "300",
-                                       "4062.50", "-172.50", "-4.07"}));
-    QCOMPARE(rowTexts(2),
+    QCOMPARE(rowCells(model, 1), QStringList({"600000", "浦发银行", "8.47", "8.125", "500", "300",
+                                              "4062.50", "-172.50", "-4.07"}));
+    QCOMPARE(rowCells(model, 2),
              QStringList({"记录数：2", "", "", "", "1100", "900", "11262.50", "1427.50", ""}));
 
     QVERIFY(!model.isFooterRow(1));

@@ -1,6 +1,7 @@
 // The settings page's actions on a real ledger: saving a title, reinitialising an account
 // and changing the password, with the statements they run and the messages they show.
 #include "RecordingPrompter.h"
+#include "RowsText.h"
 #include "TestLedger.h"
 #include "WatchingPrompter.h"
 
@@ -15,6 +16,7 @@
 using namespace yanlan;
 using yanlan::test::engineInTransaction;
 using yanlan::test::RecordingPrompter;
+using yanlan::test::rowsAsText;
 using yanlan::test::TestLedger;
 using yanlan::test::WatchingPrompter;
 
@@ -35,12 +37,7 @@ QStringList accountState(TestLedger &t, int account)
         QString error;
         if (!t.ledger().select(query.arg(account), rows, &error))
             return {QStringLiteral("failed: ") + error};
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < rows.columnCount(); ++c)
-                cells << rows.text(r, c);
-            out << cells.join(QLatin1Char('|'));
-        }
+        out << rowsAsText(rows);
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // is opened, the settings saved and read back per account, and reinitialisation taking
 // an account's costs with its journal while keeping its rules.
 #include "RecordingPrompter.h"
+#include "RowsText.h"
 #include "TestLedger.h"
 #include "storage/AccountAdmin.h"
 #include "storage/LedgerSchema.h"
@@ -55,14 +56,7 @@ QStringList tableRows(Ledger &ledger, const QString &table)
     if (!ledger.select(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY 1"),
                        rows, &error))
         qFatal("%s", qPrintable(error));
-    QStringList out;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < rows.columnCount(); ++c)
-            cells << rows.text(r, c);
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return rowsAsText(rows);
 }
 
 } // namespace

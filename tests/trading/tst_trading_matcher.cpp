@@ -1,4 +1,5 @@
 #include "OrderQuotes.h"
+#include "market/KLineSeries.h"
 #include "trading/OrderMatcher.h"
 
 #include <QTest>

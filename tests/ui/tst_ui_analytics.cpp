@@ -2,6 +2,7 @@
 // of the review figures: the figures, the curve, the day under the mouse and the monthly
 // results with their export read back.
 #include "RecordingPrompter.h"
+#include "RowsText.h"
 #include "TestLedger.h"
 #include "TestQuoteServer.h"
 #include "UiFixture.h"
@@ -205,13 +206,7 @@ void TestAnalyticsTab::monthlyResultsAndTheirExport()
     ReviewFixture f;
     auto *tab = f.openReview();
     auto *grid = f.find<QTableView>(QStringLiteral("gd_DXMonth"));
-    QStringList shown;
-    for (int r = 0; r < grid->model()->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            cells << grid->model()->index(r, c).data().toString();
-        shown << cells.join(QLatin1Char('|'));
-    }
+    QStringList shown = test::rowsAsText(*grid->model());
     QStringList footer;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         footer << tab->footer()->cell(c)->text();
