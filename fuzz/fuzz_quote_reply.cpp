@@ -77,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)notFound;
 
     const StockQuote quote = parseQuote(body);
-    require(problem.isEmpty() == (body.contains(QLatin1Char('"')) && quote.fieldCount() >= 30),
+    // a reply short of a full quote is always refused; a full one only for a figure that
+    // cannot be true
+    const bool full = body.contains(QLatin1Char('"')) && quote.fieldCount() >= 30;
+    require(full ? (problem.isEmpty() || problem.startsWith(QStringLiteral("absurd quote figure")))
+                 : !problem.isEmpty(),
             "the full-quote check disagrees with the parser");
     readEveryField(quote);
 
