@@ -207,6 +207,8 @@ void WatchlistPage::showStatus()
 
 void WatchlistPage::addEntered()
 {
+    // the keyboard stays in the field, ready for the next code (Enter elsewhere moves on)
+    m_add->setFocus();
     const QString text = trimText(m_add->text());
     if (text.isEmpty())
         return;
@@ -215,7 +217,6 @@ void WatchlistPage::addEntered()
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch()) {
         m_context.prompter->inform(NotACode);
-        m_add->setFocus();
         return;
     }
     const QString prefix = match.captured(1).toLower();

@@ -103,6 +103,8 @@ void TestLiveScreens::addAndRemoveAsAPersonDoes()
     QCOMPARE(gridColumn(page, WatchlistModel::Code), codes);
     QCOMPARE(f.prompter.informed, informed);
     QCOMPARE(field->text(), fieldAfter);
+    // Enter adds and leaves the keyboard in the field for the next code
+    QCOMPARE(QApplication::focusWidget(), field);
     QCOMPARE(page->view()->currentIndex().isValid() ? page->view()->currentIndex().row() : -1,
              selectedRow);
     if (!codes.isEmpty())
