@@ -64,6 +64,34 @@ PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &cu
     return view;
 }
 
+bool readAccountFigures(AccountCode account, TradeSide side, CurrentQuote &current, Ledger &ledger,
+                        const Clock &clock, QString *error)
+{
+    const QString accountDigit = account.digitText();
+    LedgerRows rows;
+    if (!ledger.select(QStringLiteral("SELECT YE From tAccount WHERE CODE=") + accountDigit, rows,
+                       error))
+        return false;
+    current.cash = rows.number(0, QStringLiteral("YE"));
+
+    if (!ledger.select(QStringLiteral("SELECT cbj,SL From tStore WHERE CODE=") + accountDigit +
+                           QStringLiteral(" AND GP=") + sqlLiteral(current.code),
+                       rows, error))
+        return false;
+    current.heldCost = rows.number(0, QStringLiteral("cbj"));
+    current.heldQuantity = static_cast<int>(rows.integer(0, QStringLiteral("SL")));
+
+    if (side == TradeSide::Sell) {
+        qint64 boughtToday = 0;
+        if (!readSharesBoughtToday(ledger, account, current.code, clock.today(), &boughtToday,
+                                   error))
+            return false;
+        current.sellableQuantity =
+            static_cast<int>(sellableShares(current.heldQuantity, boughtToday));
+    }
+    return true;
+}
+
 PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &codeText,
                          CurrentQuote &current, Ledger &ledger, const QuoteSettings &settings,
                          const Clock &clock)
@@ -82,34 +110,15 @@ PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &cod
     current.code = lookup.prefixedCode;
     current.name = quote.name();
 
-    PanelView view;
-    const QString accountDigit = account.digitText();
-    LedgerRows rows;
     QString error;
-
-    if (!ledger.select(QStringLiteral("SELECT YE From tAccount WHERE CODE=") + accountDigit, rows,
-                       &error))
+    if (!readAccountFigures(account, side, current, ledger, clock, &error))
         return failed(failureText(msg::ReadTableFailed, error));
-    current.cash = rows.number(0, QStringLiteral("YE"));
+
+    PanelView view;
     if (side == TradeSide::Buy)
         view.cashText = formatFixed2(current.cash);
-
-    if (!ledger.select(QStringLiteral("SELECT cbj,SL From tStore WHERE CODE=") + accountDigit +
-                           QStringLiteral(" AND GP=") + sqlLiteral(current.code),
-                       rows, &error))
-        return failed(failureText(msg::ReadTableFailed, error));
-    current.heldCost = rows.number(0, QStringLiteral("cbj"));
-    current.heldQuantity = static_cast<int>(rows.integer(0, QStringLiteral("SL")));
-
-    if (side == TradeSide::Sell) {
-        qint64 boughtToday = 0;
-        if (!readSharesBoughtToday(ledger, account, current.code, clock.today(), &boughtToday,
-                                   &error))
-            return failed(failureText(msg::ReadTableFailed, error));
-        current.sellableQuantity =
-            static_cast<int>(sellableShares(current.heldQuantity, boughtToday));
+    else
         view.sellableText = QString::number(current.sellableQuantity);
-    }
 
     const PanelView shown = panelViewFor(side, quote, current);
     view.name = shown.name;

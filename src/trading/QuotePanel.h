@@ -68,9 +68,11 @@ QString buyableQuantityText(double cash, const QString &priceText);
 // taken into `current`, whose cash and holdings stay as the lookup read them.
 PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &current);
 
-// The panel's texts for a fresh quote of the security it shows: the quote's figures are
-// taken into `current`, whose cash and holdings stay as the lookup read them.
-PanelView panelViewFor(TradeSide side, const StockQuote &quote, CurrentQuote &current);
+// Reads the account's cash, the position in current.code and, on the sell side, the shares of
+// it that may be sold today into `current` (as a lookup does). False with the engine's message
+// in *error when the ledger could not be read.
+bool readAccountFigures(AccountCode account, TradeSide side, CurrentQuote &current, Ledger &ledger,
+                        const Clock &clock, QString *error);
 
 // Looks the code up and fills the panel of one account's buy or sell page.
 // An empty code clears the panel without a request. The fields of `current` are

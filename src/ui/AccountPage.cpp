@@ -102,6 +102,9 @@ void AccountPage::ordersChanged()
     if (!isVisible())
         return;
     m_orders->query();
+    // what a fill spent or freed shows on the panel at once, not at the next lookup
+    m_buy->refreshAccountFigures();
+    m_sell->refreshAccountFigures();
     if (m_lowerTabs->currentWidget() == m_holdings)
         refreshHoldings();
     else if (m_lowerTabs->currentWidget() == m_history)

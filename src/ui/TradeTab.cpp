@@ -354,21 +354,28 @@ void TradeTab::lookup()
     m_shownCode = m_context.currentQuote.code;
     m_quoteAge.start();
     showView(outcome.view);
+    suggestLimitPrice();
     followShownCode();
+}
+
+void TradeTab::suggestLimitPrice()
+{
+    // only a new lookup proposes a price: a fresh quote from the feed never moves the one typed
+    const Board board = boardOf(m_context.currentQuote.code);
+    m_limitPrice->setDecimals(priceDecimals(board));
+    m_limitPrice->setSingleStep(priceTick(board));
+    {
+        const QSignalBlocker quiet(m_limitPrice);
+        m_limitPrice->setValue(suggestedLimitPrice(m_side, m_context.currentQuote));
+    }
+    showBuyable();
+    showEstimatedCosts();
 }
 
 void TradeTab::showView(const PanelView &view)
 {
     m_name->setText(view.name);
     m_price->setText(view.priceText);
-    const TradeSide side = m_side;
-    const Board board = boardOf(m_context.currentQuote.code);
-    m_limitPrice->setDecimals(priceDecimals(board));
-    m_limitPrice->setSingleStep(priceTick(board));
-    {
-        const QSignalBlocker quiet(m_limitPrice);
-        m_limitPrice->setValue(suggestedLimitPrice(side, m_context.currentQuote));
-    }
     if (m_side == TradeSide::Buy) {
         m_figures.at(0)->setFigure(view.cashText);
         m_lookedUpBuyable = view.buyableText;
@@ -394,6 +401,29 @@ void TradeTab::showQuote(const QString &prefixedCode, const StockQuote &quote)
     outcome.view = panelViewFor(m_side, quote, m_context.currentQuote);
     applyTradeRules(outcome, m_side, m_context.currentQuote, m_context.rules.of(m_account));
     m_quoteAge.start();
+    showView(outcome.view);
+}
+
+void TradeTab::refreshAccountFigures()
+{
+    if (m_shownCode.isEmpty() || m_context.currentQuote.code != m_shownCode)
+        return;
+    CurrentQuote &current = m_context.currentQuote;
+    PanelOutcome outcome;
+    outcome.kind = PanelOutcome::Kind::Filled;
+    QString error;
+    bool read =
+        readAccountFigures(m_account, m_side, current, *m_context.ledger, *m_context.clock, &error);
+    if (read) {
+        outcome.view = panelViewFor(m_side, current.quote, current);
+        read = applyFrozenFigures(outcome, m_side, m_account, current, *m_context.ledger, &error);
+    }
+    if (!read) {
+        // the figures shown stay; the next lookup reports what is wrong with the ledger
+        qWarning("cannot read the account figures again: %s", qPrintable(error));
+        return;
+    }
+    applyTradeRules(outcome, m_side, current, m_context.rules.of(m_account));
     showView(outcome.view);
 }
 

@@ -41,6 +41,9 @@ public:
     void setMaxQuoteAge(int milliseconds) { m_maxQuoteAgeMs = milliseconds; }
     // A fresh quote from the feed: the figures follow it; the quantity and focus stay.
     void showQuote(const QString &prefixedCode, const StockQuote &quote);
+    // The account changed under the panel (an order filled, lapsed or was cancelled): its
+    // cash, 可买数量 and 可卖数量 are read again; the quote, the quantity and focus stay.
+    void refreshAccountFigures();
 
 public slots:
     void lookup();
@@ -73,6 +76,9 @@ private:
     void showNotice(const PanelView &view);
     void showEstimatedCosts();
     void showView(const PanelView &view);
+    // 委托价格 at the price an order would meet (卖一 for a buy, 买一 for a sell), in the tick of
+    // the security's board
+    void suggestLimitPrice();
     void followShownCode(); // subscribes to the feed while a code shows and the tab is seen
     bool limitOrderChosen() const;
     // 委托价格 enabled with 限价委托; 可买数量 at the price the order would pay

@@ -2,7 +2,6 @@
 // panel and the summary, 委托查询 with its cancel, and a fill from a quote of the service.
 #include "UiFixture.h"
 
-#include "market/QuoteClient.h"
 #include "trading/TradeMessages.h"
 #include "trading/WaitingOrders.h"
 #include "ui/AccountPage.h"
@@ -26,7 +25,7 @@ class TestUiOrders : public QObject
 
 private slots:
     void limitBuyWaitsFreezesAndIsCancelled();
-    void waitingOrderFillsFromAQuote();
+    void waitingOrderFillsFromTheFeed();
 };
 
 namespace {
@@ -99,38 +98,52 @@ void TestUiOrders::limitBuyWaitsFreezesAndIsCancelled()
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_DJZJ"))->text(), QStringLiteral("0.00"));
 }
 
-// A quote fetched from the service that reaches the price fills the order: the grid and the
-// bottom strip say so without a box.
-void TestUiOrders::waitingOrderFillsFromAQuote()
+// The program's feed brings a quote that reaches the price: the order fills without a box,
+// the grid and the bottom strip say so, and the panel on show spends what the fill cost while
+// the quantity and 委托价格 the user typed stay.
+void TestUiOrders::waitingOrderFillsFromTheFeed()
 {
     Fixture f;
     f.show();
     placeWaitingBuy(f);
     f.prompter.clear();
 
+    // the panel again, with a limit price and a quantity typed for the next order
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
+    QCOMPARE(f.find<FigureLabel>(QStringLiteral("lbl_DXKME"))->text(), QStringLiteral("89600.00"));
+    f.find<QComboBox>(QStringLiteral("cmb_DXWTFS"))->setCurrentIndex(1);
+    auto *price = f.find<QDoubleSpinBox>(QStringLiteral("edt_DXWTJG"));
+    price->setValue(10.20);
+    auto *quantity = f.find<QLineEdit>(QStringLiteral("edt_DXSL"));
+    quantity->setText(QStringLiteral("300"));
+
+    // 600 at 10.35 and 600 at 10.40 under the limit: 1000 fill at (600×10.35 + 400×10.40)/1000
     f.server.setQuote(
         QStringLiteral("sz000001"),
         quoteReply(QStringLiteral("sz000001"),
                    {QStringLiteral("平安银行"), QStringLiteral("10.00"), QStringLiteral("10.00"),
-                    QStringLiteral("10.40"),    QStringLiteral("10.50"), QStringLiteral("10.30"),
-                    QStringLiteral("10.39"),    QStringLiteral("10.40"), QStringLiteral("123456"),
-                    QStringLiteral("1234567"),  QStringLiteral("500"),   QStringLiteral("10.39"),
-                    QStringLiteral("500"),      QStringLiteral("10.38"), QStringLiteral("500"),
-                    QStringLiteral("10.37"),    QStringLiteral("500"),   QStringLiteral("10.36"),
-                    QStringLiteral("500"),      QStringLiteral("10.35"), QStringLiteral("600"),
-                    QStringLiteral("10.40"),    QStringLiteral("600"),   QStringLiteral("10.40")}));
-    const LookupResult lookup = lookupQuote(f.context.quoteSettings, QStringLiteral("000001"));
-    QCOMPARE(lookup.status, LookupResult::Status::Found);
-    f.window->waitingOrders()->onQuote(lookup.prefixedCode, parseQuote(lookup.body));
+                    QStringLiteral("10.35"),    QStringLiteral("10.50"), QStringLiteral("10.30"),
+                    QStringLiteral("10.34"),    QStringLiteral("10.35"), QStringLiteral("123456"),
+                    QStringLiteral("1234567"),  QStringLiteral("500"),   QStringLiteral("10.34"),
+                    QStringLiteral("500"),      QStringLiteral("10.33"), QStringLiteral("500"),
+                    QStringLiteral("10.32"),    QStringLiteral("500"),   QStringLiteral("10.31"),
+                    QStringLiteral("500"),      QStringLiteral("10.30"), QStringLiteral("600"),
+                    QStringLiteral("10.35"),    QStringLiteral("600"),   QStringLiteral("10.40")}));
+    QVERIFY(f.runFeedCycle());
 
     QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已成"));
-    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::FillPrice), QStringLiteral("10.400"));
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::FillPrice), QStringLiteral("10.370"));
     QVERIFY(f.prompter.all.isEmpty()); // no box
     auto *notice = f.find<QLabel>(QStringLiteral("lbl_Notice"));
     QCOMPARE(notice->text(),
-             QStringLiteral("买入 sz000001 平安银行 1000 股 已成交,成交均价 10.400 元"));
-    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_YE"))->text(), QStringLiteral("89600.00"));
+             QStringLiteral("买入 sz000001 平安银行 1000 股 已成交,成交均价 10.370 元"));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_YE"))->text(), QStringLiteral("89630.00"));
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DX_DJZJ"))->text(), QStringLiteral("0.00"));
+    // 可用余额 is the cash after the fill, nothing frozen any more
+    QCOMPARE(f.find<FigureLabel>(QStringLiteral("lbl_DXKME"))->text(), QStringLiteral("89630.00"));
+    QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DXDJ"))->text(), QStringLiteral("10.35"));
+    QCOMPARE(quantity->text(), QStringLiteral("300"));
+    QCOMPARE(price->value(), 10.20);
 }
 
 QTEST_MAIN(TestUiOrders)
