@@ -8,8 +8,10 @@
 #include "ui/ChartWindows.h"
 #include "ui/KLineChart.h"
 #include "ui/MinuteChart.h"
+#include "ui/WatchlistPage.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPointer>
@@ -97,6 +99,7 @@ private slots:
     void opensFromTheTradeTabs();
     void chartButtonWithoutASecurity();
     void opensFromTheHoldingsMenu();
+    void opensFromTheWatchlist();
     void opensByCode_data();
     void opensByCode();
     void readoutOfABarChosenByKey_data();
@@ -221,6 +224,45 @@ void TestCharts::opensFromTheHoldingsMenu()
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("行情图 — 600000 浦发银行"));
     QVERIFY(f.prompter.informed.isEmpty());
+}
+
+// A double-click on a 自选股 row opens that row's chart; the window follows the program's feed
+// while it is open and leaves it when it closes.
+void TestCharts::opensFromTheWatchlist()
+{
+    Fixture f;
+    serve(f);
+    f.show();
+    f.window->openWatchlist();
+    auto *field = f.find<QLineEdit>(QStringLiteral("edt_WatchAdd"));
+    for (const char *code : {"000001", "600000"}) {
+        field->setText(QString::fromLatin1(code));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QTableView *grid = f.window->watchlistPage()->view();
+    const QModelIndex row = grid->model()->index(1, 1);
+    QVERIFY(grid->visualRect(row).isValid());
+    // a double-click is a click and a second press within the double-click time
+    const QPoint at = grid->visualRect(row).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QPointer<ChartWindow> window = loaded(f.window->charts()->window(Code));
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("行情图 — 600000 浦发银行"));
+    QCOMPARE(f.window->charts()->windows().size(), 1);
+
+    // today's bar moves with the feed's next cycle
+    f.server.setQuote(Code, quoteOfToday(QTime(10, 31, 30), 8.40, 8.40, 1100000, 8990000));
+    QVERIFY(f.feed->subscribedCodes().contains(Code));
+    QVERIFY(f.runFeedCycle());
+    QTest::keyClick(window->dailyChart(), Qt::Key_End);
+    QVERIFY2(window->dailyChart()->readoutText().contains(QStringLiteral("收盘 8.40，")),
+             qPrintable(window->dailyChart()->readoutText()));
+
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    f.window->openAccount(1);
+    QVERIFY(!f.feed->subscribedCodes().contains(Code));
 }
 
 void TestCharts::opensByCode_data()
