@@ -23,6 +23,62 @@ QByteArray quoteUrl(const QuoteSettings &settings, const QString &prefixedCode)
     return "http://" + settings.host.toUtf8() + "/list=" + QUrl::toPercentEncoding(prefixedCode);
 }
 
+CurlSession::CurlSession() : m_curl(curl_easy_init()), m_multi(curl_multi_init()) {}
+
+CurlSession::~CurlSession()
+{
+    if (m_multi)
+        curl_multi_cleanup(m_multi);
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+}
+
+CURLcode CurlSession::perform(const std::function<bool()> &between)
+{
+    if (!m_multi)
+        return curl_easy_perform(m_curl);
+    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        curl_multi_poll(m_multi, nullptr, 0, 20, nullptr);
+        if (between && !between()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+    }
+    curl_multi_remove_handle(m_multi, m_curl);
+    return result;
+}
+
+FetchResult CurlSession::run(const std::function<bool()> &between)
+{
+    const CURLcode code = perform(between);
+    return m_transfer.finish(m_curl, code);
+}
+
+FetchResult CurlSession::unavailable(const QuoteSettings &settings)
+{
+    FetchResult result;
+    result.error = QStringLiteral("cannot start an HTTP transfer");
+    result.cause = transferFailureCause(CURLE_FAILED_INIT, 0, settings.timeoutSeconds);
+    return result;
+}
+
 QString replyTooLargeText()
 {
     return QStringLiteral("行情数据过大");

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <curl/curl.h>
 
 namespace yanlan::detail {
@@ -58,6 +60,36 @@ private:
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     int m_timeoutSeconds = 0;
     bool m_decodeGbk = true;
+};
+
+// One connection's worth of transfers made one after another: an easy handle run through a
+// multi handle, so that the wait for the reply can be broken up (to keep the screen painted, or
+// to give up when asked).
+class CurlSession
+{
+public:
+    CurlSession();
+    ~CurlSession();
+    CurlSession(const CurlSession &) = delete;
+    CurlSession &operator=(const CurlSession &) = delete;
+
+    // False when libcurl could not give a handle; every fetch then fails.
+    bool usable() const { return m_curl != nullptr; }
+    CURL *handle() const { return m_curl; }
+    CurlTransfer &transfer() { return m_transfer; }
+
+    // Runs the prepared transfer to its end. Between waits of at most 20 ms `between` is
+    // called; when it answers false the transfer stops with CURLE_ABORTED_BY_CALLBACK.
+    CURLcode perform(const std::function<bool()> &between);
+    // perform, then the outcome as the transfer saw it
+    FetchResult run(const std::function<bool()> &between);
+    // The outcome of a fetch that could not start because the handle is missing.
+    static FetchResult unavailable(const QuoteSettings &settings);
+
+private:
+    CURL *m_curl = nullptr;
+    CURLM *m_multi = nullptr;
+    CurlTransfer m_transfer;
 };
 
 } // namespace yanlan::detail

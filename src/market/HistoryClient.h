@@ -5,6 +5,7 @@
 #include "QuoteSettings.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace yanlan {
@@ -54,11 +55,12 @@ private:
     // The raw reply of one GET; fills status, error and cause of the result on failure.
     template <typename Result>
     bool get(const QByteArray &pathAndQuery, QByteArray *body, Result *result);
+    // what a transfer asks between its waits: whether it may go on
+    std::function<bool()> notCancelled() const;
 
-    struct Handle;
     QuoteSettings m_settings;
     const std::atomic_bool *m_cancel;
-    std::unique_ptr<Handle> m_handle;
+    std::unique_ptr<detail::CurlSession> m_session;
 };
 
 } // namespace yanlan

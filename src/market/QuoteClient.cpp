@@ -46,57 +46,10 @@ QString absurdFigure(const StockQuote &quote)
 
 } // namespace
 
-struct QuoteClient::Handle
-{
-    CURL *curl = nullptr;
-    // the transfer runs through a multi handle so that the wait can be broken up
-    CURLM *multi = nullptr;
-    detail::CurlTransfer transfer;
-
-    Handle() : curl(curl_easy_init()), multi(curl_multi_init()) {}
-    ~Handle()
-    {
-        if (multi)
-            curl_multi_cleanup(multi);
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-
-    // Runs the prepared transfer to its end, letting the screen repaint meanwhile.
-    CURLcode perform()
-    {
-        if (!multi)
-            return curl_easy_perform(curl);
-        if (curl_multi_add_handle(multi, curl) != CURLM_OK)
-            return CURLE_FAILED_INIT;
-        CURLcode result = CURLE_OK;
-        for (bool done = false; !done;) {
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            int queued = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg == CURLMSG_DONE) {
-                    result = message->data.result;
-                    done = true;
-                }
-            }
-            if (!done) {
-                curl_multi_poll(multi, nullptr, 0, 20, nullptr);
-                whileWaiting();
-            }
-        }
-        curl_multi_remove_handle(multi, curl);
-        return result;
-    }
-};
-
 QuoteClient::QuoteClient(const QuoteSettings &settings) : m_settings(settings)
 {
     detail::initCurlOnce();
-    m_handle = std::make_unique<Handle>();
+    m_session = std::make_unique<detail::CurlSession>();
 }
 
 QuoteClient::~QuoteClient() = default;
@@ -104,15 +57,14 @@ QuoteClient::~QuoteClient() = default;
 FetchResult QuoteClient::fetch(const QString &prefixedCode)
 {
     ++m_requestCount;
-    if (!m_handle->curl) {
-        FetchResult result;
-        result.error = QStringLiteral("cannot start an HTTP transfer");
-        result.cause = transferFailureCause(CURLE_FAILED_INIT, 0, m_settings.timeoutSeconds);
-        return result;
-    }
-    m_handle->transfer.prepare(m_handle->curl, m_settings, prefixedCode);
-    const CURLcode code = m_handle->perform();
-    return m_handle->transfer.finish(m_handle->curl, code);
+    if (!m_session->usable())
+        return detail::CurlSession::unavailable(m_settings);
+    m_session->transfer().prepare(m_session->handle(), m_settings, prefixedCode);
+    // the screen keeps being painted while the reply is awaited
+    return m_session->run([] {
+        whileWaiting();
+        return true;
+    });
 }
 
 QString FetchResult::detail() const

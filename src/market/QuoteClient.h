@@ -10,6 +10,10 @@
 
 namespace yanlan {
 
+namespace detail {
+class CurlSession;
+}
+
 struct FetchResult
 {
     bool ok = false;
@@ -37,9 +41,8 @@ public:
     int requestCount() const { return m_requestCount; }
 
 private:
-    struct Handle;
     QuoteSettings m_settings;
-    std::unique_ptr<Handle> m_handle;
+    std::unique_ptr<detail::CurlSession> m_session;
     int m_requestCount = 0;
 };
 
