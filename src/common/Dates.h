@@ -7,6 +7,9 @@ namespace yanlan {
 
 QString yyyymmdd(const QDate &date);
 
+// How the ledger writes a moment: "2026-03-31 10:15:00".
+inline const QString LedgerTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
 // First day of the default history range: one calendar month back, plus one day.
 QDate historyRangeBegin(const QDate &today);
 

@@ -10,11 +10,6 @@ namespace yanlan {
 namespace {
 constexpr int DateField = 30;
 constexpr int TimeField = 31;
-
-bool believable(double price)
-{
-    return std::isfinite(price) && price > 0 && price <= MaxHistoryPrice;
-}
 } // namespace
 
 QDate quoteDate(const StockQuote &quote)
@@ -40,7 +35,7 @@ void KLineSeries::setHistory(QVector<DailyBar> rows)
 bool KLineSeries::applyQuote(const StockQuote &quote, const QDate &fallbackDay)
 {
     const double price = quote.price();
-    if (!believable(price))
+    if (!isBelievablePrice(price))
         return false;
     QDate day = quoteDate(quote);
     if (!day.isValid())
@@ -51,10 +46,10 @@ bool KLineSeries::applyQuote(const StockQuote &quote, const QDate &fallbackDay)
     DailyBar bar;
     bar.day = day;
     bar.close = price;
-    bar.open = believable(quote.open()) ? quote.open() : price;
+    bar.open = isBelievablePrice(quote.open()) ? quote.open() : price;
     // a quote whose extremes do not hold its own prices is taken at its prices
-    bar.high = std::max({believable(quote.high()) ? quote.high() : price, bar.open, price});
-    bar.low = std::min({believable(quote.low()) ? quote.low() : price, bar.open, price});
+    bar.high = std::max({isBelievablePrice(quote.high()) ? quote.high() : price, bar.open, price});
+    bar.low = std::min({isBelievablePrice(quote.low()) ? quote.low() : price, bar.open, price});
     const double volume = quote.volume();
     const double turnover = quote.turnover();
     bar.volume = std::isfinite(volume) ? std::clamp(volume, 0.0, MaxHistoryVolume) : 0;

@@ -14,11 +14,6 @@ const QTime MorningClose(11, 30);
 const QTime AfternoonOpen(13, 0);
 const QTime AfternoonClose(15, 0);
 
-bool believable(double price)
-{
-    return std::isfinite(price) && price > 0 && price <= MaxHistoryPrice;
-}
-
 double amount(double value, double maximum)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, maximum) : 0;
@@ -104,7 +99,7 @@ void MinuteSeries::startFrom(const StockQuote &quote, const QDate &fallbackDay)
     clear();
     const QDate day = quoteDate(quote);
     m_date = day.isValid() ? day : fallbackDay;
-    m_prevClose = believable(quote.prevClose()) ? quote.prevClose() : quote.price();
+    m_prevClose = isBelievablePrice(quote.prevClose()) ? quote.prevClose() : quote.price();
     m_started = true;
     m_baseVolume = m_knownVolume = m_sumVolume = amount(quote.volume(), MaxHistoryVolume);
     m_baseTurnover = m_knownTurnover = m_sumTurnover = amount(quote.turnover(), MaxHistoryTurnover);
@@ -114,7 +109,7 @@ bool MinuteSeries::applyQuote(const StockQuote &quote, const QDate &fallbackDay)
 {
     const double price = quote.price();
     const QTime time = quoteTime(quote);
-    if (!believable(price) || !time.isValid())
+    if (!isBelievablePrice(price) || !time.isValid())
         return false;
     QDate day = quoteDate(quote);
     if (!day.isValid())

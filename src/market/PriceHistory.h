@@ -6,6 +6,8 @@
 #include <QTime>
 #include <QVector>
 
+#include <cmath>
+
 namespace yanlan {
 
 // One finished trading day (or today's bar, built from the quote).
@@ -50,6 +52,12 @@ struct MinuteHistory
 inline constexpr double MaxHistoryPrice = 1e6;
 inline constexpr double MaxHistoryVolume = 1e14;
 inline constexpr double MaxHistoryTurnover = 1e16;
+
+// A price a chart may take from a quote: above zero, finite and within MaxHistoryPrice.
+inline bool isBelievablePrice(double price)
+{
+    return std::isfinite(price) && price > 0 && price <= MaxHistoryPrice;
+}
 
 // Reads a reply of /kline for prefixedCode. Every row must have a valid day (yyyy-MM-dd,
 // later than the row before), prices above zero and within the limits with the low under

@@ -19,6 +19,9 @@ enum class Board {
 };
 
 Board boardOf(const QString &prefixedCode);
+
+// Prices are whole ticks of at least 0.001: two prices closer than this are the same price.
+inline constexpr double PriceTolerance = 1e-7;
 bool isStock(Board board);
 
 // The costs of one order, each rounded to the cent.

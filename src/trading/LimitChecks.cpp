@@ -13,7 +13,6 @@ namespace {
 
 // a price read from a text is a tick multiple when it is this close to one
 constexpr double TickTolerance = 1e-6;
-constexpr double PriceTolerance = 1e-7;
 
 } // namespace
 

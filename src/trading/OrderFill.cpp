@@ -4,14 +4,13 @@
 #include "SellableShares.h"
 #include "TradeBooking.h"
 #include "TradeMessages.h"
+#include "common/Dates.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
 namespace yanlan {
 
 namespace {
-
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 // What stops the fill of a buy or a sell, read inside the transaction; empty when it may go.
 // A sale's cost price is read here too.
@@ -118,7 +117,7 @@ FillOutcome fillWaitingOrder(const WaitingOrder &order, double price,
     if (!ledger.execute(QStringLiteral("UPDATE tOrder SET State=1,FillPrice=%1,"
                                        "JXCID=(SELECT MAX(AutoID) FROM tJXC),Finished=%2"
                                        " WHERE OrderID=%3 AND State=0")
-                            .arg(formatShort(price, 4), sqlLiteral(now.toString(TimeFormat)),
+                            .arg(formatShort(price, 4), sqlLiteral(now.toString(LedgerTimeFormat)),
                                  QString::number(order.id)),
                         &error))
         return fail();

@@ -6,9 +6,6 @@ namespace yanlan {
 
 namespace {
 
-// prices are whole ticks of at least 0.001; anything closer is the same price
-constexpr double PriceTolerance = 1e-7;
-
 double levelPrice(const StockQuote &quote, TradeSide side, int k)
 {
     return side == TradeSide::Buy ? quote.askPrice(k) : quote.bidPrice(k);

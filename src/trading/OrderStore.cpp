@@ -1,5 +1,6 @@
 #include "OrderStore.h"
 
+#include "common/Dates.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
@@ -7,7 +8,6 @@ namespace yanlan {
 
 namespace {
 
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 const QString OrderColumns = QStringLiteral(
     "OrderID,Code,GP,GPName,Side,Price,Quantity,Frozen,Day,Placed,State,FillPrice,Remark");
@@ -57,7 +57,7 @@ bool insertWaiting(Ledger &ledger, const WaitingOrder &order, const QDateTime &p
             .arg(order.account.digitText(), sqlLiteral(order.code), sqlLiteral(order.name),
                  QString::number(sideNumber(order.side)), formatShort(order.limit, 3),
                  QString::number(order.quantity), formatShort(order.frozen),
-                 sqlLiteral(placed.toString(TimeFormat)),
+                 sqlLiteral(placed.toString(LedgerTimeFormat)),
                  sqlLiteral(order.day.toString(DayFormat)));
     if (!ledger.execute(sql, error))
         return false;
@@ -145,7 +145,7 @@ bool endWaiting(Ledger &ledger, qint64 id, OrderState state, const QString &rema
     if (!ledger.execute(QStringLiteral("UPDATE tOrder SET State=%1,Remark=%2,Finished=%3"
                                        " WHERE OrderID=%4 AND State=0")
                             .arg(QString::number(int(state)), sqlLiteral(remark),
-                                 sqlLiteral(when.toString(TimeFormat)), QString::number(id)),
+                                 sqlLiteral(when.toString(LedgerTimeFormat)), QString::number(id)),
                         error))
         return false;
     LedgerRows rows;
@@ -160,7 +160,7 @@ bool lapseBefore(Ledger &ledger, const QDate &day, const QString &prefixedCode,
 {
     QString sql =
         QStringLiteral("UPDATE tOrder SET State=2,Remark=%1,Finished=%2 WHERE State=0 AND Day<%3")
-            .arg(sqlLiteral(LapsedAtClose), sqlLiteral(when.toString(TimeFormat)),
+            .arg(sqlLiteral(LapsedAtClose), sqlLiteral(when.toString(LedgerTimeFormat)),
                  sqlLiteral(day.toString(DayFormat)));
     if (!prefixedCode.isEmpty())
         sql += QStringLiteral(" AND GP=") + sqlLiteral(prefixedCode);

@@ -1,5 +1,6 @@
 #include "OrdersModel.h"
 
+#include "common/Dates.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "trading/LimitChecks.h"
@@ -17,8 +18,7 @@ OrdersModel::OrdersModel(QObject *parent) : TableGridModel(parent)
     setTable({
         {{QStringLiteral("委托时间"), K::DateTime, K::Text},
          [](const R &r) {
-             const QDateTime when =
-                 QDateTime::fromString(r.placed, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+             const QDateTime when = QDateTime::fromString(r.placed, LedgerTimeFormat);
              return when.isValid() ? Number(workbookDayNumber(when.date(), when.time()))
                                    : std::nullopt;
          },
