@@ -13,6 +13,10 @@ function(yanlan_tests)
     get_filename_component(name ${file} NAME_WE)
     add_executable(${name} ${file})
     target_link_libraries(${name} PRIVATE yanlan_testsupport Qt6::Test ${ARGN})
+    # a test includes its own .moc, so the target's moc compilation unit is empty: loading the
+    # precompiled headers (over 100 MB) for it would cost more than the rest of its compile
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;YANLAN_BUILD_DIR=${CMAKE_BINARY_DIR}"

@@ -19,5 +19,9 @@ if [ -f build-asan/CMakeCache.txt ] &&
 fi
 launcher=""
 command -v ccache >/dev/null 2>&1 && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+# -O1 and line tables: what the sanitizers' reports need (a stack with files and lines), at
+# about half the compile time of -O2 with full debug information
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=$compiler \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
   -DYANLAN_SANITIZE=ON -DYANLAN_FUZZ=$fuzz $launcher

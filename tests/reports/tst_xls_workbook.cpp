@@ -178,11 +178,12 @@ void compareSheets(const QJsonArray &actual, const QJsonArray &expected)
         const QJsonArray eRows = e["rows"].toArray();
         QCOMPARE(aRows.size(), eRows.size());
         for (int r = 0; r < eRows.size(); ++r) {
-            QVERIFY2(aRows[r] == eRows[r],
-                     qPrintable(QStringLiteral("sheet %1 row %2:\n  read back %3\n  expected  %4")
-                                    .arg(s + 1)
-                                    .arg(r + 1)
-                                    .arg(compact(aRows[r]), compact(eRows[r]))));
+            // the message is only written for a row that differs: a sheet has 65,536 of them
+            if (aRows[r] != eRows[r])
+                QFAIL(qPrintable(QStringLiteral("sheet %1 row %2:\n  read back %3\n  expected  %4")
+                                     .arg(s + 1)
+                                     .arg(r + 1)
+                                     .arg(compact(aRows[r]), compact(eRows[r]))));
         }
     }
 }
