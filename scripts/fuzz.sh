@@ -6,17 +6,27 @@
 # crash-*, timeout-*, leak-* or oom-*. Skips (and succeeds) when clang is missing.
 #
 #   scripts/fuzz.sh 3600     one hour
+#   scripts/fuzz.sh --built 60
+#                            without configuring or building first (the tree is built and
+#                            something else may be using it)
 #   build-asan/fuzz_quote_reply build-asan/corpus-quote_reply fuzz/corpus/quote_reply
 #                            until stopped (Ctrl+C), after one build
 set -e
 cd "$(dirname "$0")/.."
+built=no
+if [ "${1:-}" = "--built" ]; then
+  built=yes
+  shift
+fi
 seconds="${1:-60}"
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, the quote-reply fuzzer is skipped"
   exit 0
 fi
-./scripts/configure-sanitizers.sh >/dev/null
-cmake --build build-asan --target fuzz_quote_reply
+if [ $built = no ]; then
+  ./scripts/configure-sanitizers.sh >/dev/null
+  cmake --build build-asan --target fuzz_quote_reply
+fi
 # new inputs go to a corpus of the build folder; the seeds in the repository stay as they are
 mkdir -p build-asan/corpus-quote_reply
 cd build-asan

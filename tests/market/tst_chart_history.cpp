@@ -1,6 +1,7 @@
 // Reading the daily history and today's minutes: the replies the service gives, the ones a
 // broken or hostile service gives, and a service that keeps no history.
 #include "HistoryReplies.h"
+#include "TestMetaTypes.h"
 #include "TestQuoteServer.h"
 #include "market/HistoryClient.h"
 #include "market/PriceHistory.h"
@@ -13,8 +14,6 @@
 
 using namespace yanlan;
 using namespace yanlan::test;
-
-Q_DECLARE_METATYPE(HistoryStatus)
 
 class ChartHistoryTest : public QObject
 {

@@ -1,3 +1,4 @@
+#include "TestMetaTypes.h"
 #include "TestQuoteServer.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
@@ -11,8 +12,6 @@ using namespace yanlan;
 using yanlan::test::notFoundReply;
 using yanlan::test::quoteReply;
 using yanlan::test::TestQuoteServer;
-
-Q_DECLARE_METATYPE(LookupResult::Status)
 
 class QuoteClientTest : public QObject
 {

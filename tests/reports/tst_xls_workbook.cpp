@@ -1,3 +1,4 @@
+#include "TestMetaTypes.h"
 #include "reports/XlsWorkbook.h"
 
 #include <QBuffer>
@@ -13,8 +14,6 @@
 #include <limits>
 
 using namespace yanlan;
-
-Q_DECLARE_METATYPE(yanlan::XlsTable)
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The login check on a real ledger: which stored passwords a typed one matches, the
 // statement it reads with, and the texts of its failures.
 #include "TestLedger.h"
+#include "TestMetaTypes.h"
 
 #include "common/Text.h"
 #include "storage/LedgerSchema.h"
@@ -11,8 +12,6 @@
 
 using namespace yanlan;
 using yanlan::test::TestLedger;
-
-Q_DECLARE_METATYPE(yanlan::LoginCheck)
 
 class TestStorageLogin : public QObject
 {

@@ -53,3 +53,6 @@ inline StockQuote bookQuote(double prevClose, double price, const Book &bids, co
 }
 
 } // namespace yanlan::test
+
+// a book of the matcher's tests, in QTest's data tables
+Q_DECLARE_METATYPE(yanlan::test::Book)

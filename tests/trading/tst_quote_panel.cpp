@@ -1,5 +1,6 @@
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
+#include "TestMetaTypes.h"
 #include "TestQuoteServer.h"
 #include "common/Messages.h"
 #include "common/Text.h"
@@ -15,8 +16,6 @@ using yanlan::test::notFoundReply;
 using yanlan::test::quoteReply;
 using yanlan::test::TestLedger;
 using yanlan::test::TestQuoteServer;
-
-Q_DECLARE_METATYPE(TradeSide)
 
 namespace {
 

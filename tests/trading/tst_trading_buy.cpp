@@ -1,5 +1,6 @@
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
+#include "TestMetaTypes.h"
 #include "TradingFixture.h"
 #include "common/NumberFormat.h"
 #include "trading/BuyOrder.h"
@@ -10,8 +11,6 @@
 
 using namespace yanlan;
 using namespace yanlan::test;
-
-Q_DECLARE_METATYPE(yanlan::OrderOutcome)
 
 class TestTradingBuy : public QObject
 {

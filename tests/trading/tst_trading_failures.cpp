@@ -1,6 +1,7 @@
 #include "LedgerQuote.h"
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
+#include "TestMetaTypes.h"
 #include "TradingFixture.h"
 #include "common/Messages.h"
 #include "trading/BuyOrder.h"
@@ -12,11 +13,7 @@
 using namespace yanlan;
 using namespace yanlan::test;
 
-Q_DECLARE_METATYPE(yanlan::OrderOutcome)
-
 namespace {
-
-enum class Side { Buy, Sell };
 
 // The sample stock at 6 in account 1, as the trading tab's lookup fills it.
 CurrentQuote lookUp(TestLedger &t)
@@ -31,11 +28,12 @@ CurrentQuote lookUp(TestLedger &t)
 }
 
 // The order under test: 100 shares.
-OrderOutcome placeOrder(Side side, const CurrentQuote &current, TestLedger &t, Prompter &prompter)
+OrderOutcome placeOrder(TradeSide side, const CurrentQuote &current, TestLedger &t,
+                        Prompter &prompter)
 {
     const OrderInput input = orderInput(1, QStringLiteral("100"), QStringLiteral("6"));
-    return side == Side::Buy ? placeBuyOrder(input, current, t.ledger(), prompter)
-                             : placeSellOrder(input, current, t.ledger(), prompter);
+    return side == TradeSide::Buy ? placeBuyOrder(input, current, t.ledger(), prompter)
+                                  : placeSellOrder(input, current, t.ledger(), prompter);
 }
 
 // 800 shares bought on an earlier day, so they can be sold today.
@@ -67,8 +65,6 @@ const QStringList FailingCommit = {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Side)
-
 class TestTradingFailures : public QObject
 {
     Q_OBJECT
@@ -82,7 +78,7 @@ private slots:
 
 void TestTradingFailures::failedStepRollsBackEverything_data()
 {
-    QTest::addColumn<Side>("side");
+    QTest::addColumn<TradeSide>("side");
     QTest::addColumn<bool>("held");           // a position exists before the order
     QTest::addColumn<QStringList>("breakIt"); // run on the ledger before the order
     QTest::addColumn<QStringList>("mendIt");  // undoes breakIt
@@ -95,36 +91,36 @@ void TestTradingFailures::failedStepRollsBackEverything_data()
     const QString fkFailed = QStringLiteral("账本语句执行出错\rFOREIGN KEY constraint failed");
 
     QTest::newRow("buy: journal insert")
-        << Side::Buy << false << QStringList{abortBefore("INSERT", "tJXC")} << dropTrigger << 1
+        << TradeSide::Buy << false << QStringList{abortBefore("INSERT", "tJXC")} << dropTrigger << 1
         << failureText(msg::trade::BuyFailed, boom);
     QTest::newRow("buy: position read")
-        << Side::Buy << false
+        << TradeSide::Buy << false
         << QStringList{QStringLiteral("ALTER TABLE tStore RENAME TO tStoreAway")}
         << QStringList{QStringLiteral("ALTER TABLE tStoreAway RENAME TO tStore")} << 2
         << failureText(msg::ReadTableFailed,
                        QStringLiteral("账本语句执行出错\rno such table: tStore"));
     QTest::newRow("buy: position insert")
-        << Side::Buy << false << QStringList{abortBefore("INSERT", "tStore")} << dropTrigger << 3
-        << failureText(msg::trade::BuyFailed, boom);
+        << TradeSide::Buy << false << QStringList{abortBefore("INSERT", "tStore")} << dropTrigger
+        << 3 << failureText(msg::trade::BuyFailed, boom);
     QTest::newRow("buy: position update")
-        << Side::Buy << true << QStringList{abortBefore("UPDATE", "tStore")} << dropTrigger << 3
-        << failureText(msg::trade::BuyFailed, boom);
+        << TradeSide::Buy << true << QStringList{abortBefore("UPDATE", "tStore")} << dropTrigger
+        << 3 << failureText(msg::trade::BuyFailed, boom);
     QTest::newRow("buy: cash debit")
-        << Side::Buy << true << QStringList{abortBefore("UPDATE", "tAccount")} << dropTrigger << 4
-        << failureText(msg::trade::BuyFailed, boom);
-    QTest::newRow("buy: commit") << Side::Buy << false << FailingCommit << dropTrigger << 4
+        << TradeSide::Buy << true << QStringList{abortBefore("UPDATE", "tAccount")} << dropTrigger
+        << 4 << failureText(msg::trade::BuyFailed, boom);
+    QTest::newRow("buy: commit") << TradeSide::Buy << false << FailingCommit << dropTrigger << 4
                                  << failureText(msg::trade::BuyFailed, fkFailed);
 
     QTest::newRow("sell: journal insert")
-        << Side::Sell << true << QStringList{abortBefore("INSERT", "tJXC")} << dropTrigger << 1
+        << TradeSide::Sell << true << QStringList{abortBefore("INSERT", "tJXC")} << dropTrigger << 1
         << failureText(msg::trade::SellFailed, boom);
     QTest::newRow("sell: position update")
-        << Side::Sell << true << QStringList{abortBefore("UPDATE", "tStore")} << dropTrigger << 2
-        << failureText(msg::trade::SellFailed, boom);
+        << TradeSide::Sell << true << QStringList{abortBefore("UPDATE", "tStore")} << dropTrigger
+        << 2 << failureText(msg::trade::SellFailed, boom);
     QTest::newRow("sell: cash credit")
-        << Side::Sell << true << QStringList{abortBefore("UPDATE", "tAccount")} << dropTrigger << 3
-        << failureText(msg::trade::SellFailed, boom);
-    QTest::newRow("sell: commit") << Side::Sell << true << FailingCommit << dropTrigger << 3
+        << TradeSide::Sell << true << QStringList{abortBefore("UPDATE", "tAccount")} << dropTrigger
+        << 3 << failureText(msg::trade::SellFailed, boom);
+    QTest::newRow("sell: commit") << TradeSide::Sell << true << FailingCommit << dropTrigger << 3
                                   << failureText(msg::trade::SellFailed, fkFailed);
 }
 
@@ -132,7 +128,7 @@ void TestTradingFailures::failedStepRollsBackEverything_data()
 // rollback, and the ledger takes the same order once the fault is gone.
 void TestTradingFailures::failedStepRollsBackEverything()
 {
-    QFETCH(Side, side);
+    QFETCH(TradeSide, side);
     QFETCH(bool, held);
     QFETCH(QStringList, breakIt);
     QFETCH(QStringList, mendIt);
@@ -163,22 +159,22 @@ void TestTradingFailures::failedStepRollsBackEverything()
     prompter.clear();
     QCOMPARE(placeOrder(side, lookUp(t), t, prompter), OrderOutcome::Done);
     QCOMPARE(prompter.informed,
-             QStringList{side == Side::Buy ? msg::trade::BuyDone : msg::trade::SellDone});
+             QStringList{side == TradeSide::Buy ? msg::trade::BuyDone : msg::trade::SellDone});
     QVERIFY(committedRows(t.path()) != before);
 }
 
 void TestTradingFailures::failedBegin_data()
 {
-    QTest::addColumn<Side>("side");
+    QTest::addColumn<TradeSide>("side");
     QTest::addColumn<QString>("fixedText");
-    QTest::newRow("buy") << Side::Buy << msg::trade::BuyFailed;
-    QTest::newRow("sell") << Side::Sell << msg::trade::SellFailed;
+    QTest::newRow("buy") << TradeSide::Buy << msg::trade::BuyFailed;
+    QTest::newRow("sell") << TradeSide::Sell << msg::trade::SellFailed;
 }
 
 // A ledger that cannot start the transaction (here: closed under the order).
 void TestTradingFailures::failedBegin()
 {
-    QFETCH(Side, side);
+    QFETCH(TradeSide, side);
     QFETCH(QString, fixedText);
 
     TestLedger t;
@@ -190,7 +186,7 @@ void TestTradingFailures::failedBegin()
 
     RecordingPrompter prompter;
     const OrderInput input = orderInput(1, QStringLiteral("100"), QStringLiteral("6"));
-    const OrderOutcome outcome = side == Side::Buy
+    const OrderOutcome outcome = side == TradeSide::Buy
                                      ? placeBuyOrder(input, current, t.ledger(), prompter)
                                      : placeSellOrder(input, current, t.ledger(), prompter);
     QCOMPARE(outcome, OrderOutcome::Failed);

@@ -1,4 +1,5 @@
 #include "OrderFixture.h"
+#include "TestMetaTypes.h"
 #include "TradingFixture.h"
 #include "common/NumberFormat.h"
 #include "market/QuoteClient.h"
@@ -15,9 +16,6 @@
 
 using namespace yanlan;
 using namespace yanlan::test;
-
-Q_DECLARE_METATYPE(yanlan::OrderOutcome)
-Q_DECLARE_METATYPE(yanlan::TradeSide)
 
 namespace {
 

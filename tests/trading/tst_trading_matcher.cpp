@@ -1,4 +1,5 @@
 #include "OrderQuotes.h"
+#include "TestMetaTypes.h"
 #include "market/KLineSeries.h"
 #include "trading/OrderMatcher.h"
 
@@ -6,9 +7,6 @@
 
 using namespace yanlan;
 using namespace yanlan::test;
-
-Q_DECLARE_METATYPE(yanlan::test::Book)
-Q_DECLARE_METATYPE(yanlan::TradeSide)
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
+#include "TestMetaTypes.h"
 #include "TradingFixture.h"
 #include "trading/BuyOrder.h"
 #include "trading/OrderQuantity.h"
@@ -10,9 +11,6 @@
 
 using namespace yanlan;
 using namespace yanlan::test;
-
-Q_DECLARE_METATYPE(yanlan::OrderOutcome)
-Q_DECLARE_METATYPE(yanlan::OrderQuantity::Problem)
 
 class TestTradingQuantity : public QObject
 {

@@ -1,14 +1,12 @@
 // The A-share rules as plain functions: which board a code is on, the costs of an
 // order, the lots, the price limits, the sessions and the largest buyable quantity.
+#include "TestMetaTypes.h"
 #include "trading/AShareRules.h"
 #include "trading/TradeMessages.h"
 
 #include <QTest>
 
 using namespace yanlan;
-
-Q_DECLARE_METATYPE(yanlan::Board)
-Q_DECLARE_METATYPE(yanlan::TradeSide)
 
 class TestTradingRules : public QObject
 {

@@ -2,6 +2,7 @@
 // on a real ledger: the costs to the cent, the refusals, the sessions through
 // the clock, and an account with the rules off that books exactly as before.
 #include "LedgerQuote.h"
+#include "TestMetaTypes.h"
 #include "TradingFixture.h"
 #include "common/NumberFormat.h"
 #include "reports/AccountSummary.h"
@@ -15,8 +16,6 @@
 
 using namespace yanlan;
 using namespace yanlan::test;
-
-Q_DECLARE_METATYPE(yanlan::OrderOutcome)
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "LedgerQuote.h"
 #include "RecordingPrompter.h"
 #include "TestLedger.h"
+#include "TestMetaTypes.h"
 #include "TradingFixture.h"
 #include "trading/BuyOrder.h"
 #include "trading/SellOrder.h"
@@ -11,8 +12,6 @@
 
 using namespace yanlan;
 using namespace yanlan::test;
-
-Q_DECLARE_METATYPE(yanlan::OrderOutcome)
 
 namespace {
 

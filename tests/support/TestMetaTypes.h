@@ -1,0 +1,25 @@
+#pragma once
+
+// The project's types the tests hand to QTest's data tables. Declared here, once, at file
+// scope: the tests of a folder are built together with each file inside a namespace, where a
+// Q_DECLARE_METATYPE cannot stand.
+#include "common/TradeSide.h"
+#include "market/HistoryClient.h"
+#include "market/QuoteClient.h"
+#include "reports/XlsWorkbook.h"
+#include "storage/LoginService.h"
+#include "trading/AShareRules.h"
+#include "trading/OrderInput.h"
+#include "trading/OrderQuantity.h"
+#include "trading/TradeMessages.h"
+
+#include <QMetaType>
+
+Q_DECLARE_METATYPE(yanlan::TradeSide)
+Q_DECLARE_METATYPE(yanlan::HistoryStatus)
+Q_DECLARE_METATYPE(yanlan::LookupResult::Status)
+Q_DECLARE_METATYPE(yanlan::XlsTable)
+Q_DECLARE_METATYPE(yanlan::LoginCheck)
+Q_DECLARE_METATYPE(yanlan::Board)
+Q_DECLARE_METATYPE(yanlan::OrderQuantity::Problem)
+Q_DECLARE_METATYPE(yanlan::OrderOutcome)
