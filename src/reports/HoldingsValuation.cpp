@@ -196,6 +196,22 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     return row;
 }
 
+// The positions of the listed stocks in list order, up to the first whose statements fail
+// (its error in *error).
+QVector<Position> readPositions(AccountCode account, const QVector<ListedStock> &stocks,
+                                const QDate &today, bool withCosts, Ledger &ledger, QString *error)
+{
+    QVector<Position> positions;
+    positions.reserve(stocks.size());
+    for (const ListedStock &stock : stocks) {
+        Position position;
+        if (!readPosition(account, stock, today, withCosts, ledger, position, error))
+            break;
+        positions.append(position);
+    }
+    return positions;
+}
+
 } // namespace
 
 HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const QuoteSettings &quotes,
@@ -228,20 +244,10 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
     const QVector<ListedStock> stocks = groupByCode(list);
 
     // All statements first, up to the first that fails: the walk ends there.
-    const QDate today = clock.today();
-    QVector<Position> positions;
-    positions.reserve(stocks.size());
-    qsizetype failedStatementAt = stocks.size();
     QString statementError;
-    for (qsizetype i = 0; i < stocks.size(); ++i) {
-        Position position;
-        if (!readPosition(account, stocks.at(i), today, withCosts, ledger, position,
-                          &statementError)) {
-            failedStatementAt = i;
-            break;
-        }
-        positions.append(position);
-    }
+    const QVector<Position> positions =
+        readPositions(account, stocks, clock.today(), withCosts, ledger, &statementError);
+    const bool statementFailed = positions.size() < stocks.size();
 
     // Then the quotes of every held security the walk reaches, in one round trip.
     QStringList heldCodes;
@@ -275,7 +281,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
         result.rows.append(valuedRow(stocks.at(i).gp, position, quote, withCosts));
         marketValue += result.rows.constLast().cgje;
     }
-    if (!stopped && failedStatementAt < stocks.size()) {
+    if (!stopped && statementFailed) {
         prompter.inform(readFailure(statementError));
         stopped = true;
     }

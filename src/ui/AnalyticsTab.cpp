@@ -110,7 +110,25 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
     m_hover->setObjectName(name(QStringLiteral("lbl_%1SYTip")));
     m_hover->setAccessibleName(QStringLiteral("收益曲线说明"));
     curve->addWidget(m_hover);
+    buildChart();
+    m_chartView = new QChartView(m_chart, this);
+    m_chartView->setObjectName(name(QStringLiteral("cht_%1SY")));
+    m_chartView->setAccessibleName(QStringLiteral("收益曲线"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumSize(200, 120); // the chart gives way to the grid beside it
+    m_chartView->setMouseTracking(true);
+    m_chartView->viewport()->setMouseTracking(true);
+    m_chartView->viewport()->installEventFilter(this);
+    curve->addWidget(m_chartView, 1);
+    lower->addLayout(curve, 1);
 
+    lower->addLayout(buildMonths());
+    layout->addLayout(lower, 1);
+}
+
+// The account's curve against 沪深300, in percent over the days.
+void AnalyticsTab::buildChart()
+{
     m_chart = new QChart;
     m_chart->legend()->hide();
     m_chart->setMargins(QMargins(2, 2, 2, 2));
@@ -141,17 +159,11 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
         line->attachAxis(m_dayAxis);
         line->attachAxis(m_returnAxis);
     }
-    m_chartView = new QChartView(m_chart, this);
-    m_chartView->setObjectName(name(QStringLiteral("cht_%1SY")));
-    m_chartView->setAccessibleName(QStringLiteral("收益曲线"));
-    m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumSize(200, 120); // the chart gives way to the grid beside it
-    m_chartView->setMouseTracking(true);
-    m_chartView->viewport()->setMouseTracking(true);
-    m_chartView->viewport()->installEventFilter(this);
-    curve->addWidget(m_chartView, 1);
-    lower->addLayout(curve, 1);
+}
 
+// 月度已实现收益: the grid, its footer and its export button.
+QVBoxLayout *AnalyticsTab::buildMonths()
+{
     auto *months = new QVBoxLayout;
     months->setSpacing(2);
     auto *monthsHeader = new QHBoxLayout;
@@ -177,10 +189,8 @@ AnalyticsTab::AnalyticsTab(AccountCode account, AppContext &context, QWidget *pa
                                {QStringLiteral("-9999999.99")}},
                               months);
     m_footer->setFixedWidth(400);
-    lower->addLayout(months);
-    layout->addLayout(lower, 1);
-
     connect(exportButton, &QPushButton::clicked, this, &AnalyticsTab::exportGrid);
+    return months;
 }
 
 QLineEdit *AnalyticsTab::addFigure(const QString &caption, const QString &label,

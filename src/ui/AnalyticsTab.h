@@ -10,6 +10,7 @@ class QChartView;
 class QDateTimeAxis;
 class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 class QLineEdit;
 class QLineSeries;
 class QTableView;
@@ -47,6 +48,8 @@ protected:
     GridData gridData() const override;
 
 private:
+    void buildChart();
+    QVBoxLayout *buildMonths();
     QLineEdit *addFigure(const QString &caption, const QString &label, const QString &suffix,
                          int row, int column, QGridLayout *grid);
     void showFigures();

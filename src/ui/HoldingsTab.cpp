@@ -51,6 +51,43 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
 {
     QVBoxLayout *layout = tabLayout();
 
+    layout->addLayout(buildSummary());
+
+    static const char *const gridNames[] = {"gd_CG", "gd_ZXCG", "gd_CXCG"};
+    m_view = new QTableView(this);
+    m_view->setObjectName(QString::fromLatin1(gridNames[m_account.digit() - 1]));
+    m_view->setAccessibleName(QStringLiteral("持股表"));
+    m_model = new HoldingsModel(this);
+    // a name with a suffix, prices of an index with three decimals, nine-digit quantities,
+    // twelve-digit values with a sign
+    const QString price = QStringLiteral("15000.000");
+    const QString quantity = QStringLiteral("999999999");
+    const QString value = QStringLiteral("-999999999999.99");
+    m_footer = showReportGrid(m_view, m_model, {HoldingsModel::Fdyk, HoldingsModel::Ykl},
+                              {{QStringLiteral("000000")},
+                               {QStringLiteral("精进电动-UW")},
+                               {price},
+                               {price},
+                               {quantity},
+                               {quantity},
+                               {value},
+                               {value}},
+                              layout);
+
+    connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
+    connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
+    if (m_context.feed) {
+        // a cycle that failed for some codes (the benchmark, say) still brings the others
+        connect(m_context.feed, &QuoteFeed::cycleFinished, this, &HoldingsTab::followFeed);
+        connect(m_context.feed, &QuoteFeed::cycleFailed, this, &HoldingsTab::followFeed);
+    }
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QTableView::customContextMenuRequested, this, &HoldingsTab::showContextMenu);
+}
+
+// 持股总市值, 资金余额 and the other figures of the account over the grid, with 刷 新 and 导 出.
+QGridLayout *HoldingsTab::buildSummary()
+{
     auto *summary = new QGridLayout;
     summary->setHorizontalSpacing(4);
     summary->setVerticalSpacing(2);
@@ -77,39 +114,8 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
     auto *exportButton = button(name(QStringLiteral("btn_%1SX_DC")), QStringLiteral("导 出"), this);
     summary->addWidget(m_refreshButton, 0, 6);
     summary->addWidget(exportButton, 1, 6);
-    layout->addLayout(summary);
-
-    static const char *const gridNames[] = {"gd_CG", "gd_ZXCG", "gd_CXCG"};
-    m_view = new QTableView(this);
-    m_view->setObjectName(QString::fromLatin1(gridNames[m_account.digit() - 1]));
-    m_view->setAccessibleName(QStringLiteral("持股表"));
-    m_model = new HoldingsModel(this);
-    // a name with a suffix, prices of an index with three decimals, nine-digit quantities,
-    // twelve-digit values with a sign
-    const QString price = QStringLiteral("15000.000");
-    const QString quantity = QStringLiteral("999999999");
-    const QString value = QStringLiteral("-999999999999.99");
-    m_footer = showReportGrid(m_view, m_model, {HoldingsModel::Fdyk, HoldingsModel::Ykl},
-                              {{QStringLiteral("000000")},
-                               {QStringLiteral("精进电动-UW")},
-                               {price},
-                               {price},
-                               {quantity},
-                               {quantity},
-                               {value},
-                               {value}},
-                              layout);
-
-    connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
     connect(exportButton, &QPushButton::clicked, this, &HoldingsTab::exportGrid);
-    connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
-    if (m_context.feed) {
-        // a cycle that failed for some codes (the benchmark, say) still brings the others
-        connect(m_context.feed, &QuoteFeed::cycleFinished, this, &HoldingsTab::followFeed);
-        connect(m_context.feed, &QuoteFeed::cycleFailed, this, &HoldingsTab::followFeed);
-    }
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QTableView::customContextMenuRequested, this, &HoldingsTab::showContextMenu);
+    return summary;
 }
 
 void HoldingsTab::refresh()

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QVector>
 
+class QGridLayout;
 class QLineEdit;
 class QModelIndex;
 class QPoint;
@@ -43,6 +44,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QGridLayout *buildSummary();
     void subscribe();
     void showRefresh(const HoldingsRefresh &result, bool keepPlace);
     void showContextMenu(const QPoint &position);

@@ -80,6 +80,21 @@ LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &conf
     m_remember->installEventFilter(this);
     pictureLabel(QStringLiteral("保存密码"), QRect(220, 169, 60, 21), this);
 
+    createButtons();
+
+    // the remembered password, if any
+    const RememberedLogin remembered = loadRememberedLogin(m_configPath);
+    m_remember->setChecked(remembered.remember);
+    if (remembered.remember)
+        m_password->setText(remembered.password);
+
+    m_password->setFocus();
+    centre(this);
+}
+
+// 登 录 and 退 出 under the fields
+void LoginDialog::createButtons()
+{
     m_login = new QPushButton(QStringLiteral("登 录"), this);
     m_login->setObjectName(QStringLiteral("sbtnLogin"));
     m_login->setGeometry(200, 199, 59, 20);
@@ -97,15 +112,6 @@ LoginDialog::LoginDialog(Ledger &ledger, Prompter &prompter, const QString &conf
     m_cancel->setAccessibleName(QStringLiteral("退 出"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_cancel->installEventFilter(this);
-
-    // the remembered password, if any
-    const RememberedLogin remembered = loadRememberedLogin(m_configPath);
-    m_remember->setChecked(remembered.remember);
-    if (remembered.remember)
-        m_password->setText(remembered.password);
-
-    m_password->setFocus();
-    centre(this);
 }
 
 QString LoginDialog::userCode() const

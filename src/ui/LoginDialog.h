@@ -30,6 +30,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createButtons();
     void showWithBorder();
     void fitOuterSize();
 

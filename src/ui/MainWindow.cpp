@@ -84,8 +84,22 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    root->addWidget(buildBanner());
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    root->addLayout(middle, 1);
+    middle->addWidget(buildNavigation());
+    middle->addLayout(buildPages(), 1);
+    root->addWidget(buildFooter());
 
-    // banner
+    connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);
+    connect(m_orders, &WaitingOrders::notice, m_notice, &QLabel::setText);
+    qApp->installEventFilter(this);
+    placeOnScreen();
+}
+
+QWidget *MainWindow::buildBanner()
+{
     QWidget *banner = strip(QStringLiteral("Panel1"),
                             QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
                                            "stop:0 #7a0c0c,stop:1 #d9534f);"
@@ -95,19 +109,17 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     auto *bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(24, 0, 0, 0);
     auto *bannerTitle = new QLabel(QStringLiteral("砚澜模拟炒股软件"), banner);
-    QFont bannerFont = windowFont;
+    QFont bannerFont = font();
     bannerFont.setPixelSize(28);
     bannerFont.setBold(true);
     bannerTitle->setFont(bannerFont);
     bannerTitle->setStyleSheet(QStringLiteral("color:white;"));
     bannerLayout->addWidget(bannerTitle);
-    root->addWidget(banner);
+    return banner;
+}
 
-    auto *middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    root->addLayout(middle, 1);
-
-    // navigation
+QWidget *MainWindow::buildNavigation()
+{
     QWidget *navigation = strip(QStringLiteral("Panel4"),
                                 QStringLiteral("background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
                                                "stop:0 #3b3b4f,stop:1 #1f1f2b);"),
@@ -131,9 +143,12 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     connect(m_watchlistButton, &QPushButton::clicked, this, &MainWindow::openWatchlist);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitSystem);
-    middle->addWidget(navigation);
+    return navigation;
+}
 
-    // caption strip and pages, framed
+// The caption strip over the pages, framed on three sides.
+QLayout *MainWindow::buildPages()
+{
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
     QWidget *captionStrip =
@@ -190,8 +205,11 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
         strip(QStringLiteral("frameBottom"), QStringLiteral("background:#efe4cf;"), this);
     frameBottom->setFixedHeight(32);
     right->addWidget(frameBottom);
-    middle->addLayout(right, 1);
+    return right;
+}
 
+QWidget *MainWindow::buildFooter()
+{
     QWidget *footer = strip(QStringLiteral("Panel2"), QStringLiteral("background:#3b3b4f;"), this);
     footer->setFixedHeight(32);
     auto *footerLayout = new QHBoxLayout(footer);
@@ -211,12 +229,11 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     versionText->setObjectName(QStringLiteral("lbl_Version"));
     versionText->setStyleSheet(QStringLiteral("color:#d0d0e0;"));
     footerLayout->addWidget(versionText);
-    root->addWidget(footer);
+    return footer;
+}
 
-    connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);
-    connect(m_orders, &WaitingOrders::notice, m_notice, &QLabel::setText);
-    qApp->installEventFilter(this);
-
+void MainWindow::placeOnScreen()
+{
     // where it was when it last closed, else centred at its minimum size
     const std::optional<WindowPlacement> remembered = loadWindowPlacement(m_context.configPath);
     const QScreen *screen = QGuiApplication::primaryScreen();

@@ -5,6 +5,7 @@
 #include <array>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QStackedWidget;
 
@@ -54,6 +55,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // the parts of the window, top to bottom and left to right
+    QWidget *buildBanner();
+    QWidget *buildNavigation();
+    QLayout *buildPages();
+    QWidget *buildFooter();
+    // where it was when it last closed, else centred at its minimum size
+    void placeOnScreen();
     QPushButton *navigationButton(const QString &objectName, const QString &caption, int top,
                                   QWidget *parent);
     void focusNextField(QWidget *from);

@@ -39,25 +39,43 @@ using namespace pagewidgets;
 TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWidget *parent)
     : QWidget(parent), m_account(account), m_side(side), m_context(context)
 {
-    const bool buySide = side == TradeSide::Buy;
+    createFields();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(1, 2, 1, 0);
+    row->setSpacing(2);
+    row->addLayout(buildForm());
+    row->addLayout(buildFigures());
+    row->addWidget(buildQuoteGrid(side == TradeSide::Buy ? QString() : QStringLiteral("_1")));
+    row->addStretch(1); // the room a larger window gives goes right of the panel
+    fitFieldsToFont();
+
+    QWidget::setTabOrder(m_code, m_orderType);
+    QWidget::setTabOrder(m_orderType, m_limitPrice);
+    QWidget::setTabOrder(m_limitPrice, m_quantity);
+    QWidget::setTabOrder(m_quantity, m_button);
+
+    connect(m_code, &CommitLineEdit::committed, this, &TradeTab::lookup);
+    connect(m_button, &QPushButton::clicked, this, &TradeTab::placeOrder);
+    connect(m_quantity, &QLineEdit::textChanged, this, &TradeTab::showEstimatedCosts);
+    connect(m_orderType, &QComboBox::currentIndexChanged, this, &TradeTab::orderTypeChanged);
+    connect(m_limitPrice, &QDoubleSpinBox::valueChanged, this, [this] {
+        showBuyable();
+        showEstimatedCosts();
+    });
+}
+
+void TradeTab::createFields()
+{
+    const bool buySide = m_side == TradeSide::Buy;
     // object names differ between the tabs only by these parts
     const QString codeName = buySide ? QStringLiteral("edt_%1Code") : QStringLiteral("edt_%1Code2");
     const QString nameName = buySide ? QStringLiteral("edt_%1Name") : QStringLiteral("edt_%1Name2");
     const QString priceName = buySide ? QStringLiteral("edt_%1DJ") : QStringLiteral("edt_%1DJ2");
     const QString quantityName =
         buySide ? QStringLiteral("edt_%1SL") : QStringLiteral("edt_%1OutSL");
-    const QString quantityLabel =
-        buySide ? QStringLiteral("买入数量：") : QStringLiteral("卖出数量：");
     const QString buttonName = buySide ? QStringLiteral("btn_%1GR") : QStringLiteral("btn_%1MC");
     const QString buttonText = buySide ? QStringLiteral("买入") : QStringLiteral("卖出");
 
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(1, 2, 1, 0);
-    row->setSpacing(2);
-
-    auto *form = new QGridLayout;
-    form->setVerticalSpacing(1);
-    form->setHorizontalSpacing(2);
     m_code = new CommitLineEdit(this);
     m_code->setObjectName(name(codeName));
     m_code->setAccessibleName(QStringLiteral("证券代码："));
@@ -68,12 +86,30 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     m_price = readOnlyField(name(priceName), QStringLiteral("最新价格："), this);
     m_quantity = new QLineEdit(this);
     m_quantity->setObjectName(name(quantityName));
-    m_quantity->setAccessibleName(quantityLabel);
+    m_quantity->setAccessibleName(buySide ? QStringLiteral("买入数量：")
+                                          : QStringLiteral("卖出数量："));
     m_quantity->setFixedHeight(FieldHeight);
     // whole shares only; the order still checks what it is given
     m_quantity->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_quantity));
     m_button = button(name(buttonName), buttonText, this);
+    createOrderTypeFields();
+    // why the security cannot be traded, beside the button that stays
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(
+        name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
+    m_notice->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
+    m_notice->setAccessibleName(QStringLiteral("交易提示"));
+    // right over the button, in the place of the estimated costs (a security that cannot be
+    // traded has none); it never widens the form
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_notice->setFixedHeight(16);
+    m_notice->hide();
+}
+
+void TradeTab::createOrderTypeFields()
+{
+    const bool buySide = m_side == TradeSide::Buy;
     m_orderType = new QComboBox(this);
     m_orderType->setObjectName(
         name(buySide ? QStringLiteral("cmb_%1WTFS") : QStringLiteral("cmb_%1WTFS2")));
@@ -96,7 +132,13 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     m_costs->setFixedHeight(16);
     // a long cost line must not push the quote grid out of the tab
     m_costs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
 
+QGridLayout *TradeTab::buildForm()
+{
+    auto *form = new QGridLayout;
+    form->setVerticalSpacing(1);
+    form->setHorizontalSpacing(2);
     form->addWidget(caption(QStringLiteral("证券代码："), this), 0, 0);
     form->addWidget(m_code, 0, 1);
     form->addWidget(caption(QStringLiteral("证券名称："), this), 1, 0);
@@ -108,28 +150,21 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     form->addWidget(m_orderType, 3, 1);
     form->addWidget(caption(QStringLiteral("委托价格："), this), 4, 0);
     form->addWidget(m_limitPrice, 4, 1);
-    form->addWidget(caption(quantityLabel, this), 5, 0);
+    form->addWidget(caption(m_quantity->accessibleName(), this), 5, 0);
     form->addWidget(m_quantity, 5, 1);
-    // the estimated costs take the caption's room too
-    // why the security cannot be traded, beside the button that stays
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(
-        name(buySide ? QStringLiteral("lbl_%1Notice") : QStringLiteral("lbl_%1Notice2")));
-    m_notice->setStyleSheet(QStringLiteral("color:#c00000;font-weight:bold;"));
-    m_notice->setAccessibleName(QStringLiteral("交易提示"));
-    // right over the button, in the place of the estimated costs (a security that cannot be
-    // traded has none); it never widens the form
-    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_notice->setFixedHeight(16);
-    m_notice->hide();
+    // the estimated costs take the caption's room too, and the notice theirs
     auto *costsOrNotice = new QHBoxLayout;
     costsOrNotice->setContentsMargins(0, 0, 0, 0);
     costsOrNotice->addWidget(m_costs);
     costsOrNotice->addWidget(m_notice);
     form->addLayout(costsOrNotice, 6, 0, 1, 2);
     form->addWidget(m_button, 7, 1);
-    row->addLayout(form);
+    return form;
+}
 
+QVBoxLayout *TradeTab::buildFigures()
+{
+    const bool buySide = m_side == TradeSide::Buy;
     // the buy tab has the stock-list link right of its code field, above the figures
     auto *figures = new QVBoxLayout;
     figures->setSpacing(0);
@@ -148,24 +183,7 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
                                figures)};
     }
     figures->addStretch();
-    row->addLayout(figures);
-    row->addWidget(buildQuoteGrid(buySide ? QString() : QStringLiteral("_1")));
-    row->addStretch(1); // the room a larger window gives goes right of the panel
-    fitFieldsToFont();
-
-    QWidget::setTabOrder(m_code, m_orderType);
-    QWidget::setTabOrder(m_orderType, m_limitPrice);
-    QWidget::setTabOrder(m_limitPrice, m_quantity);
-    QWidget::setTabOrder(m_quantity, m_button);
-
-    connect(m_code, &CommitLineEdit::committed, this, &TradeTab::lookup);
-    connect(m_button, &QPushButton::clicked, this, &TradeTab::placeOrder);
-    connect(m_quantity, &QLineEdit::textChanged, this, &TradeTab::showEstimatedCosts);
-    connect(m_orderType, &QComboBox::currentIndexChanged, this, &TradeTab::orderTypeChanged);
-    connect(m_limitPrice, &QDoubleSpinBox::valueChanged, this, [this] {
-        showBuyable();
-        showEstimatedCosts();
-    });
+    return figures;
 }
 
 QString TradeTab::name(const QString &pattern) const

@@ -9,7 +9,9 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
+class QVBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -65,6 +67,10 @@ private:
     static constexpr int QuoteFieldPixels = 10;
     static constexpr int FigurePixels = 11;
 
+    void createFields();
+    void createOrderTypeFields(); // 委托方式, 委托价格 and the estimated costs
+    QGridLayout *buildForm();     // code, name, price, order type and price, quantity, button
+    QVBoxLayout *buildFigures();  // 可用余额 and 可买数量, or 可卖数量
     QWidget *buildStockListLink();
     QWidget *buildChartButton();
     // Widths from the fonts in use, so that the widest realistic figures show whole.

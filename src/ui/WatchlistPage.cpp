@@ -84,37 +84,7 @@ WatchlistPage::WatchlistPage(AppContext &context, QWidget *parent)
     top->addWidget(m_status, 1, Qt::AlignRight | Qt::AlignVCenter);
     layout->addLayout(top);
 
-    m_view = new QTableView(this);
-    m_view->setObjectName(QStringLiteral("grd_Watch"));
-    m_view->setAccessibleName(QStringLiteral("自选股"));
-    m_model = new WatchlistModel(this);
-    // thirteen columns share the page: widths for everyday figures (an index in the
-    // thousands, a large cap's volume), wider ones still show with the columns dragged
-    const QString price = QStringLiteral("3888.88");
-    showReportGrid(m_view, m_model, {},
-                   {{QStringLiteral("000000")},
-                    {QStringLiteral("贵州茅台Ａ")},
-                    {price},
-                    {QStringLiteral("-88.88")},
-                    {QStringLiteral("-10.00")},
-                    {price},
-                    {price},
-                    {price},
-                    {price},
-                    {price},
-                    {price},
-                    {QStringLiteral("9999999")},
-                    {QStringLiteral("999999.99")}},
-                   layout);
-    // over the grid's rows (the footer stays under the grid): rises red, falls green
-    auto *coloured = new TrendRows(m_view);
-    coloured->setSourceModel(m_view->model());
-    m_view->setModel(coloured);
-    m_view->horizontalHeader()->setSectionsClickable(true);
-    m_view->horizontalHeader()->setSortIndicatorShown(false);
-    m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
-    m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    buildGrid(layout);
 
     // code, name or pinyin initials: the list under the field puts the chosen code in it
     new StockLookupPopup(m_add);
@@ -205,6 +175,78 @@ void WatchlistPage::showStatus()
     }
 }
 
+// The quote of a code typed to be added ("600000" looked up on both exchanges, "sh600000" as it
+// stands); false after saying why there is none.
+bool WatchlistPage::readQuoteToAdd(const QString &prefix, const QString &six, QString *code,
+                                   QString *body)
+{
+    if (prefix.isEmpty()) {
+        const LookupResult lookup = lookupQuote(m_context.quoteSettings, six);
+        if (lookup.status == LookupResult::Status::ReadFailed) {
+            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, lookup.detail()));
+            return false;
+        }
+        if (lookup.status == LookupResult::Status::NotFound) {
+            m_context.prompter->inform(msg::QuoteNotFound);
+            return false;
+        }
+        *code = lookup.prefixedCode;
+        *body = lookup.body;
+    } else {
+        *code = prefix + six;
+        const FetchResult reply = fetchQuotes(m_context.quoteSettings, {*code}).value(0);
+        if (!reply.ok) {
+            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, reply.detail()));
+            return false;
+        }
+        if (isNotFoundBody(reply.body)) {
+            m_context.prompter->inform(msg::QuoteNotFound);
+            return false;
+        }
+        if (const QString problem = quoteBodyProblem(reply.body); !problem.isEmpty()) {
+            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, problem));
+            return false;
+        }
+        *body = reply.body;
+    }
+    return true;
+}
+
+void WatchlistPage::buildGrid(QVBoxLayout *layout)
+{
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("grd_Watch"));
+    m_view->setAccessibleName(QStringLiteral("自选股"));
+    m_model = new WatchlistModel(this);
+    // thirteen columns share the page: widths for everyday figures (an index in the
+    // thousands, a large cap's volume), wider ones still show with the columns dragged
+    const QString price = QStringLiteral("3888.88");
+    showReportGrid(m_view, m_model, {},
+                   {{QStringLiteral("000000")},
+                    {QStringLiteral("贵州茅台Ａ")},
+                    {price},
+                    {QStringLiteral("-88.88")},
+                    {QStringLiteral("-10.00")},
+                    {price},
+                    {price},
+                    {price},
+                    {price},
+                    {price},
+                    {price},
+                    {QStringLiteral("9999999")},
+                    {QStringLiteral("999999.99")}},
+                   layout);
+    // over the grid's rows (the footer stays under the grid): rises red, falls green
+    auto *coloured = new TrendRows(m_view);
+    coloured->setSourceModel(m_view->model());
+    m_view->setModel(coloured);
+    m_view->horizontalHeader()->setSectionsClickable(true);
+    m_view->horizontalHeader()->setSortIndicatorShown(false);
+    m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+}
+
 void WatchlistPage::addEntered()
 {
     // the keyboard stays in the field, ready for the next code (Enter elsewhere moves on)
@@ -235,35 +277,8 @@ void WatchlistPage::addEntered()
 
     QString code;
     QString body;
-    if (prefix.isEmpty()) {
-        const LookupResult lookup = lookupQuote(m_context.quoteSettings, six);
-        if (lookup.status == LookupResult::Status::ReadFailed) {
-            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, lookup.detail()));
-            return;
-        }
-        if (lookup.status == LookupResult::Status::NotFound) {
-            m_context.prompter->inform(msg::QuoteNotFound);
-            return;
-        }
-        code = lookup.prefixedCode;
-        body = lookup.body;
-    } else {
-        code = prefix + six;
-        const FetchResult reply = fetchQuotes(m_context.quoteSettings, {code}).value(0);
-        if (!reply.ok) {
-            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, reply.detail()));
-            return;
-        }
-        if (isNotFoundBody(reply.body)) {
-            m_context.prompter->inform(msg::QuoteNotFound);
-            return;
-        }
-        if (const QString problem = quoteBodyProblem(reply.body); !problem.isEmpty()) {
-            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, problem));
-            return;
-        }
-        body = reply.body;
-    }
+    if (!readQuoteToAdd(prefix, six, &code, &body))
+        return;
 
     const StockQuote quote = parseQuote(body);
     bool added = false;

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -50,6 +51,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildGrid(QVBoxLayout *layout);
+    bool readQuoteToAdd(const QString &prefix, const QString &six, QString *code, QString *body);
     void reload();
     void subscribe();
     void selectRow(int row);

@@ -262,7 +262,8 @@ def main():
         "records": checker.counts,
         "sheets": [dump_sheet(book, s) for s in book.sheets()],
     }
-    json.dump(result, sys.stdout)
+    # json.dumps encodes in C in one piece; json.dump would walk the 65,536 rows in Python
+    sys.stdout.write(json.dumps(result))
 
 
 if __name__ == "__main__":
