@@ -36,6 +36,31 @@ int secondsFrom(const QStringList &arguments)
     return seconds > 0 ? seconds : 60;
 }
 
+// The longest the event loop goes without a turn of a 1 ms timer during `seconds`, after
+// `start` has run.
+template <typename Start> double longestLoopGap(int seconds, Start start)
+{
+    double longestGapMs = 0;
+    QElapsedTimer sinceTurn;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (sinceTurn.isValid())
+            longestGapMs = std::max(longestGapMs, elapsedMs(sinceTurn));
+        sinceTurn.restart();
+    });
+    QTimer end;
+    end.setSingleShot(true);
+    QEventLoop loop;
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    start();
+    probe.start();
+    end.start(seconds * 1000);
+    loop.exec();
+    return longestGapMs;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,28 +129,14 @@ int main(int argc, char **argv)
         }
     }
 
-    // the event loop's longest gap between turns of a 1 ms timer while the feed ticks
+    // the event loop's longest gap between turns of a 1 ms timer: first with nothing to do
+    // (what the machine itself costs: on a shared virtual machine a sleeping thread is now and
+    // then woken tens of milliseconds late), then while the feed ticks once a second
     const int seconds = secondsFrom(app.arguments());
-    double longestGapMs = 0;
+    const double idleGapMs = longestLoopGap(seconds, [] {});
     int cyclesRun = 0;
     QObject::connect(&feed, &QuoteFeed::cycleFinished, [&] { ++cyclesRun; });
-    QElapsedTimer sinceTurn;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (sinceTurn.isValid())
-            longestGapMs = std::max(longestGapMs, elapsedMs(sinceTurn));
-        sinceTurn.restart();
-    });
-    QTimer end;
-    end.setSingleShot(true);
-    QEventLoop loop;
-    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-    feed.setIntervalSeconds(1);
-    probe.start();
-    end.start(seconds * 1000);
-    loop.exec();
+    const double longestGapMs = longestLoopGap(seconds, [&feed] { feed.setIntervalSeconds(1); });
     feed.setIntervalSeconds(0);
     if (failures != 0 || cyclesRun < seconds / 2) {
         std::fprintf(stderr, "%d cycles in %d s, %d failed\n", cyclesRun, seconds, failures);
@@ -138,5 +149,6 @@ int main(int argc, char **argv)
     printFigure("feed_500_ms", cycleMs);
     printFigure("feed_500_vs_rtt", cycleMs / rtt);
     printFigure("feed_ui_stall_max_ms", longestGapMs);
+    printFigure("feed_idle_stall_max_ms", idleGapMs);
     return 0;
 }

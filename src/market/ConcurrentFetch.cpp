@@ -42,8 +42,9 @@ FetchResult failure(const QString &error)
 
 // The replies to requests of one or more codes each, at most settings.maxConcurrent
 // requests in flight, in the order of the requests.
-QVector<FetchResult> fetchRequests(const QuoteSettings &settings,
-                                   const QVector<QStringList> &requests)
+QVector<FetchResult>
+fetchRequests(const QuoteSettings &settings, const QVector<QStringList> &requests,
+              const std::function<void(qsizetype, const FetchResult &)> &ended = {})
 {
     QVector<FetchResult> results(requests.size());
     if (requests.isEmpty())
@@ -119,6 +120,8 @@ QVector<FetchResult> fetchRequests(const QuoteSettings &settings,
             curl_multi_remove_handle(multi, slot->curl);
             idle.push_back(slot);
             --active;
+            if (ended)
+                ended(slot->index, results.at(slot->index));
         }
         startIdle();
 
@@ -212,34 +215,45 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
 
 QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes)
 {
+    return fetchQuotes(settings, prefixedCodes, {});
+}
+
+QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes,
+                                 const FetchedBatch &fetched)
+{
     const qsizetype perRequest = std::max(1, settings.codesPerRequest);
     QVector<QStringList> requests;
     for (qsizetype from = 0; from < prefixedCodes.size(); from += perRequest)
         requests.append(prefixedCodes.mid(from, perRequest));
-    const QVector<FetchResult> replies = fetchRequests(settings, requests);
 
-    QVector<FetchResult> results;
-    results.reserve(prefixedCodes.size());
+    QVector<FetchResult> results(prefixedCodes.size());
     QStringList refused; // codes of requests the service answered with an error status
     QVector<qsizetype> refusedAt;
-    for (qsizetype r = 0; r < requests.size(); ++r) {
+    fetchRequests(settings, requests, [&](qsizetype r, const FetchResult &reply) {
         const QStringList &codes = requests.at(r);
-        if (replies.at(r).httpStatus >= 400 && codes.size() > 1) {
+        const qsizetype offset = r * perRequest;
+        if (reply.httpStatus >= 400 && codes.size() > 1) {
             // one code the service refuses fails the request of all; asked alone, the
             // others may still be answered
-            for (const QString &code : codes) {
-                refused << code;
-                refusedAt << results.size();
-                results.append(replies.at(r));
+            for (qsizetype i = 0; i < codes.size(); ++i) {
+                refused << codes.at(i);
+                refusedAt << offset + i;
+                results[offset + i] = reply;
             }
-            continue;
+            return;
         }
-        results << splitReply(replies.at(r), codes);
-    }
+        const QVector<FetchResult> split = splitReply(reply, codes);
+        std::copy(split.cbegin(), split.cend(), results.begin() + offset);
+        if (fetched)
+            fetched(offset, codes, split);
+    });
     if (!refused.isEmpty()) {
         const QVector<FetchResult> alone = fetchQuotesConcurrently(settings, refused);
-        for (qsizetype i = 0; i < alone.size(); ++i)
+        for (qsizetype i = 0; i < alone.size(); ++i) {
             results[refusedAt.at(i)] = alone.at(i);
+            if (fetched)
+                fetched(refusedAt.at(i), {refused.at(i)}, {alone.at(i)});
+        }
     }
     return results;
 }

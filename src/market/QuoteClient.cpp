@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace yanlan {
@@ -25,21 +26,56 @@ bool isVolumeField(int field)
            (field >= StockQuote::bidVolumeField(1) && field % 2 == 0);
 }
 
+// The text without the blanks and control characters around it, as trimText cuts them.
+QStringView trimmedView(QStringView text)
+{
+    while (!text.isEmpty() && text.front().unicode() <= 32)
+        text = text.mid(1);
+    while (!text.isEmpty() && text.back().unicode() <= 32)
+        text.chop(1);
+    return text;
+}
+
+// Reads the figures every quote is made of, digits with at most one decimal point between
+// digits ("12.34"), without QString::toDouble's general machinery; the same value it would
+// give. False for any other form, which toDouble then reads.
+bool readPlainDecimal(QStringView text, double *value)
+{
+    constexpr qsizetype MaxPlainLength = 24;
+    if (text.isEmpty() || text.size() > MaxPlainLength)
+        return false;
+    char digits[MaxPlainLength];
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'.' && !point && i > 0 && i + 1 < text.size()) {
+            point = true;
+        } else if (c < u'0' || c > u'9') {
+            return false;
+        }
+        digits[i] = static_cast<char>(c);
+    }
+    const auto [end, error] = std::from_chars(digits, digits + text.size(), *value);
+    return error == std::errc() && end == digits + text.size();
+}
+
 // The first figure that cannot be true, or an empty text.
 QString absurdFigure(const StockQuote &quote)
 {
     const int last = std::min(quote.fieldCount(), FullQuoteFields);
     for (int field = StockQuote::OpenField; field < last; ++field) {
-        const QString text = quote.text(field);
+        const QStringView text = trimmedView(quote.fields.at(field));
         if (text.isEmpty())
             continue; // a missing figure reads as 0
-        bool ok = false;
-        const double value = text.toDouble(&ok);
+        double value = 0;
+        bool ok = readPlainDecimal(text, &value);
+        if (!ok)
+            value = text.toDouble(&ok);
         const double largest = isVolumeField(field) ? LargestVolume : LargestPrice;
         if (!ok || !std::isfinite(value) || value < 0 || value > largest)
             return QStringLiteral("absurd quote figure: field %1 is %2")
                 .arg(field)
-                .arg(withoutControlCharacters(text).left(40));
+                .arg(withoutControlCharacters(text.toString()).left(40));
     }
     return {};
 }
@@ -84,9 +120,13 @@ bool isNotFoundBody(const QString &body)
 
 QuoteProblem checkQuoteBody(const QString &body, int minimumFields)
 {
+    return checkParsedQuote(body, parseQuote(body), minimumFields);
+}
+
+QuoteProblem checkParsedQuote(const QString &body, const StockQuote &quote, int minimumFields)
+{
     if (!body.contains(QLatin1Char('"')))
         return {malformedReplyCause(), QStringLiteral("malformed quote reply: no double quote")};
-    const StockQuote quote = parseQuote(body);
     if (quote.fieldCount() < minimumFields)
         return {malformedReplyCause(),
                 QStringLiteral("malformed quote reply: %1 fields").arg(quote.fieldCount())};

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "QuoteSettings.h"
+#include "StockQuote.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace yanlan {
@@ -67,6 +69,10 @@ struct QuoteProblem
 // index) at most 1,000,000 and a volume or turnover at most 10^15. A figure beyond that
 // is a broken service, never something to show, value or store.
 QuoteProblem checkQuoteBody(const QString &body, int minimumFields = FullQuoteFields);
+// The same check of a body already parsed into `quote` (parseQuote(body)), without a second
+// parse.
+QuoteProblem checkParsedQuote(const QString &body, const StockQuote &quote,
+                              int minimumFields = FullQuoteFields);
 
 // checkQuoteBody's message alone; empty for a full, sane quote.
 QString quoteBodyProblem(const QString &body);
@@ -102,5 +108,15 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
 // the service answers with an error status is asked again code by code, so that one code
 // it refuses does not take the others with it.
 QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes);
+
+// The replies of some of the codes, as fetchQuotes gives them: `offset` is where the first
+// of them stands in the codes asked.
+using FetchedBatch =
+    std::function<void(qsizetype offset, const QStringList &codes, const QVector<FetchResult> &)>;
+// fetchQuotes, handing each request's replies to `fetched` as soon as that request ends
+// (a refused request's codes once they have been asked again one by one), on the calling
+// thread, while the other requests are still in flight.
+QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes,
+                                 const FetchedBatch &fetched);
 
 } // namespace yanlan

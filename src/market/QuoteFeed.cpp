@@ -6,6 +6,7 @@
 #include "common/Waiting.h"
 
 #include <QMetaObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -124,10 +125,16 @@ void QuoteFeed::requestCycle()
 QStringList QuoteFeed::subscribedCodes() const
 {
     QStringList codes;
+    QSet<QString> seen; // hundreds of codes: no search through the list for each
     for (QObject *owner : m_order) {
-        for (const QString &code : m_subscriptions.value(owner).codes) {
-            if (!codes.contains(code))
+        const auto found = m_subscriptions.constFind(owner);
+        if (found == m_subscriptions.cend())
+            continue;
+        for (const QString &code : found->codes) {
+            if (!seen.contains(code)) {
+                seen.insert(code);
                 codes << code;
+            }
         }
     }
     return codes;
@@ -181,42 +188,97 @@ void QuoteFeed::startCycle()
     QMetaObject::invokeMethod(
         m_worker,
         [this, settings, codes] {
-            const QVector<FetchResult> replies = fetchQuotes(settings, codes);
-            QVector<CycleQuote> quotes;
-            QString failure;
-            for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
-                const FetchResult &reply = replies.at(i);
-                if (!reply.ok) {
-                    if (failure.isEmpty())
-                        failure = cycleFailureCause(reply);
-                    continue;
-                }
-                if (isNotFoundBody(reply.body))
-                    continue;
-                if (!quoteBodyProblem(reply.body).isEmpty()) {
-                    if (failure.isEmpty())
-                        failure = malformedReplyCause();
-                    continue;
-                }
-                quotes.append(CycleQuote{codes.at(i), parseQuote(reply.body), reply.body});
-            }
+            QString failure; // the first a request had
+            // each request's quotes go to the subscribers as soon as it ends, while the
+            // others are still on their way
+            fetchQuotes(settings, codes,
+                        [this, &failure](qsizetype, const QStringList &batch,
+                                         const QVector<FetchResult> &replies) {
+                            QVector<CycleQuote> quotes = readQuotes(batch, replies, &failure);
+                            if (quotes.isEmpty())
+                                return;
+                            QMetaObject::invokeMethod(
+                                this,
+                                [this, quotes = std::move(quotes)] {
+                                    queueDelivery(Delivery{quotes, {}, false});
+                                },
+                                Qt::QueuedConnection);
+                        });
             QMetaObject::invokeMethod(
-                this, [this, quotes, failure] { deliver(quotes, failure); }, Qt::QueuedConnection);
+                this,
+                [this, failure] {
+                    queueDelivery(Delivery{{}, failure, true});
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
-void QuoteFeed::deliver(const QVector<CycleQuote> &quotes, const QString &failure)
+QVector<QuoteFeed::CycleQuote> QuoteFeed::readQuotes(const QStringList &codes,
+                                                     const QVector<FetchResult> &replies,
+                                                     QString *failure)
 {
+    QVector<CycleQuote> quotes;
+    quotes.reserve(codes.size());
+    for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
+        const FetchResult &reply = replies.at(i);
+        if (!reply.ok) {
+            if (failure->isEmpty())
+                *failure = cycleFailureCause(reply);
+            continue;
+        }
+        if (isNotFoundBody(reply.body))
+            continue;
+        // parsed once: the check reads the same fields the subscribers get
+        StockQuote quote = parseQuote(reply.body);
+        if (!checkParsedQuote(reply.body, quote).isNone()) {
+            if (failure->isEmpty())
+                *failure = malformedReplyCause();
+            continue;
+        }
+        quotes.append(CycleQuote{codes.at(i), std::move(quote), reply.body});
+    }
+    return quotes;
+}
+
+void QuoteFeed::queueDelivery(Delivery delivery)
+{
+    m_deliveries.append(std::move(delivery));
+    drainDeliveries();
+}
+
+void QuoteFeed::drainDeliveries()
+{
+    // a receiver that runs an event loop lets the next delivery in: the loop below takes it
+    // in its turn
+    if (m_draining)
+        return;
     // arrived while the window is kept painted in the middle of other work (a lookup, a
     // statement stepping on the ledger): the subscribers bind and read the ledger, so the
     // quotes wait until that work is over
     if (isInsideWait()) {
-        QTimer::singleShot(DeferredDeliveryMs, this,
-                           [this, quotes, failure] { deliver(quotes, failure); });
+        if (!m_drainScheduled) {
+            m_drainScheduled = true;
+            QTimer::singleShot(DeferredDeliveryMs, this, [this] {
+                m_drainScheduled = false;
+                drainDeliveries();
+            });
+        }
         return;
     }
-    m_inFlight = false;
+    m_draining = true;
+    while (!m_deliveries.isEmpty()) {
+        const Delivery delivery = m_deliveries.takeFirst();
+        if (delivery.last)
+            finishCycle(delivery.failure);
+        else
+            deliver(delivery.quotes);
+    }
+    m_draining = false;
+}
+
+void QuoteFeed::deliver(const QVector<CycleQuote> &quotes)
+{
     const QDateTime arrived = QDateTime::currentDateTime();
     QHash<QString, const StockQuote *> fresh;
     fresh.reserve(quotes.size());
@@ -249,7 +311,11 @@ void QuoteFeed::deliver(const QVector<CycleQuote> &quotes, const QString &failur
             subscription.receiver(code, **quote);
         }
     }
+}
 
+void QuoteFeed::finishCycle(const QString &failure)
+{
+    m_inFlight = false;
     m_lastFailure = failure;
     if (failure.isEmpty())
         emit cycleFinished();

@@ -82,8 +82,22 @@ private:
         StockQuote quote;
         QString body;
     };
+    // what the worker hands over: a request's quotes, or the end of the cycle
+    struct Delivery
+    {
+        QVector<CycleQuote> quotes;
+        QString failure; // with the end: the first failure of the cycle
+        bool last = false;
+    };
     void startCycle();
-    void deliver(const QVector<CycleQuote> &quotes, const QString &failure);
+    // the quotes of a request's replies, read and checked (on the worker); the first failure
+    // goes to *failure when it has none yet
+    static QVector<CycleQuote> readQuotes(const QStringList &codes,
+                                          const QVector<FetchResult> &replies, QString *failure);
+    void queueDelivery(Delivery delivery);
+    void drainDeliveries(); // in order; later while the window is painted inside other work
+    void deliver(const QVector<CycleQuote> &quotes);
+    void finishCycle(const QString &failure);
 
     QuoteSettings m_settings;
     QThread m_thread;
@@ -93,6 +107,9 @@ private:
     bool m_paused = false;
     bool m_inFlight = false;
     bool m_cycleRequested = false;
+    QList<Delivery> m_deliveries;
+    bool m_draining = false;
+    bool m_drainScheduled = false;
     QString m_lastFailure;
     QHash<QObject *, Subscription> m_subscriptions;
     QList<QObject *> m_order; // owners in the order they first subscribed

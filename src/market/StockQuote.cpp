@@ -7,26 +7,28 @@ namespace yanlan {
 
 namespace {
 
-// Blanks inside the reply are protected by this stand-in while the fields are split.
+// A ｜ in a field reads as a blank, as it always has: the reply's blanks were once protected by
+// it while the fields were split. Blanks are content; only control characters separate fields.
 constexpr QChar BlankStandIn(0xFF5C); // ｜
 
 bool isSeparatorBlank(QChar c)
 {
-    return c.unicode() >= 1 && c.unicode() <= 32;
+    return c.unicode() >= 1 && c.unicode() < 32;
 }
 
-// Fields are ended by a comma or by a run of blanks and control characters (codes 1-32):
-// - leading blanks are skipped;
+// Fields are ended by a comma or by a run of control characters (codes 1-31):
+// - leading control characters are skipped;
 // - a comma ends the current field, empty or not ("a,,b" has an empty middle field, and
-//   "a," ends with an empty field); a run of blanks right after a comma is skipped, so it
-//   belongs to the separator and not to the next field;
-// - a run of blanks ends the current field, and a comma right after such a run is part
-//   of the same separator: "a ,b" and "a , b" are two fields, like "a,b";
-// - a run of blanks at the end of the data adds nothing.
-QStringList splitFields(const QString &data)
+//   "a," ends with an empty field); a run of control characters right after a comma is
+//   skipped, so it belongs to the separator and not to the next field;
+// - a run of control characters ends the current field, and a comma right after such a run
+//   is part of the same separator: "a\t,b" and "a\t,\tb" are two fields, like "a,b";
+// - a run of control characters at the end of the data adds nothing.
+// A field is one run of other characters, so it is cut out in one piece.
+QStringList splitFields(QStringView data)
 {
     QStringList fields;
-    QString current;
+    fields.reserve(40);     // a full quote has 33
     bool fieldOpen = false; // started by content or by the comma before it
     const qsizetype n = data.size();
     qsizetype i = 0;
@@ -34,23 +36,15 @@ QStringList splitFields(const QString &data)
         while (i < n && isSeparatorBlank(data.at(i)))
             ++i;
     };
-    auto endField = [&] {
-        fields << current;
-        current.clear();
-        fieldOpen = false;
-    };
-
     skipBlanks();
     while (i < n) {
         const QChar c = data.at(i);
         if (c == QLatin1Char(',')) {
             ++i;
-            endField();
+            fields << QString(); // nothing since the last separator: an empty field
             fieldOpen = true;
             skipBlanks();
         } else if (isSeparatorBlank(c)) {
-            if (fieldOpen)
-                endField();
             skipBlanks();
             if (i < n && data.at(i) == QLatin1Char(',')) {
                 ++i;
@@ -58,13 +52,28 @@ QStringList splitFields(const QString &data)
                 skipBlanks();
             }
         } else {
-            current += c;
-            fieldOpen = true;
-            ++i;
+            const qsizetype start = i;
+            while (i < n && data.at(i) != QLatin1Char(',') && !isSeparatorBlank(data.at(i)))
+                ++i;
+            fields << data.mid(start, i - start).toString();
+            fieldOpen = false;
+            // what ends the run ends the field: a comma opens the next one
+            if (i < n && data.at(i) == QLatin1Char(',')) {
+                ++i;
+                fieldOpen = true;
+                skipBlanks();
+            } else {
+                skipBlanks();
+                if (i < n && data.at(i) == QLatin1Char(',')) {
+                    ++i;
+                    fieldOpen = true;
+                    skipBlanks();
+                }
+            }
         }
     }
     if (fieldOpen)
-        fields << current;
+        fields << QString();
     return fields;
 }
 
@@ -96,18 +105,16 @@ bool isSuspended(const StockQuote &quote)
 
 StockQuote parseQuote(const QString &body)
 {
-    QString protectedBody = body;
-    protectedBody.replace(QLatin1Char(' '), BlankStandIn);
-
     // 1-based position of the first double quote, 0 when there is none
-    const qsizetype quotePosition = protectedBody.indexOf(QLatin1Char('"')) + 1;
-    const qsizetype length = std::max<qsizetype>(0, protectedBody.size() - quotePosition - 1);
-    const QString data = protectedBody.mid(quotePosition, length);
+    const qsizetype quotePosition = body.indexOf(QLatin1Char('"')) + 1;
+    const qsizetype length = std::max<qsizetype>(0, body.size() - quotePosition - 1);
 
     StockQuote quote;
-    quote.fields = splitFields(data);
-    for (QString &field : quote.fields)
-        field.replace(BlankStandIn, QLatin1Char(' '));
+    quote.fields = splitFields(QStringView(body).mid(quotePosition, length));
+    for (QString &field : quote.fields) {
+        if (field.contains(BlankStandIn))
+            field.replace(BlankStandIn, QLatin1Char(' '));
+    }
     return quote;
 }
 

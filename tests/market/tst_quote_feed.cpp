@@ -94,7 +94,9 @@ void QuoteFeedTest::cycleFetchesTheUnionOnceAndDeliversOncePerSubscriber_data()
     QTest::addColumn<QList<QStringList>>("subscriptions"); // one list per owner
     QTest::addColumn<int>("perRequest");
     QTest::addColumn<int>("requests");
-    QTest::addColumn<QList<QStringList>>("delivered"); // per owner, in its own order
+    // per owner, each code once; the quotes come request by request, so across requests in the
+    // order the replies arrive
+    QTest::addColumn<QList<QStringList>>("delivered");
 
     const QString a = QStringLiteral("sz000001"), b = QStringLiteral("sh600000"),
                   c = QStringLiteral("sz300750"), d = QStringLiteral("sh601318"),
@@ -151,7 +153,11 @@ void QuoteFeedTest::cycleFetchesTheUnionOnceAndDeliversOncePerSubscriber()
     expectedUnion.sort();
     QCOMPARE(asked, expectedUnion);
     for (int i = 0; i < received.size(); ++i) {
-        QCOMPARE(received.at(i).codes, delivered.at(i));
+        QStringList got = received.at(i).codes;
+        QStringList expected = delivered.at(i);
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
         QVERIFY(!received.at(i).offThread);
     }
 }
