@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs clang-tidy with the root .clang-tidy over the sources of a build configured with
 # -DCMAKE_EXPORT_COMPILE_COMMANDS=ON, one folder at a time, at low priority.
-#   scripts/clang-tidy.sh [folder...]      (default: src tools; BUILD=dir picks the build, default build)
+#   scripts/clang-tidy.sh [folder...]      (default: src tools; BUILD=dir picks the build, default build;
+#                                           it must be configured with -DCMAKE_UNITY_BUILD=OFF)
 # The build's precompiled headers are GCC's, which clang cannot read: the compile commands are
 # copied with the headers' plain text included instead.
 set -eu
@@ -11,6 +12,11 @@ build=${BUILD:-build}
     echo "no $build/compile_commands.json: configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON" >&2
     exit 2
 }
+# a unity build lists its unity sources, not the files: the folders would find nothing to check
+if grep -q "^CMAKE_UNITY_BUILD:BOOL=ON" "$build/CMakeCache.txt" 2>/dev/null; then
+    echo "$build is a unity build: configure one with -DCMAKE_UNITY_BUILD=OFF for clang-tidy" >&2
+    exit 2
+fi
 tidy=$(pwd)/$build/tidy
 mkdir -p "$tidy"
 for pch in "$build"/CMakeFiles/yanlan_pch_*.dir/cmake_pch.hxx; do
