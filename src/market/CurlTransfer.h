@@ -21,9 +21,9 @@ QByteArray quoteUrl(const QuoteSettings &settings, const QStringList &prefixedCo
 // The most a quote reply may hold. One code's reply is about 250 bytes and a batch of a
 // large holding a few tens of kilobytes; a server that sends more is broken or hostile,
 // and without a cap a reply that never ends would be kept in memory until none is left.
-inline constexpr qsizetype MaxReplyBodyBytes = 1024 * 1024;
+inline constexpr qsizetype MaxReplyBodyBytes = qsizetype{1024} * 1024;
 // The same for the header lines of a reply (all of them together).
-inline constexpr qsizetype MaxReplyHeaderBytes = 64 * 1024;
+inline constexpr qsizetype MaxReplyHeaderBytes = qsizetype{64} * 1024;
 // The cause a failure past either cap shows, in the user's words.
 QString replyTooLargeText();
 

@@ -176,7 +176,7 @@ bool parseMinuteHistory(const QByteArray &json, const QString &prefixedCode, Min
         return false;
     }
     // a day has 1,440 minutes; more rows than that cannot all be different minutes
-    read.rows.reserve(std::min<qsizetype>(rows.size(), 24 * 60));
+    read.rows.reserve(std::min<qsizetype>(rows.size(), qsizetype{24} * 60));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (!rows.at(i).isObject()) {
             *problem = rowPlace(i) + QStringLiteral("not an object");

@@ -295,6 +295,8 @@ void QuoteFeed::deliver(const QVector<CycleQuote> &quotes)
         const auto found = m_subscriptions.constFind(owner);
         if (found == m_subscriptions.cend())
             continue;
+        // a copy on purpose: a receiver may change or drop this very subscription
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const Subscription subscription = *found;
         for (const QString &code : subscription.codes) {
             const auto quote = fresh.constFind(code);

@@ -206,13 +206,13 @@ QString upgradeLedgerSchema(QSqlDatabase &db)
         return sqlError(q);
     for (const QString &sql : std::as_const(statements)) {
         if (!q.exec(sql)) {
-            const QString error = sqlError(q);
+            QString error = sqlError(q);
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             return error;
         }
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString error = sqlError(q);
+        QString error = sqlError(q);
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return error;
     }
