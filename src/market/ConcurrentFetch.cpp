@@ -245,14 +245,14 @@ QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringLis
         const QVector<FetchResult> split = splitReply(reply, codes);
         std::copy(split.cbegin(), split.cend(), results.begin() + offset);
         if (fetched)
-            fetched(offset, codes, split);
+            fetched(codes, split);
     });
     if (!refused.isEmpty()) {
         const QVector<FetchResult> alone = fetchQuotesConcurrently(settings, refused);
         for (qsizetype i = 0; i < alone.size(); ++i) {
             results[refusedAt.at(i)] = alone.at(i);
             if (fetched)
-                fetched(refusedAt.at(i), {refused.at(i)}, {alone.at(i)});
+                fetched({refused.at(i)}, {alone.at(i)});
         }
     }
     return results;

@@ -109,10 +109,8 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
 // it refuses does not take the others with it.
 QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes);
 
-// The replies of some of the codes, as fetchQuotes gives them: `offset` is where the first
-// of them stands in the codes asked.
-using FetchedBatch =
-    std::function<void(qsizetype offset, const QStringList &codes, const QVector<FetchResult> &)>;
+// The replies of some of the codes, in their order, as fetchQuotes gives them.
+using FetchedBatch = std::function<void(const QStringList &codes, const QVector<FetchResult> &)>;
 // fetchQuotes, handing each request's replies to `fetched` as soon as that request ends
 // (a refused request's codes once they have been asked again one by one), on the calling
 // thread, while the other requests are still in flight.

@@ -191,19 +191,19 @@ void QuoteFeed::startCycle()
             QString failure; // the first a request had
             // each request's quotes go to the subscribers as soon as it ends, while the
             // others are still on their way
-            fetchQuotes(settings, codes,
-                        [this, &failure](qsizetype, const QStringList &batch,
-                                         const QVector<FetchResult> &replies) {
-                            QVector<CycleQuote> quotes = readQuotes(batch, replies, &failure);
-                            if (quotes.isEmpty())
-                                return;
-                            QMetaObject::invokeMethod(
-                                this,
-                                [this, quotes = std::move(quotes)] {
-                                    queueDelivery(Delivery{quotes, {}, false});
-                                },
-                                Qt::QueuedConnection);
-                        });
+            fetchQuotes(
+                settings, codes,
+                [this, &failure](const QStringList &batch, const QVector<FetchResult> &replies) {
+                    QVector<CycleQuote> quotes = readQuotes(batch, replies, &failure);
+                    if (quotes.isEmpty())
+                        return;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, quotes = std::move(quotes)] {
+                            queueDelivery(Delivery{quotes, {}, false});
+                        },
+                        Qt::QueuedConnection);
+                });
             QMetaObject::invokeMethod(
                 this,
                 [this, failure] {

@@ -114,24 +114,9 @@ PanelOutcome lookupPanel(AccountCode account, TradeSide side, const QString &cod
     if (!readAccountFigures(account, side, current, ledger, clock, &error))
         return failed(failureText(msg::ReadTableFailed, error));
 
-    PanelView view;
-    if (side == TradeSide::Buy)
-        view.cashText = formatFixed2(current.cash);
-    else
-        view.sellableText = QString::number(current.sellableQuantity);
-
-    const PanelView shown = panelViewFor(side, quote, current);
-    view.name = shown.name;
-    view.priceText = shown.priceText;
-    view.buyableText = shown.buyableText;
-    view.quoteFields = shown.quoteFields;
-    view.trend = shown.trend;
-    view.suspended = shown.suspended;
-    view.notice = shown.notice;
-
     PanelOutcome outcome;
     outcome.kind = PanelOutcome::Kind::Filled;
-    outcome.view = view;
+    outcome.view = panelViewFor(side, quote, current);
     return outcome;
 }
 

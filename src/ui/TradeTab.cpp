@@ -424,7 +424,8 @@ void TradeTab::showQuote(const QString &prefixedCode, const StockQuote &quote)
 
 void TradeTab::refreshAccountFigures()
 {
-    if (m_shownCode.isEmpty() || m_context.currentQuote.code != m_shownCode)
+    // the record of the looked-up security is shared: only the panel on show reads into it
+    if (!isVisible() || m_shownCode.isEmpty() || m_context.currentQuote.code != m_shownCode)
         return;
     CurrentQuote &current = m_context.currentQuote;
     PanelOutcome outcome;
