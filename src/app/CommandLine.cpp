@@ -106,48 +106,129 @@ bool isQuoteHost(const QString &text)
     return true;
 }
 
+namespace {
+
+// The program's own options, and Qt's, which are let through to it.
+struct Options
+{
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringList{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption ledger{QStringLiteral("ledger"), QString(), QStringLiteral("PATH")};
+    QCommandLineOption host{QStringLiteral("quote-host"), QString(), QStringLiteral("HOST")};
+    QCommandLineOption timeout{QStringLiteral("quote-timeout"), QString(), QStringLiteral("N")};
+    QCommandLineOption concurrency{QStringLiteral("quote-concurrency"), QString(),
+                                   QStringLiteral("N")};
+    QCommandLineOption stockList{QStringLiteral("stock-list-url"), QString(),
+                                 QStringLiteral("URL")};
+    QCommandLineOption refresh{QStringLiteral("refresh-interval"), QString(), QStringLiteral("N")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.addOptions({help, version, ledger, host, timeout, concurrency, stockList, refresh});
+        for (const char *name : QtValueOptions)
+            parser.addOption(
+                QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("V")));
+        for (const char *name : QtFlagOptions)
+            parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    }
+};
+
+// The refusal of a command line the parser could not read.
+CommandLine refuseUnreadable(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty())
+        return refuse(QStringLiteral("对不起,没有选项 %1。%2")
+                          .arg(optionName(parser.unknownOptionNames().constFirst()), SeeHelp));
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.+)'"));
+    const QRegularExpressionMatch match = missing.match(parser.errorText());
+    if (match.hasMatch())
+        return refuse(QStringLiteral("对不起,%1 后面缺少值。%2").arg(match.captured(1), SeeHelp));
+    return refuse(QStringLiteral("对不起,%1 %2").arg(parser.errorText(), SeeHelp));
+}
+
+// The settings as the environment gives them: an unusable value there is passed over, as it
+// always was.
+CommandLine fromEnvironment(const QProcessEnvironment &env)
+{
+    CommandLine result;
+    result.quoteSettings = QuoteSettings::resolve({}, env);
+    const QuoteSettings defaults;
+    result.quoteHostChosen = result.quoteSettings.host != defaults.host;
+    // the stock list follows the quote host unless it is given itself
+    result.stockListUrlChosen = result.quoteSettings.stockListUrl !=
+                                QuoteSettings::stockListUrlAt(result.quoteSettings.host);
+    int interval = 0;
+    if (readRefreshInterval(env.value(QStringLiteral("YANLAN_REFRESH_INTERVAL")), &interval))
+        result.refreshInterval = interval;
+    return result;
+}
+
+// Lays the command line's values over `result`; they must be right, or nothing starts. Returns
+// the refusal of the first that is not, or an empty text.
+QString applyValues(const QCommandLineParser &parser, const Options &options, CommandLine &result)
+{
+    if (parser.isSet(options.ledger)) {
+        result.ledgerPath = parser.value(options.ledger);
+        if (result.ledgerPath.trimmed().isEmpty())
+            return QStringLiteral("对不起,--ledger 要一个文件路径。");
+    }
+    if (parser.isSet(options.host)) {
+        const QString value = parser.value(options.host).trimmed();
+        if (!isQuoteHost(value))
+            return QStringLiteral("对不起,--quote-host 要 HOST 或 HOST:PORT(端口 1 到 65535),"
+                                  "不是 \"%1\"。")
+                .arg(parser.value(options.host));
+        result.quoteSettings.host = value;
+        result.quoteHostChosen = true;
+        if (!result.stockListUrlChosen)
+            result.quoteSettings.stockListUrl = QuoteSettings::stockListUrlAt(value);
+    }
+    if (parser.isSet(options.timeout) &&
+        !readPositive(parser.value(options.timeout), &result.quoteSettings.timeoutSeconds))
+        return QStringLiteral("对不起,--quote-timeout 要一个正整数(秒),不是 \"%1\"。")
+            .arg(parser.value(options.timeout));
+    if (parser.isSet(options.concurrency) &&
+        !readPositive(parser.value(options.concurrency), &result.quoteSettings.maxConcurrent))
+        return QStringLiteral("对不起,--quote-concurrency 要一个正整数,不是 \"%1\"。")
+            .arg(parser.value(options.concurrency));
+    if (parser.isSet(options.stockList)) {
+        if (!isWebAddress(parser.value(options.stockList)))
+            return QStringLiteral("对不起,--stock-list-url 要一个 http:// 或 https:// 地址,"
+                                  "不是 \"%1\"。")
+                .arg(parser.value(options.stockList));
+        result.quoteSettings.stockListUrl = parser.value(options.stockList).trimmed();
+        result.stockListUrlChosen = true;
+    }
+    if (parser.isSet(options.refresh)) {
+        int interval = 0;
+        if (!readRefreshInterval(parser.value(options.refresh), &interval))
+            return QStringLiteral("对不起,--refresh-interval 要 0 到 %1 的整数(秒),不是 \"%2\"。")
+                .arg(MaximumRefreshInterval)
+                .arg(parser.value(options.refresh));
+        result.refreshInterval = interval;
+    }
+    return {};
+}
+
+} // namespace
+
 CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnvironment &env)
 {
     QCommandLineParser parser;
     // "-platform xcb" as Qt spells its own options; "-h" and "-v" stay what they are
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    const QCommandLineOption ledger(QStringLiteral("ledger"), QString(), QStringLiteral("PATH"));
-    const QCommandLineOption host(QStringLiteral("quote-host"), QString(), QStringLiteral("HOST"));
-    const QCommandLineOption timeout(QStringLiteral("quote-timeout"), QString(),
-                                     QStringLiteral("N"));
-    const QCommandLineOption concurrency(QStringLiteral("quote-concurrency"), QString(),
-                                         QStringLiteral("N"));
-    const QCommandLineOption stockList(QStringLiteral("stock-list-url"), QString(),
-                                       QStringLiteral("URL"));
-    const QCommandLineOption refresh(QStringLiteral("refresh-interval"), QString(),
-                                     QStringLiteral("N"));
-    parser.addOptions({help, version, ledger, host, timeout, concurrency, stockList, refresh});
-    for (const char *name : QtValueOptions)
-        parser.addOption(
-            QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("V")));
-    for (const char *name : QtFlagOptions)
-        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    const Options options;
+    options.addTo(parser);
 
-    if (!parser.parse(arguments)) {
-        if (!parser.unknownOptionNames().isEmpty())
-            return refuse(QStringLiteral("对不起,没有选项 %1。%2")
-                              .arg(optionName(parser.unknownOptionNames().constFirst()), SeeHelp));
-        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.+)'"));
-        const QRegularExpressionMatch match = missing.match(parser.errorText());
-        if (match.hasMatch())
-            return refuse(
-                QStringLiteral("对不起,%1 后面缺少值。%2").arg(match.captured(1), SeeHelp));
-        return refuse(QStringLiteral("对不起,%1 %2").arg(parser.errorText(), SeeHelp));
-    }
-    if (parser.isSet(help)) {
+    if (!parser.parse(arguments))
+        return refuseUnreadable(parser);
+    if (parser.isSet(options.help)) {
         CommandLine result;
         result.action = CommandLine::Action::ShowHelp;
         result.output = HelpText;
         return result;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(options.version)) {
         CommandLine result;
         result.action = CommandLine::Action::ShowVersion;
         result.output = QStringLiteral("yanlan %1\n").arg(QLatin1String(Version));
@@ -157,62 +238,9 @@ CommandLine parseCommandLine(const QStringList &arguments, const QProcessEnviron
         return refuse(QStringLiteral("对不起,yanlan 不接受参数 \"%1\"。%2")
                           .arg(parser.positionalArguments().constFirst(), SeeHelp));
 
-    // the environment's values, as they always were: an unusable one is passed over
-    CommandLine result;
-    result.quoteSettings = QuoteSettings::resolve({}, env);
-    const QuoteSettings defaults;
-    result.quoteHostChosen = result.quoteSettings.host != defaults.host;
-    // the stock list follows the quote host unless it is given itself
-    result.stockListUrlChosen = result.quoteSettings.stockListUrl !=
-                                QuoteSettings::stockListUrlAt(result.quoteSettings.host);
-
-    int interval = 0;
-    if (readRefreshInterval(env.value(QStringLiteral("YANLAN_REFRESH_INTERVAL")), &interval))
-        result.refreshInterval = interval;
-
-    // the command line's values must be right, or nothing starts
-    if (parser.isSet(ledger)) {
-        result.ledgerPath = parser.value(ledger);
-        if (result.ledgerPath.trimmed().isEmpty())
-            return refuse(QStringLiteral("对不起,--ledger 要一个文件路径。"));
-    }
-    if (parser.isSet(host)) {
-        const QString value = parser.value(host).trimmed();
-        if (!isQuoteHost(value))
-            return refuse(
-                QStringLiteral("对不起,--quote-host 要 HOST 或 HOST:PORT(端口 1 到 65535),"
-                               "不是 \"%1\"。")
-                    .arg(parser.value(host)));
-        result.quoteSettings.host = value;
-        result.quoteHostChosen = true;
-        if (!result.stockListUrlChosen)
-            result.quoteSettings.stockListUrl = QuoteSettings::stockListUrlAt(value);
-    }
-    if (parser.isSet(timeout) &&
-        !readPositive(parser.value(timeout), &result.quoteSettings.timeoutSeconds))
-        return refuse(QStringLiteral("对不起,--quote-timeout 要一个正整数(秒),不是 \"%1\"。")
-                          .arg(parser.value(timeout)));
-    if (parser.isSet(concurrency) &&
-        !readPositive(parser.value(concurrency), &result.quoteSettings.maxConcurrent))
-        return refuse(QStringLiteral("对不起,--quote-concurrency 要一个正整数,不是 \"%1\"。")
-                          .arg(parser.value(concurrency)));
-    if (parser.isSet(stockList)) {
-        if (!isWebAddress(parser.value(stockList)))
-            return refuse(QStringLiteral("对不起,--stock-list-url 要一个 http:// 或 https:// 地址,"
-                                         "不是 \"%1\"。")
-                              .arg(parser.value(stockList)));
-        result.quoteSettings.stockListUrl = parser.value(stockList).trimmed();
-        result.stockListUrlChosen = true;
-    }
-    if (parser.isSet(refresh)) {
-        if (!readRefreshInterval(parser.value(refresh), &interval))
-            return refuse(
-                QStringLiteral("对不起,--refresh-interval 要 0 到 %1 的整数(秒),不是 \"%2\"。")
-                    .arg(MaximumRefreshInterval)
-                    .arg(parser.value(refresh)));
-        result.refreshInterval = interval;
-    }
-    return result;
+    CommandLine result = fromEnvironment(env);
+    const QString refusal = applyValues(parser, options, result);
+    return refusal.isEmpty() ? result : refuse(refusal);
 }
 
 } // namespace yanlan

@@ -42,13 +42,11 @@ QIcon programIcon()
     return icon;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Answers what needs no window (help, version, a mistake, no display); the exit code, or
+// -1 when the program is to start.
+int answerWithoutWindows(const yanlan::CommandLine &options, const QStringList &arguments,
+                         const QProcessEnvironment &env)
 {
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QStringList arguments = argumentList(argc, argv);
-    const yanlan::CommandLine options = yanlan::parseCommandLine(arguments, env);
     if (options.action != yanlan::CommandLine::Action::Run) {
         std::fputs(options.output.toLocal8Bit().constData(),
                    options.action == yanlan::CommandLine::Action::Refuse ? stderr : stdout);
@@ -59,8 +57,11 @@ int main(int argc, char *argv[])
         std::fputs(message.toLocal8Bit().constData(), stderr);
         return 1;
     }
+    return -1;
+}
 
-    QApplication app(argc, argv);
+void setUpApplication()
+{
     // the name the desktop knows the program by (X11 window class, Wayland app id, the menu
     // entry yanlan.desktop); every window carries the title 砚澜模拟炒股软件 or its own caption
     QApplication::setApplicationName(QStringLiteral("yanlan"));
@@ -68,6 +69,31 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(programIcon());
     yanlan::applyProgramFont();
     yanlan::installQtTranslation();
+}
+
+// With no quote service chosen, the simulated one installed beside the program serves.
+void useBundledMarket(yanlan::BundledMarket &market, const yanlan::CommandLine &options,
+                      const QString &programDir, yanlan::QuoteSettings &settings)
+{
+    if (options.quoteHostChosen || !market.start(programDir))
+        return;
+    settings.host = market.host();
+    if (!options.stockListUrlChosen)
+        settings.stockListUrl = yanlan::QuoteSettings::stockListUrlAt(market.host());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QStringList arguments = argumentList(argc, argv);
+    const yanlan::CommandLine options = yanlan::parseCommandLine(arguments, env);
+    if (const int code = answerWithoutWindows(options, arguments, env); code >= 0)
+        return code;
+
+    QApplication app(argc, argv);
+    setUpApplication();
 
     // quote waits and long statements keep the windows painted
     yanlan::BusyIndicator busy;
@@ -99,14 +125,8 @@ int main(int argc, char *argv[])
     yanlan::AppContext context;
     context.ledger = &ledger;
     context.quoteSettings = options.quoteSettings;
-    // with no quote service chosen, the simulated one installed beside the program serves
     yanlan::BundledMarket market;
-    if (!options.quoteHostChosen && market.start(programDir)) {
-        context.quoteSettings.host = market.host();
-        if (!options.stockListUrlChosen)
-            context.quoteSettings.stockListUrl =
-                yanlan::QuoteSettings::stockListUrlAt(market.host());
-    }
+    useBundledMarket(market, options, programDir, context.quoteSettings);
     context.prompter = &prompter;
     context.clock = &clock;
     context.fileChooser = &chooser;

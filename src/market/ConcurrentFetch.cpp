@@ -40,97 +40,124 @@ FetchResult failure(const QString &error)
     return result;
 }
 
+// The requests of one fetch, at most settings.maxConcurrent of them in flight on one multi
+// handle; each slot takes the next request when its transfer ends.
+class FetchRun
+{
+public:
+    FetchRun(const QuoteSettings &settings, const QVector<QStringList> &requests,
+             const std::function<void(qsizetype, const FetchResult &)> &ended)
+        : m_settings(settings), m_requests(requests), m_ended(ended), m_results(requests.size())
+    {
+        const qsizetype slotCount =
+            std::min<qsizetype>(std::max(1, settings.maxConcurrent), requests.size());
+        for (qsizetype i = 0; i < slotCount; ++i) {
+            m_slots.push_back(std::make_unique<Slot>());
+            m_idle.push_back(m_slots.back().get());
+        }
+    }
+
+    QVector<FetchResult> run(CURLM *multi)
+    {
+        m_multi = multi;
+        startIdle();
+        while (m_active > 0) {
+            int running = 0;
+            const CURLMcode performed = curl_multi_perform(m_multi, &running);
+            if (performed != CURLM_OK) {
+                failUnfinished(QString::fromUtf8(curl_multi_strerror(performed)));
+                break;
+            }
+            collectEnded();
+            startIdle();
+            if (m_active > 0) {
+                curl_multi_poll(m_multi, nullptr, 0, PollMs, nullptr);
+                whileWaiting();
+            }
+        }
+        return m_results;
+    }
+
+private:
+    void startIdle()
+    {
+        while (!m_idle.empty() && m_next < m_requests.size()) {
+            Slot *slot = m_idle.back();
+            slot->index = m_next++;
+            if (!slot->curl) {
+                m_results[slot->index] = failure(QStringLiteral("cannot start an HTTP transfer"));
+                continue;
+            }
+            slot->transfer.prepare(slot->curl, m_settings, m_requests.at(slot->index));
+            curl_easy_setopt(slot->curl, CURLOPT_PRIVATE, static_cast<void *>(slot));
+            const CURLMcode added = curl_multi_add_handle(m_multi, slot->curl);
+            if (added != CURLM_OK) {
+                m_results[slot->index] = failure(QString::fromUtf8(curl_multi_strerror(added)));
+                continue;
+            }
+            m_idle.pop_back();
+            ++m_active;
+        }
+    }
+
+    void collectEnded()
+    {
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_multi, &queued)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            char *slotAddress = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slotAddress);
+            Slot *slot = reinterpret_cast<Slot *>(slotAddress);
+            m_results[slot->index] = slot->transfer.finish(slot->curl, message->data.result);
+            curl_multi_remove_handle(m_multi, slot->curl);
+            m_idle.push_back(slot);
+            --m_active;
+            if (m_ended)
+                m_ended(slot->index, m_results.at(slot->index));
+        }
+    }
+
+    // The multi handle is unusable: every unfinished request fails with its message.
+    void failUnfinished(const QString &error)
+    {
+        for (const auto &slot : m_slots) {
+            if (std::find(m_idle.begin(), m_idle.end(), slot.get()) == m_idle.end()) {
+                curl_multi_remove_handle(m_multi, slot->curl);
+                m_results[slot->index] = failure(error);
+            }
+        }
+        for (; m_next < m_requests.size(); ++m_next)
+            m_results[m_next] = failure(error);
+        m_active = 0;
+    }
+
+    const QuoteSettings &m_settings;
+    const QVector<QStringList> &m_requests;
+    const std::function<void(qsizetype, const FetchResult &)> &m_ended;
+    QVector<FetchResult> m_results;
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::vector<Slot *> m_idle;
+    CURLM *m_multi = nullptr;
+    qsizetype m_next = 0;
+    int m_active = 0;
+};
+
 // The replies to requests of one or more codes each, at most settings.maxConcurrent
 // requests in flight, in the order of the requests.
 QVector<FetchResult>
 fetchRequests(const QuoteSettings &settings, const QVector<QStringList> &requests,
               const std::function<void(qsizetype, const FetchResult &)> &ended = {})
 {
-    QVector<FetchResult> results(requests.size());
     if (requests.isEmpty())
-        return results;
+        return {};
     detail::initCurlOnce();
-
     CURLM *multi = curl_multi_init();
-    if (!multi) {
-        std::fill(results.begin(), results.end(),
-                  failure(QStringLiteral("cannot start HTTP transfers")));
-        return results;
-    }
-
-    const qsizetype slotCount =
-        std::min<qsizetype>(std::max(1, settings.maxConcurrent), requests.size());
-    std::vector<std::unique_ptr<Slot>> transferSlots;
-    std::vector<Slot *> idle;
-    for (qsizetype i = 0; i < slotCount; ++i) {
-        transferSlots.push_back(std::make_unique<Slot>());
-        idle.push_back(transferSlots.back().get());
-    }
-
-    qsizetype next = 0;
-    int active = 0;
-    auto startIdle = [&] {
-        while (!idle.empty() && next < requests.size()) {
-            Slot *slot = idle.back();
-            slot->index = next++;
-            if (!slot->curl) {
-                results[slot->index] = failure(QStringLiteral("cannot start an HTTP transfer"));
-                continue;
-            }
-            slot->transfer.prepare(slot->curl, settings, requests.at(slot->index));
-            curl_easy_setopt(slot->curl, CURLOPT_PRIVATE, static_cast<void *>(slot));
-            const CURLMcode added = curl_multi_add_handle(multi, slot->curl);
-            if (added != CURLM_OK) {
-                results[slot->index] = failure(QString::fromUtf8(curl_multi_strerror(added)));
-                continue;
-            }
-            idle.pop_back();
-            ++active;
-        }
-    };
-
-    startIdle();
-    while (active > 0) {
-        int running = 0;
-        const CURLMcode performed = curl_multi_perform(multi, &running);
-        if (performed != CURLM_OK) {
-            // the multi handle is unusable: every unfinished request fails with its message
-            const QString error = QString::fromUtf8(curl_multi_strerror(performed));
-            for (const auto &slot : transferSlots) {
-                if (std::find(idle.begin(), idle.end(), slot.get()) == idle.end()) {
-                    curl_multi_remove_handle(multi, slot->curl);
-                    results[slot->index] = failure(error);
-                }
-            }
-            for (; next < requests.size(); ++next)
-                results[next] = failure(error);
-            active = 0;
-            break;
-        }
-
-        int queued = 0;
-        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            char *slotAddress = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slotAddress);
-            Slot *slot = reinterpret_cast<Slot *>(slotAddress);
-            const CURLcode code = message->data.result;
-            results[slot->index] = slot->transfer.finish(slot->curl, code);
-            curl_multi_remove_handle(multi, slot->curl);
-            idle.push_back(slot);
-            --active;
-            if (ended)
-                ended(slot->index, results.at(slot->index));
-        }
-        startIdle();
-
-        if (active > 0) {
-            curl_multi_poll(multi, nullptr, 0, PollMs, nullptr);
-            whileWaiting();
-        }
-    }
-
+    if (!multi)
+        return QVector<FetchResult>(requests.size(),
+                                    failure(QStringLiteral("cannot start HTTP transfers")));
+    // the slots' easy handles are cleaned up before the multi handle they were added to
+    QVector<FetchResult> results = FetchRun(settings, requests, ended).run(multi);
     curl_multi_cleanup(multi);
     return results;
 }

@@ -139,74 +139,91 @@ bool StockDirectory::initialsMatchAt(const Key &key, int at,
     return true;
 }
 
+struct StockDirectory::Query
+{
+    QString typed;  // trimmed, full-width letters and digits as ASCII
+    QString folded; // for names, without regard to case
+    QString lower;  // for prefixed codes
+    QString upper;  // for the usual initials
+    bool asciiTyped = false;
+    bool digits = false;
+    bool prefixed = false;          // "sh6", "SZ000001": a code with its market
+    QVector<std::uint64_t> letters; // for initials by any reading; empty when not all letters
+};
+
+int StockDirectory::rankOf(int index, const Query &query) const
+{
+    const StockEntry &entry = m_entries.at(index);
+    const Key &key = m_keys.at(index);
+    if (query.digits) {
+        const QStringView symbol = QStringView(entry.code).mid(2);
+        if (symbol == query.typed)
+            return ExactCode;
+        if (symbol.startsWith(query.typed))
+            return CodePrefix;
+    } else if (query.prefixed) {
+        if (entry.code == query.lower)
+            return ExactCode;
+        if (entry.code.startsWith(query.lower))
+            return CodePrefix;
+    }
+    if (!query.letters.isEmpty()) {
+        if (entry.initials.startsWith(query.upper))
+            return UsualInitialsPrefix;
+        if (initialsMatchAt(key, 0, query.letters))
+            return AnyInitialsPrefix;
+    }
+    if (key.asciiInName || !query.asciiTyped) {
+        const qsizetype at = key.foldedName.indexOf(query.folded);
+        if (at == 0)
+            return NamePrefix;
+        if (at > 0)
+            return NameContains;
+    }
+    if (!query.letters.isEmpty()) {
+        for (int at = 1; at + query.letters.size() <= key.maskCount; ++at) {
+            if (initialsMatchAt(key, at, query.letters))
+                return InitialsContain;
+        }
+    }
+    return -1;
+}
+
 QVector<const StockEntry *> StockDirectory::lookup(const QString &text, int limit) const
 {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    auto isAscii = [](const QString &s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x80; });
+    };
+    Query query;
     // full-width letters and digits as ASCII
-    const QString typed = trimText(ascii ? text : text.normalized(QString::NormalizationForm_KC));
-    if (typed.isEmpty() || limit <= 0)
+    query.typed = trimText(isAscii(text) ? text : text.normalized(QString::NormalizationForm_KC));
+    if (query.typed.isEmpty() || limit <= 0)
         return {};
-    const QString folded = typed.toCaseFolded();
-    const bool asciiTyped =
-        std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() < 0x80; });
-    const QString lower = typed.toLower();
-    const QString upper = asciiUpper(typed);
-    const bool digits = isDigits(typed);
-    // "sh6", "SZ000001": a code with its market; "sh" alone is taken as letters
-    const bool prefixed =
-        (lower.startsWith(u"sh") || lower.startsWith(u"sz")) && isDigits(QStringView(typed).mid(2));
-    QVector<std::uint64_t> letters;
+    const QString &typed = query.typed;
+    query.folded = typed.toCaseFolded();
+    query.asciiTyped = isAscii(typed);
+    query.lower = typed.toLower();
+    query.upper = asciiUpper(typed);
+    query.digits = isDigits(typed);
+    // "sh" alone is taken as letters
+    query.prefixed = (query.lower.startsWith(u"sh") || query.lower.startsWith(u"sz")) &&
+                     isDigits(QStringView(typed).mid(2));
     if (isLettersAndDigits(typed)) {
         for (QChar c : typed)
-            letters.append(bitOf(c));
+            query.letters.append(bitOf(c));
     }
 
     QVector<std::pair<std::uint64_t, int>> found;
     found.reserve(m_entries.size());
     for (int i = 0; i < m_entries.size(); ++i) {
-        const StockEntry &entry = m_entries.at(i);
-        const Key &key = m_keys.at(i);
-        int rank = -1;
-        if (digits) {
-            const QStringView symbol = QStringView(entry.code).mid(2);
-            if (symbol == typed)
-                rank = ExactCode;
-            else if (symbol.startsWith(typed))
-                rank = CodePrefix;
-        } else if (prefixed) {
-            if (entry.code == lower)
-                rank = ExactCode;
-            else if (entry.code.startsWith(lower))
-                rank = CodePrefix;
-        }
-        if (rank < 0 && !letters.isEmpty()) {
-            if (entry.initials.startsWith(upper))
-                rank = UsualInitialsPrefix;
-            else if (initialsMatchAt(key, 0, letters))
-                rank = AnyInitialsPrefix;
-        }
-        if (rank < 0 && (key.asciiInName || !asciiTyped)) {
-            const qsizetype at = key.foldedName.indexOf(folded);
-            if (at == 0)
-                rank = NamePrefix;
-            else if (at > 0)
-                rank = NameContains;
-        }
-        if (rank < 0 && !letters.isEmpty()) {
-            for (int at = 1; at + letters.size() <= key.maskCount; ++at) {
-                if (initialsMatchAt(key, at, letters)) {
-                    rank = InitialsContain;
-                    break;
-                }
-            }
-        }
+        const int rank = rankOf(i, query);
         if (rank < 0)
             continue;
         // codes are listed in code order, names shortest first
         const std::uint64_t length =
-            rank <= CodePrefix ? 0 : std::min<qsizetype>(entry.name.size(), 255);
-        found.append({(std::uint64_t(rank) << 56) | (length << 40) | std::uint64_t(key.order), i});
+            rank <= CodePrefix ? 0 : std::min<qsizetype>(m_entries.at(i).name.size(), 255);
+        found.append(
+            {(std::uint64_t(rank) << 56) | (length << 40) | std::uint64_t(m_keys.at(i).order), i});
     }
 
     const qsizetype kept = std::min<qsizetype>(limit, found.size());

@@ -68,8 +68,11 @@ private:
         bool asciiInName = false; // "万科A": the only names an ASCII text can be part of
         QString foldedName;       // for matching without regard to case
     };
+    struct Query; // what was typed, prepared once for every entry
     static std::uint64_t bitOf(QChar c);
     bool initialsMatchAt(const Key &key, int at, const QVector<std::uint64_t> &query) const;
+    // the rank of the entry at `index` for the query, or -1 when it does not match
+    int rankOf(int index, const Query &query) const;
 
     QVector<StockEntry> m_entries;
     QVector<Key> m_keys;

@@ -105,6 +105,58 @@ QString notALedger(sqlite3 *db, const QString &source)
     return {};
 }
 
+// Why no copy of source can be made at dest, found before anything is opened; empty when
+// nothing is in the way.
+QString unusablePaths(const QString &source, const QString &dest)
+{
+    QString problem = unusableLedgerFile(source);
+    if (!problem.isEmpty())
+        return problem;
+    if (QFileInfo::exists(dest))
+        return QStringLiteral("%1 已存在,不会覆盖它").arg(dest);
+    problem = unusableDestinationFolder(dest);
+    if (!problem.isEmpty())
+        return problem;
+    const QString partPath = dest + QStringLiteral(".part");
+    if (QFileInfo::exists(partPath))
+        return QStringLiteral("%1 已存在,不会覆盖它").arg(partPath);
+    return {};
+}
+
+// Copies the open source into the open copy and closes the copy; why that failed, or an empty
+// text.
+QString copyWhole(BackupFiles &files)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(files.copy, "main", files.source, "main");
+    if (!backup)
+        return QStringLiteral("不能开始备份: %1").arg(sqliteMessage(files.copy, SQLITE_ERROR));
+    // the whole file in one step under one read lock, so no write lands half-way; a writer
+    // holding the lock is waited for
+    int waited = 0;
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (waited >= LockWaitMilliseconds)
+                break;
+            QThread::msleep(20);
+            waited += 20;
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return QStringLiteral("账本一直被其他程序占用(已等 %1 秒),请稍后再试")
+            .arg(LockWaitMilliseconds / 1000);
+    if (rc != SQLITE_DONE)
+        return QStringLiteral("复制时出错: %1").arg(QString::fromUtf8(sqlite3_errstr(rc)));
+    rc = sqlite3_close(files.copy);
+    files.copy = nullptr;
+    if (rc != SQLITE_OK)
+        return QStringLiteral("写完 %1 时出错: %2")
+            .arg(files.partPath, QString::fromUtf8(sqlite3_errstr(rc)));
+    return {};
+}
+
 } // namespace
 
 bool backupLedgerFile(const QString &source, const QString &dest, QString *error)
@@ -114,18 +166,10 @@ bool backupLedgerFile(const QString &source, const QString &dest, QString *error
             *error = text;
         return false;
     };
-    const QString unusable = unusableLedgerFile(source);
+    const QString unusable = unusablePaths(source, dest);
     if (!unusable.isEmpty())
         return fail(unusable);
-    if (QFileInfo::exists(dest))
-        return fail(QStringLiteral("%1 已存在,不会覆盖它").arg(dest));
-    const QString folderProblem = unusableDestinationFolder(dest);
-    if (!folderProblem.isEmpty())
-        return fail(folderProblem);
-
     const QString partPath = dest + QStringLiteral(".part");
-    if (QFileInfo::exists(partPath))
-        return fail(QStringLiteral("%1 已存在,不会覆盖它").arg(partPath));
     BackupFiles files;
 
     // read and write, as the program opens it, so that a write a stopped program left half
@@ -149,34 +193,9 @@ bool backupLedgerFile(const QString &source, const QString &dest, QString *error
             QStringLiteral("不能新建 %1: %2")
                 .arg(partPath, number ? systemCause(number) : sqliteMessage(files.copy, rc)));
     }
-
-    sqlite3_backup *backup = sqlite3_backup_init(files.copy, "main", files.source, "main");
-    if (!backup)
-        return fail(
-            QStringLiteral("不能开始备份: %1").arg(sqliteMessage(files.copy, SQLITE_ERROR)));
-    // the whole file in one step under one read lock, so no write lands half-way; a writer
-    // holding the lock is waited for
-    int waited = 0;
-    do {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (waited >= LockWaitMilliseconds)
-                break;
-            QThread::msleep(20);
-            waited += 20;
-        }
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(backup);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        return fail(QStringLiteral("账本一直被其他程序占用(已等 %1 秒),请稍后再试")
-                        .arg(LockWaitMilliseconds / 1000));
-    if (rc != SQLITE_DONE)
-        return fail(QStringLiteral("复制时出错: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
-    rc = sqlite3_close(files.copy);
-    files.copy = nullptr;
-    if (rc != SQLITE_OK)
-        return fail(QStringLiteral("写完 %1 时出错: %2")
-                        .arg(partPath, QString::fromUtf8(sqlite3_errstr(rc))));
+    const QString copyProblem = copyWhole(files);
+    if (!copyProblem.isEmpty())
+        return fail(copyProblem);
 
     // link() never replaces an existing file, so a copy that appeared meanwhile is kept
     if (::link(QFile::encodeName(files.partPath).constData(),

@@ -166,6 +166,28 @@ private:
     {
         QMap<PositionKey, JournalPosition> journal;
         QMap<PositionKey, StoredPosition> stored;
+        if (!readJournalPositions(journal) || !readStoredPositions(stored))
+            return;
+        compareStoredPositions(journal, stored);
+        for (auto it = journal.cbegin(); it != journal.cend(); ++it) {
+            const int account = int(it.key().first);
+            const JournalPosition &trades = it.value();
+            const qint64 net = trades.bought - trades.sold;
+            if (net < 0)
+                add(account, trades.code,
+                    QStringLiteral("卖出 %1 多于买入 %2").arg(trades.sold).arg(trades.bought));
+            else if (net != 0 && !stored.contains(it.key()))
+                add(account, trades.code,
+                    QStringLiteral("交易明细中买入 %1 − 卖出 %2 = %3,持股表却没有这只股票")
+                        .arg(trades.bought)
+                        .arg(trades.sold)
+                        .arg(net));
+        }
+    }
+
+    // What the journal bought and sold of each position.
+    bool readJournalPositions(QMap<PositionKey, JournalPosition> &journal)
+    {
         LedgerRows rows;
         if (!select(QStringLiteral(
                         "SELECT Code, GP, SUM(CASE WHEN flag=%1 THEN IFNULL(sl,0) ELSE 0 END),"
@@ -174,16 +196,22 @@ private:
                         .arg(journalFlag(TradeSide::Buy))
                         .arg(journalFlag(TradeSide::Sell)),
                     rows))
-            return;
+            return false;
         for (int r = 0; r < rows.rowCount(); ++r) {
             JournalPosition &p = journal[{rows.integer(r, 0), rows.text(r, 1).toUpper()}];
             p.code = rows.text(r, 1);
             p.bought += rows.integer(r, 2);
             p.sold += rows.integer(r, 3);
         }
-        rows = LedgerRows();
+        return true;
+    }
+
+    // The positions as stored; a negative quantity is a problem of its own.
+    bool readStoredPositions(QMap<PositionKey, StoredPosition> &stored)
+    {
+        LedgerRows rows;
         if (!select(QStringLiteral("SELECT CODE, GP, SL FROM tStore ORDER BY CODE, GP"), rows))
-            return;
+            return false;
         for (int r = 0; r < rows.rowCount(); ++r) {
             const int account = int(rows.integer(r, 0));
             const QString code = rows.text(r, 1);
@@ -195,7 +223,13 @@ private:
             p.quantity += quantity;
             ++p.rows;
         }
+        return true;
+    }
 
+    // Each stored position has one row, holding what the journal bought less what it sold.
+    void compareStoredPositions(const QMap<PositionKey, JournalPosition> &journal,
+                                const QMap<PositionKey, StoredPosition> &stored)
+    {
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             const int account = int(it.key().first);
             const StoredPosition &position = it.value();
@@ -208,20 +242,6 @@ private:
                 add(account, position.code,
                     QStringLiteral("持股 %1,交易明细中买入 %2 − 卖出 %3 = %4")
                         .arg(position.quantity)
-                        .arg(trades.bought)
-                        .arg(trades.sold)
-                        .arg(net));
-        }
-        for (auto it = journal.cbegin(); it != journal.cend(); ++it) {
-            const int account = int(it.key().first);
-            const JournalPosition &trades = it.value();
-            const qint64 net = trades.bought - trades.sold;
-            if (net < 0)
-                add(account, trades.code,
-                    QStringLiteral("卖出 %1 多于买入 %2").arg(trades.sold).arg(trades.bought));
-            else if (net != 0 && !stored.contains(it.key()))
-                add(account, trades.code,
-                    QStringLiteral("交易明细中买入 %1 − 卖出 %2 = %3,持股表却没有这只股票")
                         .arg(trades.bought)
                         .arg(trades.sold)
                         .arg(net));

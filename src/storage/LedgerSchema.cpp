@@ -219,22 +219,61 @@ QString upgradeLedgerSchema(QSqlDatabase &db)
     return {};
 }
 
-bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
+namespace {
+
+// Why no ledger can be made at path, or an empty text.
+QString unusableNewLedgerPath(const QString &path)
 {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
     if (QFileInfo::exists(path))
-        return fail(QStringLiteral("%1 已存在,不会覆盖它").arg(path));
+        return QStringLiteral("%1 已存在,不会覆盖它").arg(path);
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (!folder.isDir())
-        return fail(QStringLiteral("文件夹 %1 不存在").arg(folder.filePath()));
+        return QStringLiteral("文件夹 %1 不存在").arg(folder.filePath());
     if (::access(QFile::encodeName(folder.filePath()).constData(), W_OK | X_OK) != 0)
-        return fail(QStringLiteral("不能在文件夹 %1 中写入:%2")
-                        .arg(folder.filePath(), errno == EROFS ? QStringLiteral("文件系统只读")
-                                                               : QStringLiteral("没有权限")));
+        return QStringLiteral("不能在文件夹 %1 中写入:%2")
+            .arg(folder.filePath(),
+                 errno == EROFS ? QStringLiteral("文件系统只读") : QStringLiteral("没有权限"));
+    return {};
+}
+
+// Everything a new ledger is made of: its tables, the user, the three accounts at their
+// initial capital, every upgrade step, and the A-share rules when chosen; one transaction.
+QStringList newLedgerStatements(bool tradeByRules)
+{
+    QStringList statements;
+    for (const char *s : SchemaStatements)
+        statements << QString::fromUtf8(s);
+    statements << QStringLiteral("INSERT INTO tUser (code,pwd) VALUES ('Admin',%1)")
+                      .arg(sqlLiteral(scrambleTypedPassword(InitialPassword)));
+    statements << QStringLiteral("INSERT INTO tAccount (Code,Name,YE,Init) VALUES "
+                                 "(1,'短线试验',%1,%1),"
+                                 "(2,'中线操作',%1,%1),"
+                                 "(3,'长线投资',%1,%1)")
+                      .arg(InitialCapital);
+    for (const SchemaStep &step : upgradeSteps()) {
+        for (int i = 0; i < step.count; ++i)
+            statements << QString::fromUtf8(step.statements[i]);
+    }
+    if (tradeByRules)
+        statements << QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,"
+                                     "MinCommission,SessionsOnly) VALUES "
+                                     "(1,1,%1,%2,0),(2,1,%1,%2,0),(3,1,%1,%2,0)")
+                          .arg(QString::number(DefaultCommissionRate),
+                               QString::number(DefaultMinCommission));
+    statements << QStringLiteral("COMMIT");
+    return statements;
+}
+
+} // namespace
+
+bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
+{
+    const QString unusable = unusableNewLedgerPath(path);
+    if (!unusable.isEmpty()) {
+        if (error)
+            *error = unusable;
+        return false;
+    }
     const QString connection = QStringLiteral("yanlan-schema-%1").arg(++g_schemaCounter);
     bool ok = true;
     QString message;
@@ -246,28 +285,7 @@ bool createLedgerFile(const QString &path, QString *error, bool tradeByRules)
             message = QStringLiteral("%1: %2").arg(path, db.lastError().text());
         } else {
             QSqlQuery q(db);
-            QStringList statements;
-            for (const char *s : SchemaStatements)
-                statements << QString::fromUtf8(s);
-            statements << QStringLiteral("INSERT INTO tUser (code,pwd) VALUES ('Admin',%1)")
-                              .arg(sqlLiteral(scrambleTypedPassword(InitialPassword)));
-            statements << QStringLiteral("INSERT INTO tAccount (Code,Name,YE,Init) VALUES "
-                                         "(1,'短线试验',%1,%1),"
-                                         "(2,'中线操作',%1,%1),"
-                                         "(3,'长线投资',%1,%1)")
-                              .arg(InitialCapital);
-            for (const SchemaStep &step : upgradeSteps()) {
-                for (int i = 0; i < step.count; ++i)
-                    statements << QString::fromUtf8(step.statements[i]);
-            }
-            if (tradeByRules)
-                statements << QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,"
-                                             "MinCommission,SessionsOnly) VALUES "
-                                             "(1,1,%1,%2,0),(2,1,%1,%2,0),(3,1,%1,%2,0)")
-                                  .arg(QString::number(DefaultCommissionRate),
-                                       QString::number(DefaultMinCommission));
-            statements << QStringLiteral("COMMIT");
-            for (const QString &sql : statements) {
+            for (const QString &sql : newLedgerStatements(tradeByRules)) {
                 if (!q.exec(sql)) {
                     ok = false;
                     message = q.lastError().text();

@@ -12,6 +12,58 @@
 
 namespace yanlan {
 
+namespace {
+
+// What the user is told of an order just placed, after the looked-up book had its chance to
+// fill it.
+QString placedOrderMessage(const QuoteMatchResult &result, qint64 orderId, TradeSide side)
+{
+    QString message = msg::trade::OrderWaiting;
+    for (const QuoteMatchResult::Event &event : std::as_const(result.events)) {
+        if (event.order.id != orderId)
+            continue;
+        switch (event.outcome.kind) {
+        case FillOutcome::Kind::Filled:
+            message = side == TradeSide::Buy ? msg::trade::BuyDone : msg::trade::SellDone;
+            break;
+        case FillOutcome::Kind::Refused: message = event.outcome.text; break;
+        case FillOutcome::Kind::Failed:
+            // the order stays waiting; the next quote tries again
+            message = failureText(msg::trade::OrderWaiting, event.outcome.text);
+            break;
+        case FillOutcome::Kind::Gone: break;
+        }
+    }
+    return message;
+}
+
+// Why an order of `quantity` at `limit` cannot be placed, or an empty text; `frozen` is then
+// the cash a buy puts aside.
+QString limitOrderRefusal(const TradeRuleSettings &accountRules, const Clock &clock, TradeSide side,
+                          const CurrentQuote &current, int quantity, double limit,
+                          const Booking &atLimit, double *frozen)
+{
+    QString refusal = checkTradeRules(accountRules, clock, side, current, quantity);
+    if (refusal.isEmpty())
+        refusal = checkLimitPrice(accountRules, side, current, limit, quantity);
+    if (!refusal.isEmpty())
+        return refusal;
+    if (!std::isfinite(static_cast<double>(quantity) * limit))
+        return msg::trade::AmountTooLarge;
+    *frozen = 0;
+    if (side == TradeSide::Buy) {
+        *frozen = bookingDebit(atLimit, accountRules);
+        // compared as the two-decimal values the screen shows, as an order at the market is
+        if (roundTo2(current.cash) < roundTo2(*frozen))
+            return msg::trade::CashShort;
+    } else if (quantity > current.sellableQuantity) {
+        return msg::trade::sellableExceeded(current.sellableQuantity);
+    }
+    return {};
+}
+
+} // namespace
+
 OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QString &limitPriceText,
                              const CurrentQuote &current, const AccountRules &rules,
                              const Clock &clock, Ledger &ledger, Prompter &prompter,
@@ -24,33 +76,16 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
         return OrderOutcome::Refused;
     }
     const int quantity = check.quantity;
-    auto refuse = [&](const QString &text) {
-        prompter.inform(text);
-        return OrderOutcome::Refused;
-    };
-    QString refusal = checkTradeRules(accountRules, clock, side, current, quantity);
-    if (!refusal.isEmpty())
-        return refuse(refusal);
-
     const double limit = textToNumber(limitPriceText);
-    refusal = checkLimitPrice(accountRules, side, current, limit, quantity);
-    if (!refusal.isEmpty())
-        return refuse(refusal);
-    if (!std::isfinite(static_cast<double>(quantity) * limit))
-        return refuse(msg::trade::AmountTooLarge);
-
-    const Board board = boardOf(current.code);
-    const int decimals = priceDecimals(board);
+    const int decimals = priceDecimals(boardOf(current.code));
     const double price = roundTo(limit, decimals);
-    Booking atLimit{input.account, current.code, current.name, side, quantity, price, 0};
+    const Booking atLimit{input.account, current.code, current.name, side, quantity, price, 0};
     double frozen = 0;
-    if (side == TradeSide::Buy) {
-        frozen = bookingDebit(atLimit, accountRules);
-        // compared as the two-decimal values the screen shows, as an order at the market is
-        if (roundTo2(current.cash) < roundTo2(frozen))
-            return refuse(msg::trade::CashShort);
-    } else if (quantity > current.sellableQuantity) {
-        return refuse(msg::trade::sellableExceeded(current.sellableQuantity));
+    const QString refusal =
+        limitOrderRefusal(accountRules, clock, side, current, quantity, limit, atLimit, &frozen);
+    if (!refusal.isEmpty()) {
+        prompter.inform(refusal);
+        return OrderOutcome::Refused;
     }
 
     const QString question =
@@ -82,25 +117,9 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
     QuoteMatchResult result;
     if (current.quote.fieldCount() > 0)
         result = matchQuote(current.code, current.quote, rules, clock, ledger);
-    QString message = msg::trade::OrderWaiting;
-    for (const QuoteMatchResult::Event &event : std::as_const(result.events)) {
-        if (event.order.id != order.id)
-            continue;
-        switch (event.outcome.kind) {
-        case FillOutcome::Kind::Filled:
-            message = side == TradeSide::Buy ? msg::trade::BuyDone : msg::trade::SellDone;
-            break;
-        case FillOutcome::Kind::Refused: message = event.outcome.text; break;
-        case FillOutcome::Kind::Failed:
-            // the order stays waiting; the next quote tries again
-            message = failureText(msg::trade::OrderWaiting, event.outcome.text);
-            break;
-        case FillOutcome::Kind::Gone: break;
-        }
-    }
     if (matched)
         *matched = result;
-    prompter.inform(message);
+    prompter.inform(placedOrderMessage(result, order.id, side));
     return OrderOutcome::Done;
 }
 

@@ -58,6 +58,15 @@ QString refusalInside(const WaitingOrder &order, Booking &booking, const TradeRu
                : QString();
 }
 
+// Ends the order as refused for `text` and commits the open transaction.
+bool endRefused(LedgerTransaction &transaction, Ledger &ledger, qint64 orderId, const QString &text,
+                const QDateTime &now, QString *error)
+{
+    bool ended = false;
+    return orderstore::endWaiting(ledger, orderId, OrderState::Refused, text, now, &ended, error) &&
+           transaction.commit(error);
+}
+
 } // namespace
 
 FillOutcome fillWaitingOrder(const WaitingOrder &order, double price,
@@ -89,10 +98,7 @@ FillOutcome fillWaitingOrder(const WaitingOrder &order, double price,
         return fail();
     const QDateTime now = clock.now();
     if (!refusal.isEmpty()) {
-        bool ended = false;
-        if (!orderstore::endWaiting(ledger, order.id, OrderState::Refused, refusal, now, &ended,
-                                    &error) ||
-            !transaction.commit(&error))
+        if (!endRefused(transaction, ledger, order.id, refusal, now, &error))
             return fail();
         return {FillOutcome::Kind::Refused, refusal};
     }
@@ -103,12 +109,8 @@ FillOutcome fillWaitingOrder(const WaitingOrder &order, double price,
     case BookingResult::ReadFailed: return fail();
     case BookingResult::PositionTooLarge: {
         transaction.rollback();
-        if (!transaction.begin(&error))
-            return fail();
-        bool ended = false;
-        if (!orderstore::endWaiting(ledger, order.id, OrderState::Refused,
-                                    msg::trade::PositionTooLarge, now, &ended, &error) ||
-            !transaction.commit(&error))
+        if (!transaction.begin(&error) ||
+            !endRefused(transaction, ledger, order.id, msg::trade::PositionTooLarge, now, &error))
             return fail();
         return {FillOutcome::Kind::Refused, msg::trade::PositionTooLarge};
     }

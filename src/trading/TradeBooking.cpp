@@ -10,28 +10,72 @@ namespace yanlan {
 
 namespace {
 
+QString positionWhere(const QString &account, const QString &code)
+{
+    return QStringLiteral(" WHERE CODE=") + account + QStringLiteral(" AND GP=") + code;
+}
+
+// What the position cost to the cent, as kept beside the cost price when costs are charged;
+// a position from before that was kept is taken at its cost price.
+bool readPositionCost(Ledger &ledger, const QString &account, const QString &code,
+                      const LedgerRows &held, double *cost, QString *error)
+{
+    LedgerRows kept;
+    if (!ledger.select(QStringLiteral("SELECT Amount FROM tPositionCost WHERE Code=") + account +
+                           QStringLiteral(" AND GP=") + code,
+                       kept, error))
+        return false;
+    *cost = !kept.isEmpty() && !kept.value(0, 0).isNull()
+                ? kept.number(0, 0)
+                : (held.isEmpty() ? 0 : roundTo2(held.number(0, QStringLiteral("CBJE"))));
+    return true;
+}
+
+// The statement that adds a buy costing `spent` to the position `held` (no row when there is
+// none yet), or an empty text when the position would outgrow the 32 bits its quantity is read
+// back in.
+QString buyPositionStatement(const Booking &booking, const TradeRuleSettings &rules,
+                             const LedgerRows &held, double spent)
+{
+    const QString account = booking.account.digitText();
+    const QString code = sqlLiteral(booking.code);
+    auto costPriceText = [&](double value) {
+        return rules.enabled ? formatShort(value, CostPriceDecimals) : formatShort(value);
+    };
+    if (held.isEmpty()) {
+        // the first cost price of a position is the price itself, with the costs spread over it
+        return QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (") + account +
+               QLatin1Char(',') + code + QLatin1Char(',') + QString::number(booking.quantity) +
+               QLatin1Char(',') +
+               (rules.enabled ? costPriceText(spent / booking.quantity)
+                              : formatShort(booking.price)) +
+               QLatin1Char(')');
+    }
+    const qint64 newQuantity = held.integer(0, QStringLiteral("SL")) + booking.quantity;
+    if (newQuantity > std::numeric_limits<int>::max())
+        return {};
+    if (newQuantity == 0) // no average can be formed; the cost price stays
+        return QStringLiteral("UPDATE tStore SET SL=0") + positionWhere(account, code);
+    const double heldCost = held.number(0, QStringLiteral("CBJE"));
+    return QStringLiteral("UPDATE tStore SET SL=") + QString::number(newQuantity) +
+           QStringLiteral(",CBJ=") +
+           costPriceText((heldCost + spent) / static_cast<double>(newQuantity)) +
+           positionWhere(account, code);
+}
+
 BookingResult bookBuy(const Booking &booking, const TradeRuleSettings &rules, Ledger &ledger,
                       QString *error)
 {
     const QString account = booking.account.digitText();
     const QString code = sqlLiteral(booking.code);
-    const int quantity = booking.quantity;
-    const double amount = static_cast<double>(quantity) * booking.price; // kept unrounded
+    const double amount = static_cast<double>(booking.quantity) * booking.price; // unrounded
     const double debit = bookingDebit(booking, rules);
-    const QString quantityText = QString::number(quantity);
-    const QString priceText = formatShort(booking.price);
-    const QString position =
-        QStringLiteral(" WHERE CODE=") + account + QStringLiteral(" AND GP=") + code;
-    // what the position's cost grows by, and how its price is written
-    const double spent = rules.enabled ? debit : amount;
-    auto costPriceText = [&](double value) {
-        return rules.enabled ? formatShort(value, CostPriceDecimals) : formatShort(value);
-    };
 
     if (!ledger.execute(QStringLiteral("INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,flag) VALUES (") +
                             account + QLatin1Char(',') + code + QLatin1Char(',') +
-                            sqlLiteral(booking.name) + QLatin1Char(',') + quantityText +
-                            QLatin1Char(',') + priceText + QLatin1Char(',') + formatShort(amount) +
+                            sqlLiteral(booking.name) + QLatin1Char(',') +
+                            QString::number(booking.quantity) + QLatin1Char(',') +
+                            formatShort(booking.price) + QLatin1Char(',') + formatShort(amount) +
                             QLatin1Char(',') + journalFlagText(TradeSide::Buy) + QLatin1Char(')'),
                         error))
         return BookingResult::Failed;
@@ -43,48 +87,18 @@ BookingResult bookBuy(const Booking &booking, const TradeRuleSettings &rules, Le
     if (!ledger.select(
             QStringLiteral("SELECT SL,IIF(SL IS NULL,0,SL)*IIF(CBJ IS NULL,0,CBJ) AS CBJE "
                            "FROM tStore") +
-                position,
+                positionWhere(account, code),
             held, error))
         return BookingResult::ReadFailed;
-
-    // what the position cost to the cent, as kept beside the cost price when costs are charged;
-    // a position from before that was kept is taken at its cost price
     double positionCost = 0;
-    if (rules.enabled) {
-        LedgerRows kept;
-        if (!ledger.select(QStringLiteral("SELECT Amount FROM tPositionCost WHERE Code=") +
-                               account + QStringLiteral(" AND GP=") + code,
-                           kept, error))
-            return BookingResult::ReadFailed;
-        positionCost =
-            !kept.isEmpty() && !kept.value(0, 0).isNull()
-                ? kept.number(0, 0)
-                : (held.isEmpty() ? 0 : roundTo2(held.number(0, QStringLiteral("CBJE"))));
-    }
+    if (rules.enabled && !readPositionCost(ledger, account, code, held, &positionCost, error))
+        return BookingResult::ReadFailed;
 
-    QString positionWrite;
-    if (held.isEmpty()) {
-        // the first cost price of a position is the price itself, with the costs spread over it
-        positionWrite =
-            QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (") + account +
-            QLatin1Char(',') + code + QLatin1Char(',') + quantityText + QLatin1Char(',') +
-            (rules.enabled ? costPriceText(spent / quantity) : priceText) + QLatin1Char(')');
-    } else {
-        const qint64 newQuantity = held.integer(0, QStringLiteral("SL")) + quantity;
-        // quantities are 32-bit everywhere they are read back
-        if (newQuantity > std::numeric_limits<int>::max())
-            return BookingResult::PositionTooLarge;
-        if (newQuantity == 0) {
-            // no average can be formed; the cost price stays
-            positionWrite = QStringLiteral("UPDATE tStore SET SL=0") + position;
-        } else {
-            const double heldCost = held.number(0, QStringLiteral("CBJE"));
-            positionWrite = QStringLiteral("UPDATE tStore SET SL=") + QString::number(newQuantity) +
-                            QStringLiteral(",CBJ=") +
-                            costPriceText((heldCost + spent) / static_cast<double>(newQuantity)) +
-                            position;
-        }
-    }
+    // what the position's cost grows by
+    const QString positionWrite =
+        buyPositionStatement(booking, rules, held, rules.enabled ? debit : amount);
+    if (positionWrite.isEmpty())
+        return BookingResult::PositionTooLarge;
     if (!ledger.execute(positionWrite, error))
         return BookingResult::Failed;
 

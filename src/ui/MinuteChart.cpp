@@ -172,8 +172,22 @@ void MinuteChart::drawAxes(QPainter &painter) const
     painter.drawRect(m_volumeArea.adjusted(0, 0, -1, -1));
     if (!m_series || m_series->prevClose() <= 0)
         return;
-    const double prevClose = m_series->prevClose();
+    drawPriceAxis(painter, metrics);
+    drawTimeAxis(painter, metrics);
+    // the volume axis in lots
+    painter.setPen(AxisText);
+    painter.drawText(QRect(0, m_volumeArea.top(), m_axisWidth - 4, metrics.height()),
+                     Qt::AlignRight | Qt::AlignTop, formatWhole(std::trunc(m_maxVolume / 100)));
+    painter.drawText(
+        QRect(0, m_volumeArea.bottom() - metrics.height(), m_axisWidth - 4, metrics.height()),
+        Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
+}
 
+// Prices on the left, their change from the previous close on the right, the close itself
+// on the dashed middle line.
+void MinuteChart::drawPriceAxis(QPainter &painter, const QFontMetrics &metrics) const
+{
+    const double prevClose = m_series->prevClose();
     for (int band = 0; band <= PriceBands; ++band) {
         const int y = m_priceArea.top() + band * (m_priceArea.height() - 1) / PriceBands;
         const double price = band == PriceBands / 2 ? prevClose : priceAtY(y);
@@ -195,8 +209,11 @@ void MinuteChart::drawAxes(QPainter &painter) const
                          band == PriceBands / 2 ? QStringLiteral("0.00%")
                                                 : percentText(price, prevClose));
     }
+}
 
-    // the time axis: the session's halves, or the day in four-hour steps
+// The session's halves, or the day in four-hour steps.
+void MinuteChart::drawTimeAxis(QPainter &painter, const QFontMetrics &metrics) const
+{
     struct Mark
     {
         int slot;
@@ -226,13 +243,6 @@ void MinuteChart::drawAxes(QPainter &painter) const
         painter.drawText(QRect(left, m_timeRow.top(), textWidth, m_timeRow.height()),
                          Qt::AlignCenter, mark.text);
     }
-    // the volume axis in lots
-    painter.setPen(AxisText);
-    painter.drawText(QRect(0, m_volumeArea.top(), m_axisWidth - 4, metrics.height()),
-                     Qt::AlignRight | Qt::AlignTop, formatWhole(std::trunc(m_maxVolume / 100)));
-    painter.drawText(
-        QRect(0, m_volumeArea.bottom() - metrics.height(), m_axisWidth - 4, metrics.height()),
-        Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
 }
 
 void MinuteChart::drawBase(QPainter &painter)

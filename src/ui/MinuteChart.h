@@ -51,6 +51,8 @@ private:
     int rowAtX(int x) const;
     void updateReadout();
     void drawAxes(QPainter &painter) const;
+    void drawPriceAxis(QPainter &painter, const QFontMetrics &metrics) const;
+    void drawTimeAxis(QPainter &painter, const QFontMetrics &metrics) const;
 
     const MinuteSeries *m_series = nullptr;
     int m_cursor = -1;

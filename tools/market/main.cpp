@@ -20,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 
@@ -53,9 +54,8 @@ std::pair<QString, QString> codeAssignment(const QString &option, const QString 
     return {text.left(eq).trimmed().toLower(), text.mid(eq + 1).trimmed()};
 }
 
-Options parseOptions(const QCoreApplication &app)
+void addOptions(QCommandLineParser &parser)
 {
-    QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated A-share quote service.\n"
         "  GET /list=<code>[,<code>...]     quote lines, e.g. /list=sz000001\n"
@@ -95,6 +95,50 @@ Options parseOptions(const QCoreApplication &app)
          QStringLiteral("Answer quotes of CODE with a broken body (repeatable); KIND is noquote, "
                         "short, empty or garbage."),
          QStringLiteral("CODE=KIND")});
+}
+
+// "HOST:PORT" of --listen into the options.
+void readListen(const QString &listen, Options &o)
+{
+    const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int port = colon > 0 ? listen.mid(colon + 1).toInt(&ok) : 0;
+    if (!ok || port < 0 || port > 65535)
+        fail(QStringLiteral("--listen expects HOST:PORT, got \"%1\"").arg(listen));
+    o.host = listen.left(colon);
+    o.port = port;
+}
+
+// The answers --fail and --malformed spoil.
+Faults readFaults(const QCommandLineParser &parser)
+{
+    Faults faults;
+    for (const QString &v : parser.values(QStringLiteral("fail"))) {
+        const auto [code, statusText] = codeAssignment(QStringLiteral("fail"), v);
+        bool ok = false;
+        const int status = statusText.toInt(&ok);
+        if (!ok || status < 100 || status > 599)
+            fail(QStringLiteral("--fail %1: status must be 100..599").arg(v));
+        faults.failures.insert(code, status);
+    }
+    static const QHash<QString, Malformed> kinds{{QStringLiteral("noquote"), Malformed::NoQuote},
+                                                 {QStringLiteral("short"), Malformed::Short},
+                                                 {QStringLiteral("empty"), Malformed::Empty},
+                                                 {QStringLiteral("garbage"), Malformed::Garbage}};
+    for (const QString &v : parser.values(QStringLiteral("malformed"))) {
+        const auto [code, kind] = codeAssignment(QStringLiteral("malformed"), v);
+        if (!kinds.contains(kind))
+            fail(QStringLiteral("--malformed %1: KIND must be noquote, short, empty or garbage")
+                     .arg(v));
+        faults.malformed.insert(code, kinds.value(kind));
+    }
+    return faults;
+}
+
+Options parseOptions(const QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
     if (!parser.parse(app.arguments()))
         fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
@@ -104,16 +148,8 @@ Options parseOptions(const QCoreApplication &app)
             QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
 
     Options o;
-    if (parser.isSet(QStringLiteral("listen"))) {
-        const QString listen = parser.value(QStringLiteral("listen"));
-        const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const int port = colon > 0 ? listen.mid(colon + 1).toInt(&ok) : 0;
-        if (!ok || port < 0 || port > 65535)
-            fail(QStringLiteral("--listen expects HOST:PORT, got \"%1\"").arg(listen));
-        o.host = listen.left(colon);
-        o.port = port;
-    }
+    if (parser.isSet(QStringLiteral("listen")))
+        readListen(parser.value(QStringLiteral("listen")), o);
     if (parser.isSet(QStringLiteral("clock"))) {
         const QString mode = parser.value(QStringLiteral("clock"));
         if (mode == QLatin1String("always"))
@@ -144,26 +180,91 @@ Options parseOptions(const QCoreApplication &app)
         if (!ok || o.latencyMs < 0)
             fail(QStringLiteral("--latency-ms expects a non-negative integer"));
     }
-    for (const QString &v : parser.values(QStringLiteral("fail"))) {
-        const auto [code, statusText] = codeAssignment(QStringLiteral("fail"), v);
-        bool ok = false;
-        const int status = statusText.toInt(&ok);
-        if (!ok || status < 100 || status > 599)
-            fail(QStringLiteral("--fail %1: status must be 100..599").arg(v));
-        o.faults.failures.insert(code, status);
-    }
-    static const QHash<QString, Malformed> kinds{{QStringLiteral("noquote"), Malformed::NoQuote},
-                                                 {QStringLiteral("short"), Malformed::Short},
-                                                 {QStringLiteral("empty"), Malformed::Empty},
-                                                 {QStringLiteral("garbage"), Malformed::Garbage}};
-    for (const QString &v : parser.values(QStringLiteral("malformed"))) {
-        const auto [code, kind] = codeAssignment(QStringLiteral("malformed"), v);
-        if (!kinds.contains(kind))
-            fail(QStringLiteral("--malformed %1: KIND must be noquote, short, empty or garbage")
-                     .arg(v));
-        o.faults.malformed.insert(code, kinds.value(kind));
-    }
+    o.faults = readFaults(parser);
     return o;
+}
+
+// The service's paths, an optional delay before each answer, and plain-text error pages.
+void route(httplib::Server &svr, Service &service, int latency)
+{
+    if (latency > 0) {
+        svr.set_pre_routing_handler([latency](const httplib::Request &, httplib::Response &) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    }
+    svr.Get(R"(/list=([^/]*))", [&service](const httplib::Request &req, httplib::Response &res) {
+        service.quotes(req, res);
+    });
+    svr.Get("/finance/stockscreener", [&service](const httplib::Request &, httplib::Response &res) {
+        service.listPage(res);
+    });
+    svr.Get("/kline", [&service](const httplib::Request &req, httplib::Response &res) {
+        service.dailyHistory(req, res);
+    });
+    svr.Get("/minute", [&service](const httplib::Request &req, httplib::Response &res) {
+        service.minuteHistory(req, res);
+    });
+    svr.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
+            if (res.body.empty()) // keep the text of a --fail answer
+                res.set_content(res.status == 404 ? "not found\n"
+                                                  : "error " + std::to_string(res.status) + "\n",
+                                "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+}
+
+// Answers until SIGINT or SIGTERM, taken by a thread of its own; false when listening ended
+// by itself.
+bool serveUntilSignalled(httplib::Server &svr, const sigset_t &stopSignals)
+{
+    std::atomic<bool> signalled{false}, listening{true};
+    std::thread stopper([&svr, &signalled, &listening, stopSignals] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        signalled = true;
+        // a signal right at start-up may come before the server runs, when stop() does nothing
+        while (listening) {
+            svr.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const bool ok = svr.listen_after_bind();
+    listening = false;
+    const bool bySignal = signalled;
+    if (!bySignal) // listening ended on its own: wake the waiting thread so it can be joined
+        pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return ok || bySignal;
+}
+
+// Binds the server to the address of --listen (a free port for port 0) and returns the port.
+int bindListening(httplib::Server &svr, const Options &options)
+{
+    // cpp-httplib listens with a backlog of 5, too short when a client opens a hundred
+    // connections at once: the excess handshakes stall on SYN retries for seconds. Remember the
+    // listening socket so its backlog can be raised once it is bound.
+    // (the server keeps the callback, so it holds the number itself rather than a reference)
+    const auto listenSocket = std::make_shared<int>(-1);
+    svr.set_socket_options([listenSocket](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        *listenSocket = sock;
+    });
+
+    const std::string host = options.host.toStdString();
+    int port = options.port;
+    if (port == 0)
+        port = svr.bind_to_any_port(host);
+    else if (!svr.bind_to_port(host, port))
+        port = -1;
+    if (port <= 0)
+        fail(QStringLiteral("cannot listen on %1:%2").arg(options.host).arg(options.port));
+
+    if (*listenSocket >= 0)
+        ::listen(*listenSocket, SOMAXCONN); // on a listening socket this only changes the backlog
+    return port;
 }
 
 } // namespace
@@ -197,75 +298,11 @@ int main(int argc, char *argv[])
     svr.new_task_queue = [] { return new httplib::ThreadPool(128); };
     // answer at once: headers and body go out in separate writes
     svr.set_tcp_nodelay(true);
-    if (options.latencyMs > 0) {
-        const int latency = options.latencyMs;
-        svr.set_pre_routing_handler([latency](const httplib::Request &, httplib::Response &) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(latency));
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-    }
-    svr.Get(R"(/list=([^/]*))", [&service](const httplib::Request &req, httplib::Response &res) {
-        service.quotes(req, res);
-    });
-    svr.Get("/finance/stockscreener", [&service](const httplib::Request &, httplib::Response &res) {
-        service.listPage(res);
-    });
-    svr.Get("/kline", [&service](const httplib::Request &req, httplib::Response &res) {
-        service.dailyHistory(req, res);
-    });
-    svr.Get("/minute", [&service](const httplib::Request &req, httplib::Response &res) {
-        service.minuteHistory(req, res);
-    });
-    svr.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
-            if (res.body.empty()) // keep the text of a --fail answer
-                res.set_content(res.status == 404 ? "not found\n"
-                                                  : "error " + std::to_string(res.status) + "\n",
-                                "text/plain; charset=utf-8");
-            return httplib::Server::HandlerResponse::Handled;
-        }));
+    route(svr, service, options.latencyMs);
 
-    // cpp-httplib listens with a backlog of 5, too short when a client opens a hundred
-    // connections at once: the excess handshakes stall on SYN retries for seconds. Remember the
-    // listening socket so its backlog can be raised once it is bound.
-    int listenSocket = -1;
-    svr.set_socket_options([&listenSocket](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listenSocket = sock;
-    });
-
-    const std::string host = options.host.toStdString();
-    int port = options.port;
-    if (port == 0)
-        port = svr.bind_to_any_port(host);
-    else if (!svr.bind_to_port(host, port))
-        port = -1;
-    if (port <= 0)
-        fail(QStringLiteral("cannot listen on %1:%2").arg(options.host).arg(options.port));
-
-    if (listenSocket >= 0)
-        ::listen(listenSocket, SOMAXCONN); // on a listening socket this only changes the backlog
-
-    std::printf("listening on %s:%d\n", host.c_str(), port);
+    const int port = bindListening(svr, options);
+    std::printf("listening on %s:%d\n", qPrintable(options.host), port);
     std::fflush(stdout);
 
-    std::atomic<bool> signalled{false}, listening{true};
-    std::thread stopper([&svr, &signalled, &listening, stopSignals] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        signalled = true;
-        // a signal right at start-up may come before the server runs, when stop() does nothing
-        while (listening) {
-            svr.stop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
-    const bool ok = svr.listen_after_bind();
-    listening = false;
-    const bool bySignal = signalled;
-    if (!bySignal) // listening ended on its own: wake the waiting thread so it can be joined
-        pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
-    return ok || bySignal ? 0 : 1;
+    return serveUntilSignalled(svr, stopSignals) ? 0 : 1;
 }
