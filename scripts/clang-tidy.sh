@@ -7,6 +7,10 @@
 # copied with the headers' plain text included instead.
 set -eu
 cd "$(dirname "$0")/.."
+command -v clang-tidy >/dev/null 2>&1 || {
+    echo "installing clang-tidy"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang-tidy
+}
 build=${BUILD:-build}
 [ -f "$build/compile_commands.json" ] || {
     echo "no $build/compile_commands.json: configure with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON" >&2

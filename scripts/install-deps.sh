@@ -4,7 +4,7 @@ set -e
 packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev \
 libcurl4-openssl-dev libgsf-1-dev libcpp-httplib-dev libgl-dev libxkbcommon-dev xvfb xauth \
 fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n python3 python3-xlrd rime-data-pinyin-simp desktop-file-utils dpkg-dev file \
-clang clang-format clang-tidy libclang-rt-14-dev libfuzzer-14-dev lintian appstream \
+clang clang-format libclang-rt-14-dev libfuzzer-14-dev lintian appstream \
 dbus-daemon at-spi2-core python3-pyatspi"
 missing=""
 for p in $packages; do
@@ -13,5 +13,9 @@ done
 if [ -n "$missing" ]; then
   echo "installing:$missing"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y $missing || { apt-get update && apt-get install -y $missing; }
+  # only what the packages depend on: what they merely recommend (a GTK theme for Qt, LLVM's
+  # development files, ...) is not used here and adds a quarter to the time. Without dpkg's fsync after
+  # each file, which only matters should the machine lose power during the install.
+  set -- -y --no-install-recommends -o Dpkg::Options::=--force-unsafe-io
+  apt-get install "$@" $missing || { apt-get update && apt-get install "$@" $missing; }
 fi

@@ -1,4 +1,5 @@
 // The command line of yanlan, read before any window system: no display is used here.
+#include "TestMetaTypes.h"
 #include "app/CommandLine.h"
 #include "common/Version.h"
 
@@ -6,8 +7,6 @@
 #include <QTest>
 
 using namespace yanlan;
-
-Q_DECLARE_METATYPE(CommandLine::Action)
 
 class TestAppCommandLine : public QObject
 {

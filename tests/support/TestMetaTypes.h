@@ -3,6 +3,7 @@
 // The project's types the tests hand to QTest's data tables. Declared here, once, at file
 // scope: the tests of a folder are built together with each file inside a namespace, where a
 // Q_DECLARE_METATYPE cannot stand.
+#include "app/CommandLine.h"
 #include "common/TradeSide.h"
 #include "market/HistoryClient.h"
 #include "market/QuoteClient.h"
@@ -15,6 +16,7 @@
 
 #include <QMetaType>
 
+Q_DECLARE_METATYPE(yanlan::CommandLine::Action)
 Q_DECLARE_METATYPE(yanlan::TradeSide)
 Q_DECLARE_METATYPE(yanlan::HistoryStatus)
 Q_DECLARE_METATYPE(yanlan::LookupResult::Status)

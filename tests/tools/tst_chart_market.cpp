@@ -1,6 +1,7 @@
 // The history the bundled market serves, read by the charts' client, against the market's own
 // quotes: the last finished day closes at today's previous close, today's minutes add up to
 // the quote's volume and end at its price.
+#include "TestMetaTypes.h"
 #include "market/HistoryClient.h"
 #include "market/KLineSeries.h"
 #include "market/QuoteClient.h"
@@ -12,8 +13,6 @@
 #include <cmath>
 
 using namespace yanlan;
-
-Q_DECLARE_METATYPE(HistoryStatus)
 
 class ChartMarketTest : public QObject
 {
