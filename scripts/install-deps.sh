@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build, the program and the tests need, when missing.
 set -e
-packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libsqlite3-dev \
+packages="g++ cmake ninja-build pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libsqlite3-dev \
 libcurl4-openssl-dev libgsf-1-dev libcpp-httplib-dev libgl-dev libxkbcommon-dev xvfb xauth \
 fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n python3 python3-xlrd rime-data-pinyin-simp desktop-file-utils dpkg-dev file \
 clang clang-format libclang-rt-14-dev libfuzzer-14-dev lintian appstream \
