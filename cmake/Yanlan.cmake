@@ -18,6 +18,8 @@ endfunction()
 # `namespace yanlan` of its own, and QTEST_MAIN at its end as usual.
 function(yanlan_tests)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  # the runner's source lists the files' includes: an include added to one configures again
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${tests})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(runner yanlan_tests_${folder})
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${runner}_generated)

@@ -14,7 +14,7 @@ const QString ConfigName = QStringLiteral("Config.ini");
 QString xdgFolder(const QProcessEnvironment &env, const QString &variable, const QString &homeDir,
                   const QString &fallback)
 {
-    const QString value = env.value(variable);
+    QString value = env.value(variable);
     if (!value.isEmpty() && QDir::isAbsolutePath(value))
         return value;
     return QDir(homeDir).filePath(fallback);

@@ -19,6 +19,14 @@
 // completed order, one line each, written at once. An order that does not end
 // Done stops the process with exit code 3 and the reason on standard error;
 // wrong arguments or an unopenable ledger give exit code 2.
+//
+// yanlan_trading_crash_child --serve
+//
+// For a test that kills many of them: each line "run ARGUMENTS" on standard input starts one
+// such process with those arguments as a fork of this one, which costs a fraction of starting
+// the program afresh (the loading of its libraries is most of that). "pid N" names the
+// process, and "ended signal N" or "ended exit N" follows once it is gone; its own lines come
+// in between as above. The end of standard input ends the server.
 
 #include "LedgerQuote.h"
 #include "OrderQuotes.h"
@@ -32,14 +40,21 @@
 #include "trading/TradeBooking.h"
 #include "trading/WaitingOrders.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDate>
 #include <QStringList>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 using namespace yanlan;
 
@@ -169,7 +184,8 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
 
 } // namespace
 
-int main(int argc, char *argv[])
+// The process as the usage above describes it, from its own command line.
+int placeOrders(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
@@ -269,4 +285,57 @@ int main(int argc, char *argv[])
         ++done;
     }
     return 0;
+}
+
+namespace {
+
+// Forks one order-placing process for each "run ..." line of standard input.
+int serve(const char *program)
+{
+    char line[4096];
+    while (std::fgets(line, sizeof line, stdin)) {
+        QByteArrayList words = QByteArray(line).trimmed().split(' ');
+        if (words.value(0) != "run")
+            continue;
+        words[0] = program;
+        std::fflush(stdout); // nothing buffered may be written twice
+        const pid_t pid = fork();
+        if (pid < 0) {
+            std::perror("fork");
+            return 2;
+        }
+        if (pid == 0) {
+            std::vector<char *> argv;
+            for (QByteArray &word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            const int code = placeOrders(int(words.size()), argv.data());
+            std::fflush(stdout);
+            _exit(code); // not through the server's exit handlers
+        }
+        std::printf("pid %d\n", int(pid));
+        std::fflush(stdout);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) {
+                std::perror("waitpid");
+                return 2;
+            }
+        }
+        if (WIFSIGNALED(status))
+            std::printf("ended signal %d\n", WTERMSIG(status));
+        else
+            std::printf("ended exit %d\n", WEXITSTATUS(status));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && std::strcmp(argv[1], "--serve") == 0)
+        return serve(argv[0]);
+    return placeOrders(argc, argv);
 }

@@ -18,11 +18,15 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <sys/types.h>
+
 #include <cmath>
+#include <csignal>
 #include <random>
 
 using namespace yanlan;
@@ -298,34 +302,70 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
     int ordersReported = 0;
     int killedInTransaction = 0;
 
+    // the killed processes are forks of one server, so that a round does not pay for loading
+    // the program's libraries (see the child's source)
+    QProcess server;
+    server.start(m_child, {QStringLiteral("--serve")});
+    QVERIFY2(server.waitForStarted(), qPrintable(server.errorString()));
+    auto nextLine = [&server](QByteArray *line) {
+        while (!server.canReadLine()) {
+            if (!server.waitForReadyRead(30000))
+                return false;
+        }
+        *line = server.readLine();
+        return true;
+    };
+
+    // a round that fails half-way leaves no process placing orders behind it
+    qint64 pid = 0;
+    const auto killLeftOver = qScopeGuard([&pid] {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+    });
+
     for (int round = 0; round < rounds; ++round) {
         const QString where = QStringLiteral("seed %1, round %2").arg(seed).arg(round);
         const quint32 childSeed = rng();
         const int delay = std::uniform_int_distribution<int>(2, 50)(rng);
 
-        QProcess child;
         QStringList args{path, QString::number(childSeed)};
         if (rules)
             args.prepend(QStringLiteral("--rules"));
         if (atAPrice)
             args.prepend(QStringLiteral("--limit"));
-        child.start(m_child, args);
-        QVERIFY2(child.waitForStarted(), qPrintable(where));
-        while (!child.canReadLine()) {
-            if (!child.waitForReadyRead(30000))
+        server.write("run " + args.join(QLatin1Char(' ')).toUtf8() + '\n');
+        // its number and its start line, in either order
+        pid = 0;
+        bool started = false;
+        QByteArray line;
+        while (pid == 0 || !started) {
+            if (!nextLine(&line))
                 QFAIL(qPrintable(where + QStringLiteral(": no start line; ") +
-                                 QString::fromLocal8Bit(child.readAllStandardError())));
+                                 QString::fromLocal8Bit(server.readAllStandardError())));
+            if (line.startsWith("pid "))
+                pid = line.mid(4).trimmed().toLongLong();
+            else if (line == "started\n")
+                started = true;
+            else
+                QFAIL(
+                    qPrintable(where + QStringLiteral(": unexpected ") + QString::fromUtf8(line)));
         }
-        QCOMPARE(child.readLine(), QByteArray("started\n"));
 
         QThread::msleep(static_cast<unsigned long>(delay));
-        child.kill(); // SIGKILL: no handler, no flush, no rollback
-        QVERIFY2(child.waitForFinished(30000), qPrintable(where));
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit,
-                 qPrintable(where + QStringLiteral(": the child ended by itself: ") +
-                            QString::fromLocal8Bit(child.readAllStandardError())));
+        ::kill(pid_t(pid), SIGKILL); // no handler, no flush, no rollback
+        int reported = 0;
+        do {
+            QVERIFY2(nextLine(&line), qPrintable(where + QStringLiteral(": no end line")));
+            if (line == "done\n")
+                ++reported;
+        } while (!line.startsWith("ended "));
+        pid = 0;
+        QVERIFY2(line == "ended signal 9\n",
+                 qPrintable(where +
+                            QStringLiteral(": the child ended by itself (%1): ")
+                                .arg(QString::fromUtf8(line.trimmed())) +
+                            QString::fromLocal8Bit(server.readAllStandardError())));
 
-        const int reported = static_cast<int>(child.readAllStandardOutput().count("done\n"));
         ordersReported += reported;
         if (QFile::exists(path + QStringLiteral("-journal")))
             ++killedInTransaction;
@@ -346,6 +386,9 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
                                         .arg(reported)));
         rows = now;
     }
+    server.closeWriteChannel();
+    QVERIFY(server.waitForFinished(30000));
+    QCOMPARE(server.exitCode(), 0);
     if (atAPrice)
         QVERIFY2(filledOrders(path) > 0, "no order filled: the kills met only waiting orders");
     qInfo("seed %u: %d rounds, %d orders reported, %d kills inside a transaction", seed, rounds,
