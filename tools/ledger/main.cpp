@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
     const QString hint = QStringLiteral("yanlan-ledger --help 说明用法。");
     if (args.size() < 2)
         return misuse(QStringLiteral("缺少命令(create、check 或 backup)。"), hint);
-    const QString first = args.at(1);
+    const QString &first = args.at(1);
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
         out() << Overview;
         return Success;

@@ -41,9 +41,7 @@ std::int64_t DailyWalk::shock(std::int64_t day) const
 {
     // the sum of four uniform draws: bell-shaped and bounded at ±3.46 standard deviations
     const std::uint64_t r = hashOf(m_base, DailyShock, std::uint64_t(day));
-    const std::int64_t sum = std::int64_t(r & 0xFFFF) + std::int64_t((r >> 16) & 0xFFFF) +
-                             std::int64_t((r >> 32) & 0xFFFF) + std::int64_t(r >> 48) - 2 * 65535;
-    return sum * m_sigma / 37837; // 37837: standard deviation of the sum
+    return centredSum(r) * m_sigma / 37837; // 37837: standard deviation of the sum
 }
 
 std::int64_t DailyWalk::level(std::int64_t weighted) const

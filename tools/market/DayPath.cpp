@@ -94,8 +94,8 @@ DayPath::Minute DayPath::minute(int m, std::int64_t from, std::int64_t walked) c
         out.to = out.turn = *m_plan.pinnedAt;
 
     const std::int64_t factor = 50 + std::int64_t((r >> 8) % 101);
-    const std::int64_t lots =
-        std::max<std::int64_t>(1, m_plan.lotsPerMinute * factor * 240 / (100 * m_minutes));
+    const std::int64_t lots = std::max<std::int64_t>(1, m_plan.lotsPerMinute * factor * 240 /
+                                                            (std::int64_t{100} * m_minutes));
     out.volume = lots * 100;
     if (!m_security->isIndex() && (r >> 16) % 23 == 0)
         out.volume += 1 + std::int64_t((r >> 24) % 99);

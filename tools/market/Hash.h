@@ -48,4 +48,12 @@ inline std::int64_t draw(std::uint64_t base, Salt salt, std::uint64_t k, std::in
     return std::int64_t(hashOf(base, salt, k) % std::uint64_t(range));
 }
 
+// The four 16-bit parts of a hash added up, less their mean: near normal around 0, with a
+// standard deviation of 37837.
+inline std::int64_t centredSum(std::uint64_t h)
+{
+    return std::int64_t(h & 0xFFFF) + std::int64_t((h >> 16) & 0xFFFF) +
+           std::int64_t((h >> 32) & 0xFFFF) + std::int64_t(h >> 48) - std::int64_t{2} * 65535;
+}
+
 } // namespace market

@@ -36,8 +36,7 @@ DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, std::int64_t 
 
     // the open: a small gap from the previous close (standard deviation 0.3 %)
     const std::uint64_t g = hashOf(base, Gap, std::uint64_t(walkDay));
-    const std::int64_t sum = std::int64_t(g & 0xFFFF) + std::int64_t((g >> 16) & 0xFFFF) +
-                             std::int64_t((g >> 32) & 0xFFFF) + std::int64_t(g >> 48) - 2 * 65535;
+    const std::int64_t sum = centredSum(g);
     p.open = std::clamp<std::int64_t>(
         prevClose + std::llround(double(prevClose) * 0.003 * double(sum) / 37837.0), p.limitDown,
         p.limitUp);

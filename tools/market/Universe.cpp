@@ -146,7 +146,7 @@ bool Universe::loadStocks(const QByteArray &csv, QString *error)
                 QStringLiteral("stock list line %1 has %2 columns").arg(i + 1).arg(cols.size());
             return false;
         }
-        const QByteArray tsCode = cols.at(0);
+        const QByteArray &tsCode = cols.at(0);
         QString prefix;
         if (tsCode.endsWith(".SH"))
             prefix = QStringLiteral("sh");

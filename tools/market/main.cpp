@@ -233,7 +233,10 @@ bool serveUntilSignalled(httplib::Server &svr, const sigset_t &stopSignals)
     const bool ok = svr.listen_after_bind();
     listening = false;
     const bool bySignal = signalled;
-    if (!bySignal) // listening ended on its own: wake the waiting thread so it can be joined
+    // listening ended on its own: wake the waiting thread so it can be joined. SIGTERM is blocked
+    // in every thread and that one takes it with sigwait(), so it ends nothing.
+    if (!bySignal)
+        // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
         pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return ok || bySignal;
