@@ -7,7 +7,7 @@
 
 namespace yanlan {
 
-void openInBrowser(const QString &url, std::function<void()> failed)
+void openInBrowser(const QString &url, const std::function<void()> &failed)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {

@@ -42,7 +42,7 @@ public:
 };
 
 // The feed writes the daily record at most this often; explicit refreshes always do.
-constexpr qint64 DayRecordIntervalMs = 5 * 60 * 1000;
+constexpr qint64 DayRecordIntervalMs = qint64{5} * 60 * 1000;
 
 } // namespace
 

@@ -338,7 +338,7 @@ void KLineChart::drawCandles(QPainter &painter) const
 
     QVector<QLine> riseLines, fallLines;
     QVector<QRect> riseBodies, fallBodies;
-    riseLines.reserve(2 * (end - m_first));
+    riseLines.reserve(qsizetype{2} * (end - m_first));
     fallLines.reserve(end - m_first);
     for (int i = m_first; i < end; ++i) {
         const DailyBar &bar = bars.at(i);
