@@ -151,7 +151,9 @@ struct StockDirectory::Query
     QVector<std::uint64_t> letters; // for initials by any reading; empty when not all letters
 };
 
-int StockDirectory::rankOf(int index, const Query &query) const
+// inlined into the loop of lookup(): a call for each of the 5,000 entries showed in the
+// keystroke benchmark
+[[gnu::always_inline]] inline int StockDirectory::rankOf(int index, const Query &query) const
 {
     const StockEntry &entry = m_entries.at(index);
     const Key &key = m_keys.at(index);
