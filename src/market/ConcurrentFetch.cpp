@@ -1,5 +1,6 @@
 #include "CurlTransfer.h"
 #include "QuoteClient.h"
+#include "QuoteReading.h"
 #include "common/Text.h"
 #include "common/Waiting.h"
 
@@ -162,32 +163,22 @@ fetchRequests(const QuoteSettings &settings, const QVector<QStringList> &request
     return results;
 }
 
-// "var hq_str_sz000001=...": the code a line of a reply is about, lower case; empty for
-// a line of any other form.
-QString codeOfLine(QStringView line)
+// What a code that a reply for several codes left out gets: a failure, not a code the service
+// does not know (that one has a line of its own, `var hq_str_sz123456="";`).
+FetchResult missingFrom(const FetchResult &reply, const QString &prefixedCode)
 {
-    static const QLatin1String Tag("hq_str_");
-    const qsizetype tag = line.indexOf(Tag);
-    if (tag < 0)
-        return {};
-    const qsizetype from = tag + Tag.size();
-    const qsizetype equals = line.indexOf(QLatin1Char('='), from);
-    if (equals <= from)
-        return {};
-    return line.mid(from, equals - from).trimmed().toString().toLower();
-}
-
-// A reply that names no security, for a code the service left out of its reply.
-QString notFoundBodyFor(const QString &prefixedCode)
-{
-    return QStringLiteral("var hq_str_%1=\"\";\n").arg(prefixedCode);
+    FetchResult result;
+    result.httpStatus = reply.httpStatus;
+    result.cause = missingFromReplyCause();
+    result.error = QStringLiteral("the reply has no line for %1").arg(prefixedCode);
+    return result;
 }
 
 // The reply of a request for several codes cut into the replies each code would have got
 // alone: its own line, found by the code it names. A line that names no code stands for
-// the code asked at its position, when the reply has one line per code asked. A code
-// without a line is not known to the service. A reply without a single line of the
-// service's form is broken as a whole, for every code.
+// the code asked at its position, when the reply has one line per code asked. A line about a
+// code that was not asked is nobody's; a code asked without a line of its own fails. A reply
+// without a single line of the service's form is broken as a whole, for every code.
 QVector<FetchResult> splitReply(const FetchResult &reply, const QStringList &codes)
 {
     QVector<FetchResult> results(codes.size());
@@ -204,7 +195,7 @@ QVector<FetchResult> splitReply(const FetchResult &reply, const QStringList &cod
             kept.append(line);
     }
     for (qsizetype i = 0; i < kept.size(); ++i) {
-        const QString code = codeOfLine(kept.at(i));
+        const QString code = codeOfQuoteLine(kept.at(i));
         if (!code.isEmpty() && !byCode.contains(code))
             byCode.insert(code, kept.at(i).toString() + QLatin1Char('\n'));
     }
@@ -220,15 +211,43 @@ QVector<FetchResult> splitReply(const FetchResult &reply, const QStringList &cod
         const auto found = byCode.constFind(trimText(codes.at(i)).toLower());
         if (found != byCode.cend())
             result.body = *found;
-        else if (linePerCode && codeOfLine(kept.at(i)).isEmpty())
+        else if (linePerCode && codeOfQuoteLine(kept.at(i)).isEmpty())
             result.body = kept.at(i).toString() + QLatin1Char('\n');
         else
-            result.body = notFoundBodyFor(codes.at(i));
+            result = missingFrom(reply, codes.at(i));
     }
     return results;
 }
 
+// Each code's reply read as its quote (readQuote): a usable one carries the quote it was read
+// as; one that is garbled, absurd or about another security becomes a failure with that cause.
+QVector<FetchResult> settled(QVector<FetchResult> replies, const QStringList &codes,
+                             const QuoteSettings &settings)
+{
+    for (qsizetype i = 0; i < replies.size() && i < codes.size(); ++i) {
+        FetchResult &reply = replies[i];
+        if (!reply.ok)
+            continue;
+        QuoteReading reading = readQuote(codes.at(i), reply, settings);
+        if (reading.found()) {
+            reply.quote = std::move(reading.quote);
+            reply.checked = true;
+        } else if (reading.status == QuoteReading::Status::Failed) {
+            reply.ok = false;
+            reply.cause = reading.problem.cause;
+            reply.error = reading.problem.error;
+        }
+    }
+    return replies;
+}
+
 } // namespace
+
+QVector<FetchResult> readBatchReply(const FetchResult &reply, const QStringList &codes,
+                                    const QuoteSettings &settings)
+{
+    return settled(splitReply(reply, codes), codes, settings);
+}
 
 QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
                                              const QStringList &prefixedCodes)
@@ -269,7 +288,7 @@ QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringLis
             }
             return;
         }
-        const QVector<FetchResult> split = splitReply(reply, codes);
+        const QVector<FetchResult> split = readBatchReply(reply, codes, settings);
         std::copy(split.cbegin(), split.cend(), results.begin() + offset);
         if (fetched)
             fetched(codes, split);
@@ -277,9 +296,10 @@ QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringLis
     if (!refused.isEmpty()) {
         const QVector<FetchResult> alone = fetchQuotesConcurrently(settings, refused);
         for (qsizetype i = 0; i < alone.size(); ++i) {
-            results[refusedAt.at(i)] = alone.at(i);
+            const FetchResult one = settled({alone.at(i)}, {refused.at(i)}, settings).value(0);
+            results[refusedAt.at(i)] = one;
             if (fetched)
-                fetched({refused.at(i)}, {alone.at(i)});
+                fetched({refused.at(i)}, {one});
         }
     }
     return results;

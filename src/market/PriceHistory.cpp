@@ -38,6 +38,17 @@ public:
         return number;
     }
 
+    // A price: a number that isBelievablePrice.
+    double price(const char *key)
+    {
+        const double value = number(key, -MaxHistoryPrice, MaxHistoryPrice);
+        if (ok() && !isBelievablePrice(value)) {
+            fail(QStringLiteral("%1 out of range").arg(QLatin1String(key)));
+            return 0;
+        }
+        return value;
+    }
+
     QString text(const char *key)
     {
         const QJsonValue value = m_object.value(QLatin1String(key));
@@ -131,10 +142,10 @@ bool parseDailyHistory(const QByteArray &json, const QString &prefixedCode, int 
         bar.day = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
         if (row.ok() && !bar.day.isValid())
             row.fail(QStringLiteral("day is not a date"));
-        bar.open = row.number("open", 0, MaxHistoryPrice);
-        bar.high = row.number("high", 0, MaxHistoryPrice);
-        bar.low = row.number("low", 0, MaxHistoryPrice);
-        bar.close = row.number("close", 0, MaxHistoryPrice);
+        bar.open = row.price("open");
+        bar.high = row.price("high");
+        bar.low = row.price("low");
+        bar.close = row.price("close");
         bar.volume = row.number("volume", 0, MaxHistoryVolume);
         bar.turnover = row.number("turnover", 0, MaxHistoryTurnover);
         if (row.ok() && (bar.low <= 0 || bar.low > std::min(bar.open, bar.close) ||
@@ -168,9 +179,7 @@ bool parseMinuteHistory(const QByteArray &json, const QString &prefixedCode, Min
     read.date = QDate::fromString(head.text("date"), QStringLiteral("yyyy-MM-dd"));
     if (head.ok() && !read.date.isValid())
         head.fail(QStringLiteral("date is not a date"));
-    read.prevClose = head.number("prevClose", 0, MaxHistoryPrice);
-    if (head.ok() && read.prevClose <= 0)
-        head.fail(QStringLiteral("prevClose out of range"));
+    read.prevClose = head.price("prevClose");
     if (!head.ok()) {
         *problem = head.problem();
         return false;
@@ -188,11 +197,9 @@ bool parseMinuteHistory(const QByteArray &json, const QString &prefixedCode, Min
         bar.time = QTime::fromString(time, QStringLiteral("HH:mm"));
         if (row.ok() && !bar.time.isValid())
             row.fail(QStringLiteral("time is not HH:mm"));
-        bar.price = row.number("price", 0, MaxHistoryPrice);
+        bar.price = row.price("price");
         bar.volume = row.number("volume", 0, MaxHistoryVolume);
         bar.turnover = row.number("turnover", 0, MaxHistoryTurnover);
-        if (row.ok() && bar.price <= 0)
-            row.fail(QStringLiteral("price out of range"));
         if (row.ok() && !read.rows.isEmpty() && bar.time <= read.rows.constLast().time)
             row.fail(QStringLiteral("time not after the row before"));
         if (!row.ok()) {

@@ -49,14 +49,18 @@ struct MinuteHistory
 
 // Limits a figure of a reply must keep to be believed: anything past them is a broken or
 // hostile reply, and drawing it would only produce nonsense (or overflow a coordinate).
+// A price is above MinHistoryPrice (a tenth of a fund's tick would still be 0.0001) and at
+// most MaxHistoryPrice, as a quote's.
+inline constexpr double MinHistoryPrice = 0.001;
 inline constexpr double MaxHistoryPrice = 1e6;
 inline constexpr double MaxHistoryVolume = 1e14;
 inline constexpr double MaxHistoryTurnover = 1e16;
 
-// A price a chart may take from a quote: above zero, finite and within MaxHistoryPrice.
+// A price a chart may take from a quote or a reply: finite, above MinHistoryPrice and within
+// MaxHistoryPrice.
 inline bool isBelievablePrice(double price)
 {
-    return std::isfinite(price) && price > 0 && price <= MaxHistoryPrice;
+    return std::isfinite(price) && price > MinHistoryPrice && price <= MaxHistoryPrice;
 }
 
 // Reads a reply of /kline for prefixedCode. Every row must have a valid day (yyyy-MM-dd,

@@ -1,6 +1,7 @@
 #include "QuoteClient.h"
 
 #include "CurlTransfer.h"
+#include "QuoteReading.h"
 #include "StockQuote.h"
 #include "TransferFailure.h"
 #include "common/Text.h"
@@ -176,11 +177,11 @@ LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
         return result;
     }
 
-    const QuoteProblem problem = checkQuoteBody(reply.body);
-    if (!problem.isNone()) {
+    const QuoteReading reading = readQuote(result.prefixedCode, reply, settings);
+    if (!reading.found()) {
         result.status = LookupResult::Status::ReadFailed;
-        result.error = problem.error;
-        result.cause = problem.cause;
+        result.error = reading.problem.error;
+        result.cause = reading.problem.cause;
         return result;
     }
     result.status = LookupResult::Status::Found;

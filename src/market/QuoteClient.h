@@ -25,6 +25,9 @@ struct FetchResult
     // The cause, a carriage return and the error, as a failure message shows them.
     QString detail() const;
     int httpStatus = 0; // the status the service answered with; 0 when it did not answer
+    // The quote the body was read as, when it has been read and checked (readQuote) already.
+    StockQuote quote;
+    bool checked = false;
 };
 
 // Plain HTTP GETs of http://HOST/list=<prefixed code> on one reused connection handle.
@@ -103,11 +106,17 @@ QVector<FetchResult> fetchQuotesConcurrently(const QuoteSettings &settings,
 // The replies for many codes in as few requests as the service takes: up to
 // settings.codesPerRequest codes a request (/list=sz000001,sh600000,...), those requests
 // at most settings.maxConcurrent at a time. Each code gets, in the order of the codes,
-// the reply a request for it alone gives: its own line of the reply; a not-found reply
-// when the service leaves it out; the failure of its request when that fails. A request
+// the reply a request for it alone gives: its own line of the reply, read and checked by
+// readQuote (a failure with its cause when it is garbled, absurd or about another security);
+// a failure when the service leaves it out; the failure of its request when that fails. A request
 // the service answers with an error status is asked again code by code, so that one code
 // it refuses does not take the others with it.
 QVector<FetchResult> fetchQuotes(const QuoteSettings &settings, const QStringList &prefixedCodes);
+
+// The reply of one request for `codes` (in that order) cut into what each code gets, as
+// fetchQuotes hands them on.
+QVector<FetchResult> readBatchReply(const FetchResult &reply, const QStringList &codes,
+                                    const QuoteSettings &settings);
 
 // The replies of some of the codes, in their order, as fetchQuotes gives them.
 using FetchedBatch = std::function<void(const QStringList &codes, const QVector<FetchResult> &)>;

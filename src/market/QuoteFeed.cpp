@@ -1,7 +1,9 @@
 #include "QuoteFeed.h"
 
 #include "QuoteClient.h"
+#include "QuoteReading.h"
 #include "TransferFailure.h"
+#include "common/SecurityCode.h"
 #include "common/Text.h"
 #include "common/Waiting.h"
 
@@ -21,14 +23,16 @@ QString normalisedCode(const QString &prefixedCode)
     return trimText(prefixedCode).toLower();
 }
 
-// What a status line says about a request that failed: a service that did not answer at
-// all, or the cause the reply gave.
-QString cycleFailureCause(const FetchResult &reply)
+// A failure of a code's own line (about another security, left out, garbled), as against one
+// of the whole request (no answer, an error status), which every code of the request shares.
+bool isCodeOwnFailure(const QString &cause)
 {
-    if (reply.httpStatus == 0)
-        return QStringLiteral("行情服务无响应");
-    return reply.cause.isEmpty() ? reply.error : reply.cause;
+    return cause == mismatchedQuoteCause() || cause == missingFromReplyCause() ||
+           cause == malformedReplyCause() || cause == absurdFigureCause();
 }
+
+// How many codes a status line names for one cause before "等".
+constexpr int CodesNamed = 5;
 
 } // namespace
 
@@ -61,8 +65,9 @@ void QuoteFeed::subscribe(QObject *owner, const QStringList &prefixedCodes, Rece
         return;
     QStringList codes;
     for (const QString &code : prefixedCodes) {
+        // a code no exchange has would only make every request of the cycle fail
         const QString normal = normalisedCode(code);
-        if (!normal.isEmpty() && !codes.contains(normal))
+        if (isQuotableCode(normal) && !codes.contains(normal))
             codes << normal;
     }
     if (codes.isEmpty()) {
@@ -152,6 +157,11 @@ bool QuoteFeed::latest(const QString &prefixedCode, StockQuote *quote, QDateTime
     return true;
 }
 
+QString QuoteFeed::failureOf(const QString &prefixedCode) const
+{
+    return m_failedCodes.value(normalisedCode(prefixedCode));
+}
+
 QVector<FetchResult> QuoteFeed::latestReplies(const QStringList &prefixedCodes) const
 {
     QVector<FetchResult> replies;
@@ -163,6 +173,8 @@ QVector<FetchResult> QuoteFeed::latestReplies(const QStringList &prefixedCodes) 
             reply.ok = true;
             reply.body = found->body;
             reply.httpStatus = 200;
+            reply.quote = found->quote;
+            reply.checked = true;
         } else {
             reply.error = QStringLiteral("no quote of %1 from the feed yet").arg(code);
             reply.cause = QStringLiteral("行情尚未取到");
@@ -188,57 +200,83 @@ void QuoteFeed::startCycle()
     QMetaObject::invokeMethod(
         m_worker,
         [this, settings, codes] {
-            QString failure; // the first a request had
+            QVector<CodeFailure> failures;
             // each request's quotes go to the subscribers as soon as it ends, while the
             // others are still on their way
-            fetchQuotes(
-                settings, codes,
-                [this, &failure](const QStringList &batch, const QVector<FetchResult> &replies) {
-                    QVector<CycleQuote> quotes = readQuotes(batch, replies, &failure);
-                    if (quotes.isEmpty())
-                        return;
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, quotes = std::move(quotes)] {
-                            queueDelivery(Delivery{quotes, {}, false});
-                        },
-                        Qt::QueuedConnection);
-                });
+            fetchQuotes(settings, codes,
+                        [this, &settings, &failures](const QStringList &batch,
+                                                     const QVector<FetchResult> &replies) {
+                            QVector<CycleQuote> quotes =
+                                readQuotes(settings, batch, replies, &failures);
+                            if (quotes.isEmpty())
+                                return;
+                            QMetaObject::invokeMethod(
+                                this,
+                                [this, quotes = std::move(quotes)] {
+                                    queueDelivery(Delivery{quotes, {}, 0, false});
+                                },
+                                Qt::QueuedConnection);
+                        });
             QMetaObject::invokeMethod(
                 this,
-                [this, failure] {
-                    queueDelivery(Delivery{{}, failure, true});
+                [this, failures, count = codes.size()] {
+                    queueDelivery(Delivery{{}, failures, count, true});
                 },
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }
 
-QVector<QuoteFeed::CycleQuote> QuoteFeed::readQuotes(const QStringList &codes,
+QVector<QuoteFeed::CycleQuote> QuoteFeed::readQuotes(const QuoteSettings &settings,
+                                                     const QStringList &codes,
                                                      const QVector<FetchResult> &replies,
-                                                     QString *failure)
+                                                     QVector<CodeFailure> *failures)
 {
     QVector<CycleQuote> quotes;
     quotes.reserve(codes.size());
     for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
-        const FetchResult &reply = replies.at(i);
-        if (!reply.ok) {
-            if (failure->isEmpty())
-                *failure = cycleFailureCause(reply);
+        QuoteReading reading = readQuote(codes.at(i), replies.at(i), settings);
+        if (reading.status == QuoteReading::Status::Failed) {
+            QString cause = reading.problem.cause;
+            if (cause.isEmpty())
+                cause = QStringLiteral("行情服务无响应");
+            failures->append(CodeFailure{codes.at(i), cause});
             continue;
         }
-        if (isNotFoundBody(reply.body))
-            continue;
-        // parsed once: the check reads the same fields the subscribers get
-        StockQuote quote = parseQuote(reply.body);
-        if (!checkParsedQuote(reply.body, quote).isNone()) {
-            if (failure->isEmpty())
-                *failure = malformedReplyCause();
-            continue;
-        }
-        quotes.append(CycleQuote{codes.at(i), std::move(quote), reply.body});
+        if (reading.found())
+            quotes.append(CycleQuote{codes.at(i), std::move(reading.quote), replies.at(i).body});
     }
     return quotes;
+}
+
+QString cycleFailureSummary(const QVector<QuoteFeed::CodeFailure> &failures, qsizetype codeCount)
+{
+    if (failures.isEmpty())
+        return {};
+    QStringList causes; // in the order they first came
+    QHash<QString, QStringList> codesOf;
+    for (const QuoteFeed::CodeFailure &failure : failures) {
+        if (!codesOf.contains(failure.cause))
+            causes << failure.cause;
+        codesOf[failure.cause] << failure.code;
+    }
+    QStringList parts;
+    for (const QString &cause : std::as_const(causes)) {
+        const QStringList &codes = codesOf.value(cause);
+        // a request that failed as a whole for every code needs no list of them
+        if (!isCodeOwnFailure(cause) && codes.size() == codeCount) {
+            parts << cause;
+            continue;
+        }
+        QString named = codes.mid(0, CodesNamed).join(QLatin1Char(','));
+        if (codes.size() > CodesNamed)
+            named += QStringLiteral(" 等 %1 只").arg(codes.size());
+        parts << QStringLiteral("%1(%2)").arg(cause, named);
+    }
+    const QString summary = parts.join(QChar(0xFF1B)); // ;
+    if (failures.size() == codeCount && parts.size() == 1 && !isCodeOwnFailure(causes.first()))
+        return summary;
+    return QStringLiteral("%1 只证券未更新:%2").arg(failures.size()).arg(summary);
 }
 
 void QuoteFeed::queueDelivery(Delivery delivery)
@@ -270,7 +308,7 @@ void QuoteFeed::drainDeliveries()
     while (!m_deliveries.isEmpty()) {
         const Delivery delivery = m_deliveries.takeFirst();
         if (delivery.last)
-            finishCycle(delivery.failure);
+            finishCycle(delivery.failures, delivery.codeCount);
         else
             deliver(delivery.quotes);
     }
@@ -284,6 +322,7 @@ void QuoteFeed::deliver(const QVector<CycleQuote> &quotes)
     fresh.reserve(quotes.size());
     for (const CycleQuote &quote : quotes) {
         m_latest.insert(quote.code, Arrival{quote.quote, quote.body, arrived});
+        m_failedCodes.remove(quote.code);
         fresh.insert(quote.code, &quote.quote);
     }
 
@@ -315,10 +354,14 @@ void QuoteFeed::deliver(const QVector<CycleQuote> &quotes)
     }
 }
 
-void QuoteFeed::finishCycle(const QString &failure)
+void QuoteFeed::finishCycle(const QVector<CodeFailure> &failures, qsizetype codeCount)
 {
     m_inFlight = false;
+    const QString failure = cycleFailureSummary(failures, codeCount);
     m_lastFailure = failure;
+    m_failedCodes.clear();
+    for (const CodeFailure &codeFailure : failures)
+        m_failedCodes.insert(codeFailure.code, codeFailure.cause);
     if (failure.isEmpty())
         emit cycleFinished();
     else

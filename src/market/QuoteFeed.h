@@ -52,13 +52,24 @@ public:
     // Every code some owner is subscribed to, each once, in the order of subscription.
     QStringList subscribedCodes() const;
     bool cycleInFlight() const { return m_inFlight; }
-    // Whether the last cycle failed (its figures are stale) and why.
+    // Whether the last cycle failed for some of its codes (their figures are stale) and why:
+    // the cause when the whole cycle failed alike ("无法连接行情服务器"), else how many codes
+    // were not updated, each cause with the codes it struck.
     bool isStale() const { return !m_lastFailure.isEmpty(); }
     QString lastFailure() const { return m_lastFailure; }
+    // Why the last cycle did not update the code (its figures are stale); empty when it did.
+    QString failureOf(const QString &prefixedCode) const;
+
+    // A code the last cycle did not update, and why.
+    struct CodeFailure
+    {
+        QString code;
+        QString cause;
+    };
 
 signals:
     void cycleFinished();                   // a cycle delivered its quotes
-    void cycleFailed(const QString &cause); // e.g. "行情服务无响应"; last figures stay
+    void cycleFailed(const QString &cause); // e.g. "无法连接行情服务器"; last figures stay
 
 private:
     struct Subscription
@@ -86,18 +97,20 @@ private:
     struct Delivery
     {
         QVector<CycleQuote> quotes;
-        QString failure; // with the end: the first failure of the cycle
+        QVector<CodeFailure> failures; // with the end: the codes the cycle did not update
+        qsizetype codeCount = 0;       // with the end: the codes the cycle asked for
         bool last = false;
     };
     void startCycle();
-    // the quotes of a request's replies, read and checked (on the worker); the first failure
-    // goes to *failure when it has none yet
-    static QVector<CycleQuote> readQuotes(const QStringList &codes,
-                                          const QVector<FetchResult> &replies, QString *failure);
+    // the quotes of a request's replies, read and checked (on the worker); each code that
+    // failed goes to *failures with its cause
+    static QVector<CycleQuote> readQuotes(const QuoteSettings &settings, const QStringList &codes,
+                                          const QVector<FetchResult> &replies,
+                                          QVector<CodeFailure> *failures);
     void queueDelivery(Delivery delivery);
     void drainDeliveries(); // in order; later while the window is painted inside other work
     void deliver(const QVector<CycleQuote> &quotes);
-    void finishCycle(const QString &failure);
+    void finishCycle(const QVector<CodeFailure> &failures, qsizetype codeCount);
 
     QuoteSettings m_settings;
     QThread m_thread;
@@ -111,10 +124,16 @@ private:
     bool m_draining = false;
     bool m_drainScheduled = false;
     QString m_lastFailure;
+    QHash<QString, QString> m_failedCodes; // code → why the last cycle did not update it
     QHash<QObject *, Subscription> m_subscriptions;
     QList<QObject *> m_order; // owners in the order they first subscribed
     quint64 m_generation = 0; // counts changes of the subscriptions
     QHash<QString, Arrival> m_latest;
 };
+
+// What a status line says of a cycle that did not update every code: empty when it did; the
+// cause alone when the whole cycle failed alike; else "2 只证券未更新:" and each cause with the
+// codes it struck ("行情与所询证券不符(sh600000,sz000001)").
+QString cycleFailureSummary(const QVector<QuoteFeed::CodeFailure> &failures, qsizetype codeCount);
 
 } // namespace yanlan

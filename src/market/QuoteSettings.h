@@ -4,7 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace yanlan {
+
+class QuoteMemory;
+// A memory of its own for one program's quotes (see QuoteMemory).
+std::shared_ptr<QuoteMemory> newQuoteMemory();
 
 // Where quotes come from and how long we wait for them.
 struct QuoteSettings
@@ -19,6 +25,8 @@ struct QuoteSettings
     int codesPerRequest = 100;
     // The page behind 【所有股票】; by default the stock screener of the quote service.
     QString stockListUrl = defaultStockListUrl();
+    // What the quotes read so far said of each security today, shared by every copy.
+    std::shared_ptr<QuoteMemory> memory = newQuoteMemory();
 
     static QString defaultStockListUrl();
     // The stock screener page of a service at "HOST[:PORT]" speaking the simulated one's paths.

@@ -142,6 +142,10 @@ std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
         return failureText(msg::ReadQuoteFailed, reply.detail());
     if (isNotFoundBody(reply.body))
         return msg::QuoteNotFound;
+    if (reply.checked) {
+        quote = reply.quote;
+        return std::nullopt;
+    }
     const QuoteProblem problem = checkQuoteBody(reply.body);
     if (!problem.isNone())
         return failureText(msg::ReadQuoteFailed, quoteFailureDetail(problem.cause, problem.error));

@@ -80,6 +80,7 @@ QStringList WatchlistModel::codes() const
 
 void WatchlistModel::setQuote(const QString &prefixedCode, const StockQuote &quote)
 {
+    m_stale.remove(prefixedCode);
     const int row = rowOf(prefixedCode);
     if (row < 0)
         return;
@@ -206,12 +207,36 @@ int WatchlistModel::trendAt(int row, int column) const
     }
 }
 
+void WatchlistModel::setStale(const QHash<QString, QString> &causeByCode)
+{
+    if (causeByCode == m_stale)
+        return;
+    m_stale = causeByCode;
+    if (!m_order.isEmpty())
+        emit dataChanged(index(0, 0), index(dataRowCount() - 1, ColumnCount - 1),
+                         {gridrole::Stale, Qt::ToolTipRole});
+}
+
+QString WatchlistModel::staleCauseAt(int row) const
+{
+    if (row < 0 || row >= dataRowCount())
+        return {};
+    return m_stale.value(itemAt(row).code);
+}
+
 QVariant WatchlistModel::data(const QModelIndex &index, int role) const
 {
     if (role == gridrole::Trend) {
         if (!index.isValid() || isFooterRow(index.row()))
             return 0;
         return trendAt(index.row(), index.column());
+    }
+    if (role == gridrole::Stale || role == Qt::ToolTipRole) {
+        const QString cause = index.isValid() ? staleCauseAt(index.row()) : QString();
+        if (role == gridrole::Stale)
+            return cause;
+        if (!cause.isEmpty())
+            return QStringLiteral("行情未更新:%1").arg(cause);
     }
     return ReportGridModel::data(index, role);
 }

@@ -14,6 +14,8 @@ namespace gridrole {
 // +1 when a cell's figure is above the previous close (or a change is positive), -1 below,
 // 0 level or no figure: rises show red, falls green.
 inline constexpr int Trend = Qt::UserRole + 3;
+// Why the row's figures are the last good ones and not fresh (empty when they are fresh).
+inline constexpr int Stale = Qt::UserRole + 4;
 } // namespace gridrole
 
 // The 自选股 grid: the watchlist's securities with their latest quotes, in the user's order
@@ -48,6 +50,9 @@ public:
     // new places only at sort(): the grid does not jump at every quote.
     void setQuote(const QString &prefixedCode, const StockQuote &quote);
     QStringList codes() const;
+    // The securities whose last refresh failed, each with why: their rows keep their last good
+    // figures, marked as stale (gridrole::Stale and the tool tip) until a fresh quote comes.
+    void setStale(const QHash<QString, QString> &causeByCode);
 
     // Sorts by a column (numbers as numbers, rows without the figure last); a column below
     // zero gives back the user's order. Selections follow their rows.
@@ -78,6 +83,7 @@ private:
     std::optional<double> numberOf(int item, int column) const;
     int trendAt(int row, int column) const;
     QVector<int> orderFor(int column, Qt::SortOrder order) const;
+    QString staleCauseAt(int row) const;
     void setOrder(QVector<int> order);
 
     QVector<WatchItem> m_items;       // the user's order
@@ -87,6 +93,7 @@ private:
     QHash<QString, StockQuote> m_quotes;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QHash<QString, QString> m_stale; // code → why its figures are not fresh
 };
 
 } // namespace yanlan

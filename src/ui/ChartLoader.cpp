@@ -2,6 +2,7 @@
 
 #include "common/Messages.h"
 #include "market/QuoteClient.h"
+#include "market/QuoteReading.h"
 #include "market/TransferFailure.h"
 
 namespace yanlan {
@@ -26,16 +27,14 @@ void ChartLoader::start()
     m_thread = std::thread([this] {
         ChartData data;
         HistoryClient client(m_settings, &m_cancel);
-        const FetchResult reply = client.fetchQuote(m_code);
-        if (!reply.ok) {
-            data.quoteProblem = reply.detail();
-        } else if (isNotFoundBody(reply.body)) {
+        QuoteReading reading = readQuote(m_code, client.fetchQuote(m_code), m_settings);
+        if (reading.status == QuoteReading::Status::NotFound) {
             data.quoteProblem = msg::QuoteNotFound;
-        } else if (const QString problem = quoteBodyProblem(reply.body); !problem.isEmpty()) {
-            data.quoteProblem = quoteFailureDetail(malformedReplyCause(), problem);
+        } else if (!reading.found()) {
+            data.quoteProblem = quoteFailureDetail(reading.problem.cause, reading.problem.error);
         } else {
             data.quoteRead = true;
-            data.quote = parseQuote(reply.body);
+            data.quote = std::move(reading.quote);
         }
         if (!m_cancel)
             data.daily = client.fetchDaily(m_code);

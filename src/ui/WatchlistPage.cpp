@@ -7,6 +7,7 @@
 #include "StockLookupPopup.h"
 #include "common/AccountCode.h"
 #include "common/Messages.h"
+#include "common/SecurityCode.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
 #include "reports/GridExport.h"
@@ -45,6 +46,9 @@ public:
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::ForegroundRole) {
+            // figures that a refresh could not renew are the last good ones: greyed
+            if (!QIdentityProxyModel::data(index, gridrole::Stale).toString().isEmpty())
+                return QColor(0x90, 0x90, 0x90);
             const int trend = QIdentityProxyModel::data(index, gridrole::Trend).toInt();
             if (trend > 0)
                 return QColor(0xd0, 0x00, 0x00);
@@ -118,10 +122,12 @@ void WatchlistPage::reload()
 {
     QVector<WatchItem> items;
     QString error;
-    if (!loadWatchlist(*m_context.ledger, items, &error)) {
+    QStringList unusable;
+    if (!loadWatchlist(*m_context.ledger, items, &error, &unusable)) {
         m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
         return;
     }
+    reportUnusableCodes(unusable);
     m_listRead = true;
     m_model->setItems(items);
     // the last figures the feed has for them show at once
@@ -133,6 +139,24 @@ void WatchlistPage::reload()
         }
     }
     subscribe();
+}
+
+void WatchlistPage::reportUnusableCodes(const QStringList &codes)
+{
+    QStringList fresh;
+    for (const QString &code : codes) {
+        if (!m_reportedCodes.contains(code)) {
+            m_reportedCodes.insert(code);
+            fresh << shownCode(code);
+        }
+    }
+    if (fresh.isEmpty())
+        return;
+    m_context.prompter->inform(
+        QStringLiteral("对不起,自选股中有 %1 个代码不是证券代码,已略过:%2\n请用 yanlan-ledger "
+                       "check 检查账本。")
+            .arg(fresh.size())
+            .arg(fresh.join(QStringLiteral(", "))));
 }
 
 void WatchlistPage::subscribe()
@@ -165,6 +189,12 @@ void WatchlistPage::showStatus()
 {
     if (!m_context.feed)
         return;
+    QHash<QString, QString> stale;
+    for (const QString &code : m_model->codes()) {
+        if (const QString cause = m_context.feed->failureOf(code); !cause.isEmpty())
+            stale.insert(code, cause);
+    }
+    m_model->setStale(stale);
     if (m_context.feed->isStale()) {
         m_status->setStyleSheet(QStringLiteral("color:#b00000;"));
         m_status->setText(QStringLiteral("行情未更新:%1").arg(m_context.feed->lastFailure()));
@@ -195,16 +225,12 @@ bool WatchlistPage::readQuoteToAdd(const QString &prefix, const QString &six, QS
     } else {
         *code = prefix + six;
         const FetchResult reply = fetchQuotes(m_context.quoteSettings, {*code}).value(0);
-        if (!reply.ok) {
-            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, reply.detail()));
-            return false;
-        }
-        if (isNotFoundBody(reply.body)) {
+        if (reply.ok && isNotFoundBody(reply.body)) {
             m_context.prompter->inform(msg::QuoteNotFound);
             return false;
         }
-        if (const QString problem = quoteBodyProblem(reply.body); !problem.isEmpty()) {
-            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, problem));
+        if (!reply.ok) {
+            m_context.prompter->inform(failureText(msg::ReadQuoteFailed, reply.detail()));
             return false;
         }
         *body = reply.body;

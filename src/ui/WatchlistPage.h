@@ -2,6 +2,7 @@
 
 #include "trading/QuotePanel.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -54,6 +55,8 @@ private:
     void buildGrid(QVBoxLayout *layout);
     bool readQuoteToAdd(const QString &prefix, const QString &six, QString *code, QString *body);
     void reload();
+    // tells once of the codes on the list no exchange has, left out of every request
+    void reportUnusableCodes(const QStringList &codes);
     void subscribe();
     void selectRow(int row);
     void showStatus();
@@ -65,6 +68,7 @@ private:
     QTableView *m_view = nullptr;
     WatchlistModel *m_model = nullptr;
     bool m_listRead = false;
+    QSet<QString> m_reportedCodes;
     QStringList m_accountTitles;
 };
 

@@ -135,7 +135,14 @@ void ChartHistoryTest::hostileDailyReply_data()
     QTest::newRow("zero prices")
         << dailyWithRow(
                R"({"day":"2026-12-10","open":0,"high":0,"low":0,"close":0,"volume":0,"turnover":0})")
-        << "row 1: prices do not fit between low and high";
+        << "row 1: open out of range";
+    // prices a quote could not have either: no more than a tenth of the smallest tick
+    QTest::newRow("a price of 1e-300")
+        << dailyWithRow(QByteArray(GoodDay).replace("\"low\":9", "\"low\":1e-300"))
+        << "row 1: low out of range";
+    QTest::newRow("a price of 0.001")
+        << dailyWithRow(QByteArray(GoodDay).replace("\"close\":10.5", "\"close\":0.001"))
+        << "row 1: close out of range";
     QTest::newRow("low above open")
         << dailyWithRow(QByteArray(GoodDay).replace("\"low\":9", "\"low\":10.2"))
         << "row 1: prices do not fit between low and high";
@@ -193,6 +200,9 @@ void ChartHistoryTest::hostileMinuteReply_data()
         << QByteArray(R"({"code":"sz000001","date":"2026-12-13","rows":[]})") << "no prevClose";
     QTest::newRow("previous close zero")
         << QByteArray(R"({"code":"sz000001","date":"2026-12-13","prevClose":0,"rows":[]})")
+        << "prevClose out of range";
+    QTest::newRow("prevClose 1e-300")
+        << QByteArray(R"({"code":"sz000001","date":"2026-12-13","prevClose":1e-300,"rows":[]})")
         << "prevClose out of range";
     QTest::newRow("previous close as text")
         << QByteArray(R"({"code":"sz000001","date":"2026-12-13","prevClose":"10","rows":[]})")

@@ -66,9 +66,25 @@ void QuoteClientTest::lookup_data()
     QTest::newRow("neither knows it")
         << "999999" << Replies{} << S::NotFound << "sh999999"
         << QStringList{"/list=sz999999", "/list=sh999999"} << QString();
+    const QString index = quoteReply(QStringLiteral("sh000001"), {});
     QTest::newRow("a code with its market is asked there only")
-        << "sh000001" << Replies{{"/list=sh000001", "200 " + sh}} << S::Found << "sh000001"
+        << "sh000001" << Replies{{"/list=sh000001", "200 " + index}} << S::Found << "sh000001"
         << QStringList{"/list=sh000001"} << QString();
+    // a quote about another security than the one asked is never taken
+    QTest::newRow("the line names another code")
+        << "000001" << Replies{{"/list=sz000001", "200 " + sh}} << S::ReadFailed << "sz000001"
+        << QStringList{"/list=sz000001"} << "asked for sz000001, the reply is about sh600000";
+    QTest::newRow("the name is another security's")
+        << "000001"
+        << Replies{{"/list=sz000001",
+                    "200 " + quoteReply(QStringLiteral("sz000001"), {QStringLiteral("浦发银行")})}}
+        << S::ReadFailed << "sz000001" << QStringList{"/list=sz000001"}
+        << "the quote of sz000001 names 浦发银行, the stock list's name of sh600000";
+    QTest::newRow("the name padded, full-width and marked ST is the same security")
+        << "000002"
+        << Replies{{"/list=sz000002", "200 " + quoteReply(QStringLiteral("sz000002"),
+                                                          {QStringLiteral("*ＳＴ万 科Ａ")})}}
+        << S::Found << "sz000002" << QStringList{"/list=sz000002"} << QString();
     QTest::newRow("the market in capitals")
         << "SZ000001" << Replies{{"/list=sz000001", "200 " + sz}} << S::Found << "sz000001"
         << QStringList{"/list=sz000001"} << QString();
@@ -116,7 +132,7 @@ void QuoteClientTest::lookup_data()
     QTest::newRow("reply with 30 fields is enough")
         << "000001"
         << Replies{{"/list=sz000001",
-                    "200 v=\"" + QStringList(30, QStringLiteral("1")).join(',') + "\n"}}
+                    "200 v=\"平安银行," + QStringList(29, QStringLiteral("1")).join(',') + "\n"}}
         << S::Found << "sz000001" << QStringList{"/list=sz000001"} << QString();
     // figures that cannot be true are a failed read, whatever field holds them
     auto fullWith = [](int field, const QString &value) {
@@ -147,6 +163,7 @@ void QuoteClientTest::lookup_data()
                                       .arg(row.field)
                                       .arg(QString::fromLatin1(row.value));
     QStringList real(30, QStringLiteral("1"));
+    real[0] = QStringLiteral("平安银行");
     real[1] = QStringLiteral("1000000.00");  // a million exactly
     real[3] = QStringLiteral("14999.123");   // an index
     real[8] = QStringLiteral("99999999999"); // a large volume

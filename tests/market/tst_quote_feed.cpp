@@ -1,6 +1,8 @@
 #include "TestQuoteServer.h"
+#include "common/Text.h"
 #include "common/Waiting.h"
 #include "market/QuoteFeed.h"
+#include "market/QuoteReading.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -57,6 +59,12 @@ private slots:
     void endsWithTheOwner();
     void intervalRunsCyclesByThemselves();
     void quotesWaitWhileTheWindowIsKeptPaintedDuringOtherWork();
+    void eachCodeGetsOnlyItsOwnSecuritysQuote_data();
+    void eachCodeGetsOnlyItsOwnSecuritysQuote();
+    void aPreviousCloseThatChangesWithinTheDayIsAnotherSecurity();
+    void failureSummaryNamesTheCodesAndTheCause_data();
+    void failureSummaryNamesTheCodesAndTheCause();
+    void codesNoExchangeHasAreNeverAsked();
 
 private:
     QuoteSettings settings(int perRequest = 100) const
@@ -70,8 +78,9 @@ private:
     void serve(const QStringList &codes, const QString &price)
     {
         for (const QString &code : codes)
-            m_server->setQuote(code, quoteReply(code, {code, QStringLiteral("10.00"),
-                                                       QStringLiteral("10.00"), price}));
+            m_server->setQuote(code,
+                               quoteReply(code, {test::listedName(code), QStringLiteral("10.00"),
+                                                 QStringLiteral("10.00"), price}));
     }
     static bool runCycle(QuoteFeed &feed)
     {
@@ -164,15 +173,20 @@ void QuoteFeedTest::cycleFetchesTheUnionOnceAndDeliversOncePerSubscriber()
 
 void QuoteFeedTest::failedCycleKeepsTheFiguresAndRecovers_data()
 {
-    QTest::addColumn<bool>("serviceGone"); // else it answers with an error status
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("service gone") << true << QStringLiteral("行情服务无响应");
-    QTest::newRow("error status") << false << QStringLiteral("行情服务器回复了错误状态 HTTP 503");
+    QTest::addColumn<QString>("failure"); // how the service fails
+    QTest::addColumn<QString>("cause");   // what the status line says: the real cause
+    QTest::newRow("service gone") << "gone" << QStringLiteral("无法连接行情服务器");
+    QTest::newRow("error status") << "503" << QStringLiteral("行情服务器回复了错误状态 HTTP 503");
+    QTest::newRow("reply over the cap") << "large" << QStringLiteral("行情数据过大");
+    QTest::newRow("a price not a number")
+        << "nan" << QStringLiteral("1 只证券未更新:行情数据超出合理范围(sz000001)");
+    QTest::newRow("garbled") << "garbled"
+                             << QStringLiteral("1 只证券未更新:行情数据格式不正确(sz000001)");
 }
 
 void QuoteFeedTest::failedCycleKeepsTheFiguresAndRecovers()
 {
-    QFETCH(bool, serviceGone);
+    QFETCH(QString, failure);
     QFETCH(QString, cause);
     const QString code = QStringLiteral("sz000001");
     serve({code}, QStringLiteral("10.50"));
@@ -188,12 +202,21 @@ void QuoteFeedTest::failedCycleKeepsTheFiguresAndRecovers()
 
     QSignalSpy failed(&feed, &QuoteFeed::cycleFailed);
     QSignalSpy finished(&feed, &QuoteFeed::cycleFinished);
-    if (serviceGone) {
+    const QString target = QStringLiteral("/list=") + code;
+    if (failure == QLatin1String("gone")) {
         QuoteSettings gone = settings();
         gone.host = QStringLiteral("127.0.0.1:%1").arg(TestQuoteServer::unusedPort());
         feed.setSettings(gone);
+    } else if (failure == QLatin1String("503")) {
+        m_server->setReply(target, 503, "busy");
+    } else if (failure == QLatin1String("large")) {
+        m_server->setReply(target, 200, QByteArray(1100 * 1024, 'x'));
+    } else if (failure == QLatin1String("nan")) {
+        m_server->setQuote(code,
+                           quoteReply(code, {QStringLiteral("平安银行"), QStringLiteral("10.00"),
+                                             QStringLiteral("10.00"), QStringLiteral("nan")}));
     } else {
-        m_server->setReply(QStringLiteral("/list=") + code, 503, "busy");
+        m_server->setReply(target, 200, "var hq_str_sz000001=\"平安银行,1,2\";\n");
     }
     QVERIFY(runCycle(feed));
     QCOMPARE(failed.count(), 1);
@@ -335,6 +358,161 @@ void QuoteFeedTest::quotesWaitWhileTheWindowIsKeptPaintedDuringOtherWork()
     QVERIFY(QTest::qWaitFor([&] { return !received.codes.isEmpty(); }, 2000));
     QVERIFY(!deliveredInsideWait);
     QCOMPARE(received.codes, QStringList{QStringLiteral("sz000001")});
+}
+
+// One request for 平安银行 and 浦发银行, answered with the lines given: what each gets, and what
+// the status line says.
+void QuoteFeedTest::eachCodeGetsOnlyItsOwnSecuritysQuote_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("delivered"); // code:price
+    QTest::addColumn<QString>("failure");
+
+    const QString a = QStringLiteral("sz000001"), b = QStringLiteral("sh600000");
+    auto line = [](const QString &code, const QString &name, const QString &price) {
+        return quoteReply(code, {name, QStringLiteral("10.00"), QStringLiteral("10.00"), price});
+    };
+    const QString goodA = line(a, QStringLiteral("平安银行"), QStringLiteral("10.10"));
+    const QString goodB = line(b, QStringLiteral("浦发银行"), QStringLiteral("10.20"));
+    QTest::newRow("both right") << goodA + goodB << QStringList{a + ":10.10", b + ":10.20"}
+                                << QString();
+    QTest::newRow("the lines swapped under each other's code")
+        << line(a, QStringLiteral("浦发银行"), QStringLiteral("10.20")) +
+               line(b, QStringLiteral("平安银行"), QStringLiteral("10.10"))
+        << QStringList{} << QStringLiteral("2 只证券未更新:行情与所询证券不符(sz000001,sh600000)");
+    QTest::newRow("one mislabelled, the other kept")
+        << goodA + line(b, QStringLiteral("中国平安"), QStringLiteral("64.00"))
+        << QStringList{a + ":10.10"}
+        << QStringLiteral("1 只证券未更新:行情与所询证券不符(sh600000)");
+    QTest::newRow("a line missing")
+        << goodA << QStringList{a + ":10.10"}
+        << QStringLiteral("1 只证券未更新:行情回复缺少该证券(sh600000)");
+    QTest::newRow("a line nobody asked for, in place of one asked")
+        << goodA +
+               line(QStringLiteral("sh601318"), QStringLiteral("中国平安"), QStringLiteral("64.00"))
+        << QStringList{a + ":10.10"}
+        << QStringLiteral("1 只证券未更新:行情回复缺少该证券(sh600000)");
+    QTest::newRow("a renamed security keeps its quotes")
+        << goodA + line(b, QStringLiteral("浦发新名"), QStringLiteral("10.30"))
+        << QStringList{a + ":10.10", b + ":10.30"} << QString();
+}
+
+void QuoteFeedTest::eachCodeGetsOnlyItsOwnSecuritysQuote()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, delivered);
+    QFETCH(QString, failure);
+    m_server->setReply(QStringLiteral("/list=sz000001,sh600000"), 200, toGbk(reply));
+    QuoteFeed feed(settings());
+    QObject owner;
+    Received received;
+    feed.subscribe(&owner, {QStringLiteral("sz000001"), QStringLiteral("sh600000")},
+                   recorder(received));
+    QVERIFY(runCycle(feed));
+    QStringList got;
+    for (qsizetype i = 0; i < received.codes.size(); ++i)
+        got << received.codes.at(i) + QLatin1Char(':') + received.prices.at(i);
+    QCOMPARE(got, delivered);
+    QCOMPARE(feed.lastFailure(), failure);
+    for (const QString &code : {QStringLiteral("sz000001"), QStringLiteral("sh600000")}) {
+        const bool updated = received.codes.contains(code);
+        QCOMPARE(feed.failureOf(code).isEmpty(), updated);
+        QCOMPARE(feed.latest(code, nullptr, nullptr), updated);
+    }
+}
+
+// Within one quote date a security's previous close does not change; a quote that says
+// otherwise is about another one. The next day has a previous close of its own.
+void QuoteFeedTest::aPreviousCloseThatChangesWithinTheDayIsAnotherSecurity()
+{
+    const QString code = QStringLiteral("sz000001");
+    auto serveDay = [this, &code](const QString &prevClose, const QString &price,
+                                  const QString &date) {
+        QStringList fields{QStringLiteral("平安银行"), prevClose, prevClose, price};
+        QStringList reply = parseQuote(quoteReply(code, fields)).fields;
+        reply[StockQuote::DateField] = date;
+        m_server->setQuote(
+            code,
+            QStringLiteral("var hq_str_%1=\"%2\";\n").arg(code, reply.join(QLatin1Char(','))));
+    };
+    QuoteFeed feed(settings());
+    QObject owner;
+    Received received;
+    feed.subscribe(&owner, {code}, recorder(received));
+
+    serveDay(QStringLiteral("10.00"), QStringLiteral("10.10"), QStringLiteral("2026-12-14"));
+    QVERIFY(runCycle(feed));
+    serveDay(QStringLiteral("64.00"), QStringLiteral("63.95"), QStringLiteral("2026-12-14"));
+    QVERIFY(runCycle(feed));
+    QCOMPARE(received.prices, QStringList{QStringLiteral("10.10")});
+    QCOMPARE(feed.failureOf(code), mismatchedQuoteCause());
+    serveDay(QStringLiteral("10.10"), QStringLiteral("10.30"), QStringLiteral("2026-12-15"));
+    QVERIFY(runCycle(feed));
+    QCOMPARE(received.prices, (QStringList{QStringLiteral("10.10"), QStringLiteral("10.30")}));
+    QVERIFY(!feed.isStale());
+}
+
+void QuoteFeedTest::failureSummaryNamesTheCodesAndTheCause_data()
+{
+    QTest::addColumn<QStringList>("failures"); // code:cause
+    QTest::addColumn<int>("codeCount");
+    QTest::addColumn<QString>("summary");
+
+    const QString gone = QStringLiteral("无法连接行情服务器");
+    const QString large = QStringLiteral("行情数据过大");
+    const QString mismatch = mismatchedQuoteCause();
+    QTest::newRow("nothing failed") << QStringList{} << 3 << QString();
+    QTest::newRow("the service gone for all")
+        << QStringList{"sz000001:" + gone, "sh600000:" + gone} << 2 << gone;
+    QTest::newRow("one request of two too large")
+        << QStringList{"sz000001:" + large} << 2
+        << QStringLiteral("1 只证券未更新:行情数据过大(sz000001)");
+    QTest::newRow("a mismatch of every code still names them")
+        << QStringList{"sz000001:" + mismatch} << 1
+        << QStringLiteral("1 只证券未更新:行情与所询证券不符(sz000001)");
+    QTest::newRow("two causes") << QStringList{"sz000001:" + mismatch, "sh600000:" + gone,
+                                               "sz000002:" + mismatch}
+                                << 5
+                                << QStringLiteral(
+                                       "3 只证券未更新:行情与所询证券不符(sz000001,sz000002)；"
+                                       "无法连接行情服务器(sh600000)");
+    QStringList many;
+    for (int i = 1; i <= 7; ++i)
+        many << QStringLiteral("sz00000%1:").arg(i) + mismatch;
+    QTest::newRow("many codes of one cause")
+        << many << 100
+        << QStringLiteral("7 只证券未更新:行情与所询证券不符(sz000001,sz000002,sz000003,sz000004,"
+                          "sz000005 等 7 只)");
+}
+
+void QuoteFeedTest::failureSummaryNamesTheCodesAndTheCause()
+{
+    QFETCH(QStringList, failures);
+    QFETCH(int, codeCount);
+    QFETCH(QString, summary);
+    QVector<QuoteFeed::CodeFailure> list;
+    for (const QString &failure : failures)
+        list.append(
+            {failure.section(QLatin1Char(':'), 0, 0), failure.section(QLatin1Char(':'), 1)});
+    QCOMPARE(cycleFailureSummary(list, codeCount), summary);
+}
+
+// A damaged watchlist's 10,000-character code, an empty one or one of no exchange would make
+// every request of the cycle fail (HTTP 414): they are left out, the others still asked.
+void QuoteFeedTest::codesNoExchangeHasAreNeverAsked()
+{
+    serve({QStringLiteral("sz000001")}, QStringLiteral("10.50"));
+    QuoteFeed feed(settings());
+    QObject owner;
+    Received received;
+    feed.subscribe(&owner,
+                   {QString(10000, QLatin1Char('9')), QString(), QStringLiteral("bj830799"),
+                    QStringLiteral("sz00001"), QStringLiteral("sz000001")},
+                   recorder(received));
+    QCOMPARE(feed.subscribedCodes(), QStringList{QStringLiteral("sz000001")});
+    QVERIFY(runCycle(feed));
+    QCOMPARE(m_server->requestedTargets(), QStringList{QStringLiteral("/list=sz000001")});
+    QCOMPARE(received.prices, QStringList{QStringLiteral("10.50")});
 }
 
 QTEST_GUILESS_MAIN(QuoteFeedTest)

@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "market/QuoteReading.h"
 #include "market/StockQuote.h"
 #include "reports/AccountSummary.h"
 #include "reports/HoldingsModel.h"
@@ -135,6 +136,7 @@ private slots:
     void modelTexts();
     void batchedQuotesGiveTheOneByOneOutcome_data();
     void batchedQuotesGiveTheOneByOneOutcome();
+    void aCodeLeftOutOfABatchIsAFailedRead();
 };
 
 void TestHoldings::workedExample()
@@ -653,11 +655,6 @@ void TestHoldings::batchedQuotesGiveTheOneByOneOutcome_data()
 
     QTest::newRow("one not found") << 100 << CodeReplies{{"/list=sz000002", {200, notFound}}} << 1
                                    << QStringList{"000001", "600000"} << msg::QuoteNotFound;
-    QTest::newRow("a line missing from the reply")
-        << 100
-        << CodeReplies{{all, {200, line("sh600000") + line("sz000001") + line("sz000004")}},
-                       {"/list=sz000002", {200, notFound}}}
-        << 1 << QStringList{"000001", "600000"} << msg::QuoteNotFound;
     QTest::newRow("lines out of order")
         << 100
         << CodeReplies{{all,
@@ -726,6 +723,30 @@ void TestHoldings::batchedQuotesGiveTheOneByOneOutcome()
         QVERIFY2(shown.startsWith(message.section(QLatin1Char('|'), 0, 0)), qPrintable(shown));
         QVERIFY2(shown.contains(message.section(QLatin1Char('|'), 1)), qPrintable(shown));
     }
+}
+
+// A batch reply without the line of a code asked is not the service saying it does not know the
+// code (that has a line of its own): the code's quote was not read.
+void TestHoldings::aCodeLeftOutOfABatchIsAFailedRead()
+{
+    Fixture f;
+    QByteArray lines;
+    for (const QString gp : {"sh600000", "sz000001", "sz000002"}) {
+        f.buy(gp, QStringLiteral("股票"), 100, 10);
+        f.store(1, gp, 100, 10);
+        if (gp != QStringLiteral("sz000002"))
+            lines += toGbk(quoteReply(gp, {QStringLiteral("股票"), QStringLiteral("11.00"),
+                                           QStringLiteral("11.00"), QStringLiteral("12.00")}));
+    }
+    f.server.setReply(QStringLiteral("/list=sh600000,sz000001,sz000002"), 200, lines);
+
+    const HoldingsRefresh r = f.refresh();
+    QCOMPARE(gpCodes(r), (QStringList{"000001", "600000"}));
+    QVERIFY(!r.completed);
+    QCOMPARE(f.prompter.informed.size(), 1);
+    QVERIFY2(f.prompter.informed.at(0).startsWith(msg::ReadQuoteFailed) &&
+                 f.prompter.informed.at(0).contains(missingFromReplyCause()),
+             qPrintable(f.prompter.informed.at(0)));
 }
 
 QTEST_GUILESS_MAIN(TestHoldings)

@@ -1,5 +1,7 @@
 #include "TestQuoteServer.h"
 
+#include "market/StockDirectory.h"
+
 #include "common/Text.h"
 
 #include <httplib.h>
@@ -215,10 +217,17 @@ QString quoteReply(const QString &prefixedCode, const QStringList &firstFields)
         fields << QString::number(200 * k)
                << QStringLiteral("%1").arg(10.50 + 0.01 * (k - 1), 0, 'f', 2);
     fields << QStringLiteral("2024-01-05") << QStringLiteral("15:00:00") << QStringLiteral("00");
+    fields[0] = listedName(prefixedCode);
     for (int i = 0; i < firstFields.size() && i < fields.size(); ++i)
         fields[i] = firstFields.at(i);
     return QStringLiteral("var hq_str_%1=\"%2\";\n")
         .arg(prefixedCode, fields.join(QLatin1Char(',')));
+}
+
+QString listedName(const QString &prefixedCode)
+{
+    const StockEntry *entry = StockDirectory::bundled().find(prefixedCode.trimmed().toLower());
+    return entry ? entry->name : QStringLiteral("平安银行");
 }
 
 QString notFoundReply(const QString &prefixedCode)

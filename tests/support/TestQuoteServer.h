@@ -50,8 +50,13 @@ private:
 
 // A quote reply in the service's format, 33 fields: name, open, previous close, price,
 // high, low, bid, ask, volume, turnover, five bids and five asks (volume, price),
-// date, time, status. Fields not given are filled with plausible numbers.
+// date, time, status. Fields not given are filled with plausible numbers, and the name with
+// the stock list's name of the code (the program takes no quote under another name).
 QString quoteReply(const QString &prefixedCode, const QStringList &firstFields);
+// The stock list's name of a prefixed code ("sh600000" 浦发银行); "平安银行" for a code the list
+// does not have.
+QString listedName(const QString &prefixedCode);
+
 // The reply for a code the service does not know.
 QString notFoundReply(const QString &prefixedCode);
 

@@ -54,6 +54,8 @@ struct PanelFixture
         server.reset();
         server.setFallbackReply(200, toGbk(notFoundReply(QString())));
         current = CurrentQuote{};
+        // each case's quotes are a market of their own: no previous close known from another
+        settings.memory = newQuoteMemory();
     }
 
     void serve(const QString &prefixedCode, const QStringList &firstFields)

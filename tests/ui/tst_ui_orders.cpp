@@ -2,15 +2,18 @@
 // panel and the summary, 委托查询 with its cancel, and a fill from a quote of the service.
 #include "UiFixture.h"
 
+#include "reports/WatchlistModel.h"
 #include "trading/TradeMessages.h"
 #include "trading/WaitingOrders.h"
 #include "ui/AccountPage.h"
 #include "ui/FigureLabel.h"
 #include "ui/OrdersModel.h"
 #include "ui/OrdersTab.h"
+#include "ui/WatchlistPage.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -26,6 +29,7 @@ class TestUiOrders : public QObject
 private slots:
     void limitBuyWaitsFreezesAndIsCancelled();
     void waitingOrderFillsFromTheFeed();
+    void mislabelledBatchFillsNothingAndSaysWhich();
 };
 
 namespace {
@@ -148,3 +152,80 @@ void TestUiOrders::waitingOrderFillsFromTheFeed()
 
 QTEST_MAIN(TestUiOrders)
 #include "tst_ui_orders.moc"
+
+// A quote service (or a proxy before it) whose batch reply gives each line the code of another
+// security: 平安银行's line carries 浦发银行's figures, 浦发银行's 中国平安's, 中国平安's
+// 平安银行's. A waiting buy of 平安银行 at 10.40 would fill at once at 浦发银行's 8.20. Nothing
+// fills, the watchlist keeps each security's own last figures, and the status line names the codes.
+void TestUiOrders::mislabelledBatchFillsNothingAndSaysWhich()
+{
+    Fixture f;
+    const QString pingan = QStringLiteral("sz000001"), pufa = QStringLiteral("sh600000"),
+                  pingAnInsurance = QStringLiteral("sh601318");
+    auto figures = [](const QString &name, const QString &prevClose, const QString &price) {
+        return QStringList{name, prevClose, prevClose, price, price, price, price, price};
+    };
+    f.server.setQuote(
+        pingAnInsurance,
+        quoteReply(pingAnInsurance, figures(QStringLiteral("中国平安"), "64.00", "64.00")));
+    f.show();
+    placeWaitingBuy(f); // 1000 平安银行 at 10.40, a tick below 卖一
+    f.window->openWatchlist();
+    auto *field = f.find<QLineEdit>(QStringLiteral("edt_WatchAdd"));
+    for (const char *code : {"000001", "600000", "sh601318"}) {
+        field->setText(QString::fromLatin1(code));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    QVERIFY(f.runFeedCycle());
+    const WatchlistModel *grid = f.window->watchlistPage()->model();
+    const QStringList pricesBefore{grid->displayText(0, WatchlistModel::Price),
+                                   grid->displayText(1, WatchlistModel::Price),
+                                   grid->displayText(2, WatchlistModel::Price)};
+    QCOMPARE(pricesBefore, (QStringList{"10.50", "8.20", "64.00"}));
+    f.ledger.takeStatements();
+    f.prompter.clear();
+
+    // every line under the code of the security before it in the list
+    f.server.setQuote(pingan,
+                      quoteReply(pingan, figures(QStringLiteral("浦发银行"), "8.00", "8.20")));
+    f.server.setQuote(pufa,
+                      quoteReply(pufa, figures(QStringLiteral("中国平安"), "64.00", "63.95")));
+    f.server.setQuote(
+        pingAnInsurance,
+        quoteReply(pingAnInsurance, figures(QStringLiteral("平安银行"), "10.00", "10.30")));
+    QVERIFY(f.runFeedCycle());
+
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已报"));
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT COUNT(*) FROM tJXC")), QStringLiteral("0"));
+    QCOMPARE((QStringList{grid->displayText(0, WatchlistModel::Price),
+                          grid->displayText(1, WatchlistModel::Price),
+                          grid->displayText(2, WatchlistModel::Price)}),
+             pricesBefore);
+    QCOMPARE(grid->displayText(1, WatchlistModel::Name), QStringLiteral("浦发银行"));
+    const QString status = f.find<QLabel>(QStringLiteral("lbl_WatchStatus"))->text();
+    QVERIFY2(status.startsWith(QStringLiteral("行情未更新:3 只证券未更新:行情与所询证券不符(")),
+             qPrintable(status));
+    for (const QString &code : {pingan, pufa, pingAnInsurance})
+        QVERIFY2(status.contains(code), qPrintable(status));
+    // the rows say so themselves
+    const QModelIndex row = f.window->watchlistPage()->view()->model()->index(1, 0);
+    QVERIFY2(row.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("行情未更新:")),
+             qPrintable(row.data(Qt::ToolTipRole).toString()));
+    QVERIFY(f.prompter.all.isEmpty());
+
+    // the service mends its ways: the figures move again, the marks go
+    f.server.setQuote(pingan,
+                      quoteReply(pingan, figures(QStringLiteral("平安银行"), "10.00", "10.45")));
+    f.server.setQuote(pufa, quoteReply(pufa, figures(QStringLiteral("浦发银行"), "8.00", "8.10")));
+    f.server.setQuote(
+        pingAnInsurance,
+        quoteReply(pingAnInsurance, figures(QStringLiteral("中国平安"), "64.00", "64.10")));
+    // (a cycle asked for earlier may still be on its way with the old replies)
+    QVERIFY(f.runFeedCycle());
+    QVERIFY(f.runFeedCycle());
+    QCOMPARE(grid->displayText(1, WatchlistModel::Price), QStringLiteral("8.10"));
+    QVERIFY(row.data(Qt::ToolTipRole).toString().isEmpty());
+    QVERIFY(f.find<QLabel>(QStringLiteral("lbl_WatchStatus"))
+                ->text()
+                .startsWith(QStringLiteral("行情更新于")));
+}
