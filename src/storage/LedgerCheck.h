@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LedgerFailure.h" // unusableLedgerFile
+
 #include <QString>
 #include <QVector>
 
@@ -16,10 +18,6 @@ struct LedgerProblem
     // "账户 1 sz000001: ..." as the ledger tool prints it.
     QString describe() const;
 };
-
-// Why the file at path cannot be a ledger, naming the path and the cause (missing, a folder,
-// unreadable, empty), or an empty text when it is a readable file with something in it.
-QString unusableLedgerFile(const QString &path);
 
 // Looks at the ledger without changing a byte of it: opened read-only, never upgraded. First
 // SQLite's integrity check and the tables, indexes and triggers of the current layout (each
