@@ -146,8 +146,7 @@ QString checkAndUpgrade(QSqlDatabase &db, const QString &path)
     if (!upgrade.missingTables.isEmpty())
         return missingTablesText(path, upgrade.missingTables, upgrade.version);
     if (!upgrade.error.isEmpty())
-        return QStringLiteral("%1:不能把账本更新到当前版本(cannot bring the ledger up to date)\r%2")
-            .arg(path, upgrade.error);
+        return QStringLiteral("%1:不能把账本更新到当前版本\r%2").arg(path, upgrade.error);
     return {};
 }
 

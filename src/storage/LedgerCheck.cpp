@@ -7,7 +7,6 @@
 #include "common/NumberFormat.h"
 #include "common/TradeSide.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>

@@ -348,7 +348,7 @@ void TestStorageLedger::olderLedgerThatCannotBeChangedIsRefused()
 
         Ledger ledger;
         QVERIFY(!ledger.open(path));
-        QVERIFY2(ledger.openError().contains(QStringLiteral("up to date")),
+        QVERIFY2(ledger.openError().contains(QStringLiteral("不能把账本更新到当前版本")),
                  qPrintable(ledger.openError()));
 
         QVERIFY(writing.exec(QStringLiteral("ROLLBACK")));

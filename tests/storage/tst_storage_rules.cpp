@@ -156,7 +156,8 @@ void TestStorageRules::upgradeThatCannotWriteFailsTheOpening()
         QVERIFY(q.exec("BEGIN IMMEDIATE")); // others may read, not write
         Ledger ledger;
         QVERIFY(!ledger.open(path));
-        QVERIFY2(ledger.openError().contains("up to date"), qPrintable(ledger.openError()));
+        QVERIFY2(ledger.openError().contains("不能把账本更新到当前版本"),
+                 qPrintable(ledger.openError()));
         QVERIFY(q.exec("ROLLBACK"));
         db.close();
     }
