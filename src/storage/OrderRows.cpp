@@ -1,5 +1,6 @@
 #include "OrderRows.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace yanlan {
@@ -47,6 +48,9 @@ QString ruleCondition(const ColumnRule &rule, const QString &alias)
     return QString::fromUtf8(rule.condition)
         .replace(QLatin1String("%1"), column(alias, rule.column));
 }
+
+// The rows a message lists; a box taller than the screen hides its own button.
+constexpr qsizetype ListedOrders = 20;
 
 // A long text is shown by its start and its length: a code of 10,000 characters fits no message.
 constexpr int ShownCharacters = 24;
@@ -122,8 +126,10 @@ QString unplaceableOrdersMessage(const QVector<UnplaceableOrder> &orders)
     QStringList lines{QStringLiteral("对不起,账本中有 %1 笔委托无法处理,程序不会成交、撤销它们,"
                                      "也不计入冻结的资金和股份:")
                           .arg(orders.size())};
-    for (const UnplaceableOrder &order : orders)
+    for (const UnplaceableOrder &order : orders.first(std::min(orders.size(), ListedOrders)))
         lines << order.describe();
+    if (orders.size() > ListedOrders)
+        lines << QStringLiteral("……另有 %1 笔").arg(orders.size() - ListedOrders);
     lines << QStringLiteral("请用 yanlan-ledger check 检查账本。");
     return lines.join(QLatin1Char('\n'));
 }

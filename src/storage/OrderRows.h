@@ -36,7 +36,8 @@ QString ledgerDayCondition(const QString &column);
 // when they could not be read. A ledger without tOrder has none.
 bool readUnplaceableOrders(Ledger &ledger, QVector<UnplaceableOrder> *orders, QString *error);
 
-// The one message that tells the user of the rows at start: begins with "对不起,", one line a row.
+// The one message that tells the user of the rows at start: begins with "对不起,", one line a row
+// for the first twenty, then how many more there are.
 QString unplaceableOrdersMessage(const QVector<UnplaceableOrder> &orders);
 
 // A value of a row as a message shows it: as SQLite quotes it ('text', NULL, 12.5), a long text

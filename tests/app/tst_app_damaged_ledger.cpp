@@ -150,6 +150,7 @@ class TestAppDamagedLedger : public QObject
 private slots:
     void damagedRows_data();
     void damagedRows();
+    void manyRowsInOneMessage();
     void unopenableLedger_data();
     void unopenableLedger();
 };
@@ -316,6 +317,33 @@ void TestAppDamagedLedger::damagedRows()
              QString::number(secondFills ? 4 : 3));
     QCOMPARE(scalar(ledger, QStringLiteral("SELECT YE FROM tAccount WHERE Code=1")),
              QString::number(secondFills ? 82000 : 84000));
+}
+
+// However many rows there are, the start says it in one message of a size a screen can show.
+void TestAppDamagedLedger::manyRowsInOneMessage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Sys.dat"));
+    QVERIFY(makeFixture(
+        path, {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n "
+                              "WHERE i<25) INSERT INTO tOrder (Code,GP,Side,Price,Quantity,"
+                              "Frozen,Placed,Day,State) SELECT 9,'sz000001',1,10,100,1000,"
+                              "'2026-03-03 09:41:00','2026-03-03',0 FROM n")}));
+    FileLocations files;
+    files.ledgerPath = path;
+    test::RecordingPrompter prompter;
+    Ledger ledger;
+    QVERIFY(openLedgerForRun(ledger, files, prompter));
+    reportUnplaceableOrders(ledger, prompter);
+    QCOMPARE(prompter.informed.size(), 1);
+    const QStringList lines = prompter.informed.constFirst().split(QLatin1Char('\n'));
+    QVERIFY2(lines.constFirst().startsWith(QStringLiteral("对不起,账本中有 25 笔委托无法处理")),
+             qPrintable(lines.constFirst()));
+    // orders 4 to 23 by number, then how many more
+    QCOMPARE(lines.at(1), QStringLiteral("委托 4: 账户 9 不存在(只有账户 1、2、3)"));
+    QCOMPARE(lines.at(20), QStringLiteral("委托 23: 账户 9 不存在(只有账户 1、2、3)"));
+    QCOMPARE(lines.at(21), QStringLiteral("……另有 5 笔"));
+    QCOMPARE(lines.size(), 23);
 }
 
 void TestAppDamagedLedger::unopenableLedger_data()
