@@ -25,8 +25,10 @@ struct LedgerProblem
 // bought − sold in the journal, is not negative and has one row; per account the cash is the
 // capital − purchases (and their costs) + sales (less their costs), to the cent; every cost row
 // belongs to a trade, and in an account trading by the rules every trade since its first with
-// costs has its cost row; then the waiting orders (checkOrders). A check whose tables are missing
-// is passed over. A file that cannot be read as a ledger is one problem.
+// costs has its cost row; then the orders (checkOrders) and the rows of the tables added since the
+// first layout (checkTableRows). A check whose tables are missing is passed over. A file that
+// cannot be read as a ledger is one problem, naming the file and the cause in the words the
+// program uses when it refuses the same file.
 QVector<LedgerProblem> checkLedgerFile(const QString &path);
 
 } // namespace yanlan
