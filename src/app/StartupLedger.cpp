@@ -5,11 +5,27 @@
 #include "common/Seams.h"
 #include "storage/Ledger.h"
 #include "storage/LedgerSchema.h"
+#include "storage/OrderRows.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace yanlan {
+
+namespace {
+
+// The text on stderr: a terminal would let the engine's words after a carriage return overwrite
+// the cause.
+QString terminalText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(": "));
+    text.replace(QLatin1Char('\r'), QLatin1String(": "));
+    return text;
+}
+
+} // namespace
 
 QString createLedgerQuestion(const QString &path)
 {
@@ -39,10 +55,22 @@ bool openLedgerForRun(Ledger &ledger, const FileLocations &files, Prompter &prom
                      QString::number(InitialCapital)));
     }
     if (!ledger.open(path)) {
-        prompter.inform(msg::ConnectFailed);
+        const QString message = msg::ConnectFailed + QLatin1Char('\n') + ledger.openError();
+        std::fputs(terminalText(message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        prompter.inform(message);
         return false;
     }
     return true;
+}
+
+void reportUnplaceableOrders(Ledger &ledger, Prompter &prompter)
+{
+    QVector<UnplaceableOrder> orders;
+    QString error;
+    if (!readUnplaceableOrders(ledger, &orders, &error))
+        prompter.inform(failureText(msg::ReadTableFailed, error));
+    else if (!orders.isEmpty())
+        prompter.inform(unplaceableOrdersMessage(orders));
 }
 
 } // namespace yanlan

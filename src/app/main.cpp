@@ -116,6 +116,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QDir().mkpath(QFileInfo(files.configPath).absolutePath());
+    // orders the program cannot place are left alone, and the user told once
+    yanlan::reportUnplaceableOrders(ledger, prompter);
 
     yanlan::LoginDialog login(ledger, prompter, files.configPath);
     prompter.setParent(&login);

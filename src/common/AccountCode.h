@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace yanlan {
 
@@ -9,7 +10,17 @@ namespace yanlan {
 class AccountCode
 {
 public:
+    // A digit outside 1–3 gives account 1: for digits the program itself chose. A digit read
+    // from the ledger goes through fromDigit.
     constexpr explicit AccountCode(int digit) : m_digit(digit >= 1 && digit <= 3 ? digit : 1) {}
+
+    // The account of a digit as stored; none for any digit but 1, 2 and 3.
+    static constexpr std::optional<AccountCode> fromDigit(qint64 digit)
+    {
+        if (digit < 1 || digit > 3)
+            return std::nullopt;
+        return AccountCode(int(digit));
+    }
 
     constexpr int digit() const { return m_digit; }
     QString digitText() const { return QString::number(m_digit); }

@@ -109,9 +109,50 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return nullptr;
 }
 
+// Why the file at path is no ledger when its first read fails: the path, the cause in the user's
+// words and the engine's text.
+QString unreadableText(const QString &path, int code, const QString &engineText)
+{
+    return QStringLiteral("%1:%2").arg(path, ledgerFailureDetail(code, engineText));
+}
+
+// The four original tables are there and the tables the ledger's version promises; then the
+// ledger is brought up to date. Returns why it cannot be used, or an empty text.
+QString checkAndUpgrade(QSqlDatabase &db, const QString &path)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'"))) {
+        const QSqlError error = q.lastError();
+        bool known = false;
+        const int code = error.nativeErrorCode().toInt(&known);
+        return unreadableText(path, known ? code : SQLITE_ERROR,
+                              error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    }
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    q.finish();
+    QStringList missing;
+    for (const QString &table : originalLedgerTables()) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    }
+    if (missing == originalLedgerTables())
+        return notALedgerText(path);
+    if (!missing.isEmpty())
+        return missingTablesText(path, missing, 0);
+    // tables and indexes added since the first layout are created on opening
+    const LedgerUpgrade upgrade = upgradeLedgerSchema(db);
+    if (!upgrade.missingTables.isEmpty())
+        return missingTablesText(path, upgrade.missingTables, upgrade.version);
+    if (!upgrade.error.isEmpty())
+        return QStringLiteral("%1:不能把账本更新到当前版本\r%2").arg(path, upgrade.error);
+    return {};
+}
+
 // Opens the connection on an existing file, sets it up for our statements and checks
 // that the four tables are there (read-only: none of that is checked or changed). Returns
-// why it is not a ledger, or an empty text.
+// why it is not a ledger, naming the file, or an empty text.
 // Every QSqlDatabase and QSqlQuery made here is gone when it returns, so the caller
 // can remove the connection on failure.
 QString connectLedger(const QString &connectionName, const QString &file, bool readOnly)
@@ -122,7 +163,7 @@ QString connectLedger(const QString &connectionName, const QString &file, bool r
                              ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000;QSQLITE_OPEN_READONLY")
                              : QStringLiteral("QSQLITE_BUSY_TIMEOUT=4000"));
     if (!db.open())
-        return engineMessage(db.lastError());
+        return QStringLiteral("%1:%2").arg(file, engineMessage(db.lastError()));
     sqlite3 *handle = sqliteHandle(db);
     if (!handle)
         return QStringLiteral("the SQLite driver gave no handle");
@@ -138,26 +179,11 @@ QString connectLedger(const QString &connectionName, const QString &file, bool r
         // the first read tells a file that is no database, or one that cannot be read as it is
         if (sqlite3_exec(handle, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
             SQLITE_OK)
-            return ledgerFailureDetail(sqlite3_extended_errcode(handle),
-                                       QString::fromUtf8(sqlite3_errmsg(handle)));
+            return unreadableText(file, sqlite3_extended_errcode(handle),
+                                  QString::fromUtf8(sqlite3_errmsg(handle)));
         return {};
     }
-
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        return engineMessage(q.lastError());
-    QStringList missing{QStringLiteral("tuser"), QStringLiteral("taccount"),
-                        QStringLiteral("tstore"), QStringLiteral("tjxc")};
-    while (q.next())
-        missing.removeAll(q.value(0).toString().toLower());
-    if (!missing.isEmpty())
-        return QStringLiteral("missing tables: %1").arg(missing.join(QLatin1Char(',')));
-    q.finish();
-    // tables and indexes added since the first layout are created on opening
-    const QString upgradeError = upgradeLedgerSchema(db);
-    if (!upgradeError.isEmpty())
-        return QStringLiteral("cannot bring the ledger up to date: %1").arg(upgradeError);
-    return {};
+    return checkAndUpgrade(db, file);
 }
 
 } // namespace
@@ -262,12 +288,10 @@ bool Ledger::openFile(const QString &path, bool readOnly)
     close();
     m_path = path;
     m_openError.clear();
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        m_openError = QStringLiteral("%1: no such file").arg(path);
+    m_openError = unusableLedgerFile(path);
+    if (!m_openError.isEmpty())
         return false;
-    }
-    m_openError = connectLedger(m_connectionName, info.absoluteFilePath(), readOnly);
+    m_openError = connectLedger(m_connectionName, path, readOnly);
     if (!m_openError.isEmpty()) {
         // every handle on the connection is gone by now, so it can be removed cleanly
         close();

@@ -3,21 +3,16 @@
 #include "Ledger.h"
 #include "LedgerSchema.h"
 #include "OrderCheck.h"
+#include "TableRowCheck.h"
 #include "common/NumberFormat.h"
 #include "common/TradeSide.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace yanlan {
 
@@ -77,6 +72,7 @@ public:
                             [this](const QString &table) { return has(table); }))
                 (this->*check.run)();
         }
+        m_problems += checkTableRows(m_ledger, m_present);
         return m_problems;
     }
 
@@ -127,13 +123,10 @@ private:
             return false;
         for (int r = 0; r < rows.rowCount(); ++r)
             m_present.insert(rows.text(r, 0).toLower());
-        const QStringList original{QStringLiteral("tUser"), QStringLiteral("tAccount"),
-                                   QStringLiteral("tStore"), QStringLiteral("tJXC")};
+        const QStringList original = originalLedgerTables();
         if (std::none_of(original.cbegin(), original.cend(),
                          [this](const QString &table) { return has(table); })) {
-            add(0, {},
-                QStringLiteral("%1 不是账本:没有 %2 表")
-                    .arg(m_path, original.join(QStringLiteral("、"))));
+            add(0, {}, notALedgerText(m_path));
             return false;
         }
         for (const LedgerObject &object : ledgerLayout()) {
@@ -342,27 +335,6 @@ QString LedgerProblem::describe() const
     if (!code.isEmpty())
         where += (where.isEmpty() ? QString() : QStringLiteral(" ")) + code;
     return where.isEmpty() ? text : where + QStringLiteral(": ") + text;
-}
-
-QString unusableLedgerFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("%1 不存在").arg(path);
-    if (info.isDir())
-        return QStringLiteral("%1 是文件夹,不是账本文件").arg(path);
-    if (!info.isFile())
-        return QStringLiteral("%1 不是普通文件,不是账本文件").arg(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return QStringLiteral("不能读取 %1:%2")
-            .arg(path, errno == EACCES || errno == EPERM
-                           ? QStringLiteral("没有读取权限")
-                           : QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(fd);
-    if (info.size() == 0)
-        return QStringLiteral("%1 是空文件,不是账本").arg(path);
-    return {};
 }
 
 QVector<LedgerProblem> checkLedgerFile(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LedgerFailure.h" // unusableLedgerFile
+
 #include <QString>
 #include <QVector>
 
@@ -17,18 +19,16 @@ struct LedgerProblem
     QString describe() const;
 };
 
-// Why the file at path cannot be a ledger, naming the path and the cause (missing, a folder,
-// unreadable, empty), or an empty text when it is a readable file with something in it.
-QString unusableLedgerFile(const QString &path);
-
 // Looks at the ledger without changing a byte of it: opened read-only, never upgraded. First
 // SQLite's integrity check and the tables, indexes and triggers of the current layout (each
 // missing one is a problem), then the bookkeeping: per account and code the position equals
 // bought − sold in the journal, is not negative and has one row; per account the cash is the
 // capital − purchases (and their costs) + sales (less their costs), to the cent; every cost row
 // belongs to a trade, and in an account trading by the rules every trade since its first with
-// costs has its cost row; then the waiting orders (checkOrders). A check whose tables are missing
-// is passed over. A file that cannot be read as a ledger is one problem.
+// costs has its cost row; then the orders (checkOrders) and the rows of the tables added since the
+// first layout (checkTableRows). A check whose tables are missing is passed over. A file that
+// cannot be read as a ledger is one problem, naming the file and the cause in the words the
+// program uses when it refuses the same file.
 QVector<LedgerProblem> checkLedgerFile(const QString &path);
 
 } // namespace yanlan

@@ -1,8 +1,16 @@
 #include "LedgerFailure.h"
 
 #include <QChar>
+#include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace yanlan {
 
@@ -28,6 +36,27 @@ QString ledgerFailureCause(int sqliteResultCode)
 QString ledgerFailureDetail(int sqliteResultCode, const QString &engineText)
 {
     return ledgerFailureCause(sqliteResultCode) + QChar(13) + engineText;
+}
+
+QString unusableLedgerFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("%1 不存在").arg(path);
+    if (info.isDir())
+        return QStringLiteral("%1 是文件夹,不是账本文件").arg(path);
+    if (!info.isFile())
+        return QStringLiteral("%1 不是普通文件,不是账本文件").arg(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return QStringLiteral("不能读取 %1:%2")
+            .arg(path, errno == EACCES || errno == EPERM
+                           ? QStringLiteral("没有读取权限")
+                           : QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
+    if (info.size() == 0)
+        return QStringLiteral("%1 是空文件,不是账本").arg(path);
+    return {};
 }
 
 } // namespace yanlan

@@ -12,4 +12,8 @@ QString ledgerFailureCause(int sqliteResultCode);
 // engine's own message, which helps a support request.
 QString ledgerFailureDetail(int sqliteResultCode, const QString &engineText);
 
+// Why the file at path cannot be a ledger, naming the path and the cause (missing, a folder,
+// unreadable, empty), or an empty text when it is a readable file with something in it.
+QString unusableLedgerFile(const QString &path);
+
 } // namespace yanlan

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -152,7 +153,117 @@ QString sqlError(const QSqlQuery &q)
     return text.isEmpty() ? q.lastError().text() : text;
 }
 
+// The tables a step makes, as the layout spells them.
+QStringList tablesOfStep(const SchemaStep &step)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE TABLE (?:IF NOT EXISTS )?(\\w+)"));
+    QStringList tables;
+    for (int i = 0; i < step.count; ++i) {
+        const QRegularExpressionMatch m = create.match(QString::fromUtf8(step.statements[i]));
+        if (m.hasMatch())
+            tables << m.captured(1);
+    }
+    return tables;
+}
+
+// The columns of the table's primary key, in the key's order; none when it has no key.
+QStringList primaryKeyColumns(sqlite3 *db, const QString &table)
+{
+    QStringList columns;
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = "SELECT name FROM pragma_table_info(?1) WHERE pk>0 ORDER BY pk";
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) ==
+        SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            columns << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    return columns;
+}
+
+// The ledger's version: the number of upgrade steps it has taken (0 for a ledger made before
+// versions were kept).
+bool readVersion(QSqlDatabase &db, int *version, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        *error = sqlError(q);
+        return false;
+    }
+    *version = q.value(0).toInt();
+    return true;
+}
+
 } // namespace
+
+int ledgerLayoutVersion()
+{
+    return int(upgradeSteps().size());
+}
+
+QList<LedgerTableKey> addedTableKeys()
+{
+    // read from the layout made afresh in memory: the statements are the one place it is written
+    static const QList<LedgerTableKey> keys = [] {
+        QList<LedgerTableKey> found;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            return found;
+        }
+        for (const char *sql : SchemaStatements)
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        for (const SchemaStep &step : upgradeSteps()) {
+            for (int i = 0; i < step.count; ++i)
+                sqlite3_exec(db, step.statements[i], nullptr, nullptr, nullptr);
+        }
+        for (const SchemaStep &step : upgradeSteps()) {
+            for (const QString &table : tablesOfStep(step))
+                found.append({table, primaryKeyColumns(db, table)});
+        }
+        sqlite3_close(db);
+        return found;
+    }();
+    return keys;
+}
+
+QStringList originalLedgerTables()
+{
+    return {QStringLiteral("tUser"), QStringLiteral("tAccount"), QStringLiteral("tStore"),
+            QStringLiteral("tJXC")};
+}
+
+QStringList tablesMissingForVersion(const QStringList &present, int version)
+{
+    QStringList missing;
+    const QList<SchemaStep> steps = upgradeSteps();
+    for (int i = 0; i < steps.size() && i < version; ++i) {
+        for (const QString &table : tablesOfStep(steps.at(i))) {
+            if (!present.contains(table, Qt::CaseInsensitive))
+                missing << table;
+        }
+    }
+    return missing;
+}
+
+QString notALedgerText(const QString &path)
+{
+    return QStringLiteral("%1 不是账本:没有 %2 表")
+        .arg(path, originalLedgerTables().join(QStringLiteral("、")));
+}
+
+QString missingTablesText(const QString &path, const QStringList &tables, int version)
+{
+    QString text =
+        QStringLiteral("%1 已损坏:缺少表 %2").arg(path, tables.join(QStringLiteral("、")));
+    if (version > 0)
+        text += QStringLiteral("(版本 %1 的账本应该有,不会以空表代替)").arg(version);
+    return text;
+}
 
 QList<LedgerObject> ledgerLayout()
 {
@@ -180,15 +291,24 @@ QList<LedgerObject> ledgerLayout()
     return objects;
 }
 
-QString upgradeLedgerSchema(QSqlDatabase &db)
+LedgerUpgrade upgradeLedgerSchema(QSqlDatabase &db)
 {
+    LedgerUpgrade result;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master")))
-        return sqlError(q);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master"))) {
+        result.error = sqlError(q);
+        return result;
+    }
     QStringList present;
     while (q.next())
         present << q.value(0).toString().toLower();
     q.finish();
+    if (!readVersion(db, &result.version, &result.error))
+        return result;
+    // what the version says is there and is not has been lost: an empty table would hide it
+    result.missingTables = tablesMissingForVersion(present, result.version);
+    if (!result.missingTables.isEmpty())
+        return result;
 
     QStringList statements;
     for (const SchemaStep &step : upgradeSteps()) {
@@ -200,23 +320,27 @@ QString upgradeLedgerSchema(QSqlDatabase &db)
         for (int i = 0; i < step.count; ++i)
             statements << QString::fromUtf8(step.statements[i]);
     }
+    // a ledger of a later version keeps its number
+    if (result.version < ledgerLayoutVersion())
+        statements << QStringLiteral("PRAGMA user_version=%1").arg(ledgerLayoutVersion());
     if (statements.isEmpty())
-        return {};
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return sqlError(q);
+        return result;
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        result.error = sqlError(q);
+        return result;
+    }
     for (const QString &sql : std::as_const(statements)) {
         if (!q.exec(sql)) {
-            QString error = sqlError(q);
+            result.error = sqlError(q);
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return error;
+            return result;
         }
     }
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        QString error = sqlError(q);
+        result.error = sqlError(q);
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return error;
     }
-    return {};
+    return result;
 }
 
 namespace {
@@ -254,6 +378,7 @@ QStringList newLedgerStatements(bool tradeByRules)
         for (int i = 0; i < step.count; ++i)
             statements << QString::fromUtf8(step.statements[i]);
     }
+    statements << QStringLiteral("PRAGMA user_version=%1").arg(ledgerLayoutVersion());
     if (tradeByRules)
         statements << QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,"
                                      "MinCommission,SessionsOnly) VALUES "

@@ -1,5 +1,6 @@
 #include "OrderCheck.h"
 
+#include "OrderRows.h"
 #include "common/NumberFormat.h"
 
 namespace yanlan {
@@ -23,8 +24,9 @@ void checkFrozenCash(Ledger &ledger, QVector<LedgerProblem> &problems)
     LedgerRows rows;
     if (!readRows(ledger,
                   QStringLiteral("SELECT a.Code, IFNULL(a.YE,0), SUM(o.Frozen) FROM tOrder o JOIN "
-                                 "tAccount a ON a.Code=o.Code WHERE o.State=0 AND o.Side=1 "
-                                 "GROUP BY a.Code ORDER BY a.Code"),
+                                 "tAccount a ON a.Code=o.Code WHERE o.State=0 AND o.Side=1 AND %1"
+                                 " GROUP BY a.Code ORDER BY a.Code")
+                      .arg(placeableOrderCondition(QStringLiteral("o"))),
                   rows, problems))
         return;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -50,8 +52,9 @@ void checkFrozenShares(Ledger &ledger, QVector<LedgerProblem> &problems)
                 "s.GP=o.GP),0)"
                 " - IFNULL((SELECT SUM(IFNULL(j.sl,0)) FROM tJXC j WHERE j.Code=o.Code AND "
                 "j.GP=o.GP AND j.flag=1 AND substr(j.dtDate,1,10)=date('now','localtime')),0)"
-                " FROM tOrder o WHERE o.State=0 AND o.Side=2 GROUP BY o.Code, lower(o.GP) ORDER "
-                "BY o.Code, o.GP"),
+                " FROM tOrder o WHERE o.State=0 AND o.Side=2 AND %1 GROUP BY o.Code, lower(o.GP)"
+                " ORDER BY o.Code, o.GP")
+                .arg(placeableOrderCondition(QStringLiteral("o"))),
             rows, problems))
         return;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -91,6 +94,69 @@ void checkFills(Ledger &ledger, QVector<LedgerProblem> &problems)
     }
 }
 
+// A journal row belongs only to a filled order.
+void checkUnfilledWithJournalRow(Ledger &ledger, QVector<LedgerProblem> &problems)
+{
+    LedgerRows rows;
+    if (!readRows(
+            ledger,
+            QStringLiteral("SELECT OrderID, Code, GP, State, JXCID FROM tOrder WHERE State IN "
+                           "(0,2,3) AND JXCID IS NOT NULL ORDER BY OrderID"),
+            rows, problems))
+        return;
+    static const char *const states[] = {"已报", "", "已撤", "废单"};
+    for (int r = 0; r < rows.rowCount(); ++r)
+        problems.append({int(rows.integer(r, 1)), rows.text(r, 2).toLower(),
+                         QStringLiteral("委托 %1 %2,没有成交,却指向交易明细第 %3 行")
+                             .arg(rows.text(r, 0), QString::fromUtf8(states[rows.integer(r, 3)]),
+                                  shownValue(rows.value(r, 4)))});
+}
+
+// A filled order's journal row is its fill: the same account, code, side and quantity.
+void checkFillMatchesJournal(Ledger &ledger, QVector<LedgerProblem> &problems)
+{
+    LedgerRows rows;
+    if (!readRows(ledger,
+                  QStringLiteral(
+                      "SELECT o.OrderID, o.Code, o.GP, j.AutoID, quote(o.Code), quote(j.Code),"
+                      " quote(o.GP), quote(j.GP), quote(o.Side), quote(j.flag), quote(o.Quantity),"
+                      " quote(j.sl) FROM tOrder o JOIN tJXC j ON j.AutoID=o.JXCID WHERE o.State=1"
+                      " AND (j.Code IS NOT o.Code OR lower(j.GP) IS NOT lower(o.GP)"
+                      " OR j.flag IS NOT o.Side OR j.sl IS NOT o.Quantity) ORDER BY o.OrderID"),
+                  rows, problems))
+        return;
+    static const char *const fields[] = {"账户", "代码", "买卖方向", "数量"};
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QStringList differences;
+        for (int f = 0; f < 4; ++f) {
+            const QString ordered = shownValue(rows.value(r, 4 + 2 * f));
+            const QString booked = shownValue(rows.value(r, 5 + 2 * f));
+            if (ordered.compare(booked, f == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
+                differences << QStringLiteral("%1 %2(委托是 %3)")
+                                   .arg(QString::fromUtf8(fields[f]), booked, ordered);
+        }
+        problems.append(
+            {int(rows.integer(r, 1)), rows.text(r, 2).toLower(),
+             QStringLiteral("委托 %1 已成交,交易明细第 %2 行却不是它的成交:%3")
+                 .arg(rows.text(r, 0), rows.text(r, 3), differences.join(QStringLiteral("、")))});
+    }
+}
+
+// Each row the program cannot place, each fault a problem of its own.
+void checkPlaceable(Ledger &ledger, QVector<LedgerProblem> &problems)
+{
+    QVector<UnplaceableOrder> orders;
+    QString error;
+    if (!readUnplaceableOrders(ledger, &orders, &error)) {
+        problems.append({0, {}, QStringLiteral("读取失败:%1").arg(error)});
+        return;
+    }
+    for (const UnplaceableOrder &order : std::as_const(orders)) {
+        for (const QString &fault : order.faults)
+            problems.append({0, {}, QStringLiteral("委托 %1: %2").arg(order.id).arg(fault)});
+    }
+}
+
 } // namespace
 
 QVector<LedgerProblem> checkOrders(Ledger &ledger)
@@ -103,9 +169,12 @@ QVector<LedgerProblem> checkOrders(Ledger &ledger)
                   rows, problems) ||
         rows.integer(0, 0) == 0)
         return problems;
+    checkPlaceable(ledger, problems);
     checkFrozenCash(ledger, problems);
     checkFrozenShares(ledger, problems);
     checkFills(ledger, problems);
+    checkUnfilledWithJournalRow(ledger, problems);
+    checkFillMatchesJournal(ledger, problems);
     return problems;
 }
 

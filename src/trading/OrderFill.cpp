@@ -7,6 +7,7 @@
 #include "common/Dates.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "storage/OrderRows.h"
 
 namespace yanlan {
 
@@ -18,8 +19,10 @@ QString refusalInside(const WaitingOrder &order, Booking &booking, const TradeRu
                       const Clock &clock, Ledger &ledger, QString *error, bool *failed)
 {
     const QString account = order.account.digitText();
+    // rows the program cannot place freeze nothing
     const QString others = QStringLiteral(" FROM tOrder WHERE State=0 AND Code=") + account +
-                           QStringLiteral(" AND OrderID<>") + QString::number(order.id);
+                           QStringLiteral(" AND OrderID<>") + QString::number(order.id) +
+                           QStringLiteral(" AND ") + placeableOrderCondition();
     LedgerRows rows;
     *failed = true;
     if (order.side == TradeSide::Buy) {
@@ -84,7 +87,8 @@ FillOutcome fillWaitingOrder(const WaitingOrder &order, double price,
 
     LedgerRows rows;
     if (!ledger.select(QStringLiteral("SELECT State FROM tOrder WHERE OrderID=") +
-                           QString::number(order.id),
+                           QString::number(order.id) + QStringLiteral(" AND ") +
+                           placeableOrderCondition(),
                        rows, &error))
         return fail();
     if (rows.isEmpty() || rows.integer(0, 0) != int(OrderState::Waiting)) {

@@ -3,6 +3,9 @@
 #include "common/Dates.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "storage/OrderRows.h"
+
+#include <optional>
 
 namespace yanlan {
 
@@ -12,19 +15,29 @@ const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 const QString OrderColumns = QStringLiteral(
     "OrderID,Code,GP,GPName,Side,Price,Quantity,Frozen,Day,Placed,State,FillPrice,Remark");
 
+// Every statement here sees only the rows the program can place: any other is left as it is.
+QString placeable()
+{
+    return QStringLiteral(" AND ") + placeableOrderCondition();
+}
+
 int sideNumber(TradeSide side)
 {
     return side == TradeSide::Buy ? 1 : 2;
 }
 
-WaitingOrder orderOf(const LedgerRows &rows, int r)
+// The order of a row; none for a row of no account (the statements leave such rows out).
+std::optional<WaitingOrder> orderOf(const LedgerRows &rows, int r)
 {
+    const std::optional<AccountCode> account = AccountCode::fromDigit(rows.integer(r, 1));
+    if (!account)
+        return std::nullopt;
     WaitingOrder order;
     order.id = rows.integer(r, 0);
-    order.account = AccountCode(int(rows.integer(r, 1)));
+    order.account = *account;
     order.code = rows.text(r, 2);
     order.name = rows.text(r, 3);
-    order.side = rows.integer(r, 4) == 2 ? TradeSide::Sell : TradeSide::Buy;
+    order.side = rows.integer(r, 4) == 2 ? TradeSide::Sell : TradeSide::Buy; // 1 or 2 only
     order.limit = rows.number(r, 5);
     order.quantity = int(rows.integer(r, 6));
     order.frozen = rows.number(r, 7);
@@ -71,8 +84,8 @@ bool insertWaiting(Ledger &ledger, const WaitingOrder &order, const QDateTime &p
 bool readWaiting(Ledger &ledger, const QString &prefixedCode, QVector<WaitingOrder> *orders,
                  QString *error)
 {
-    QString sql =
-        QStringLiteral("SELECT ") + OrderColumns + QStringLiteral(" FROM tOrder WHERE State=0");
+    QString sql = QStringLiteral("SELECT ") + OrderColumns +
+                  QStringLiteral(" FROM tOrder WHERE State=0") + placeable();
     if (!prefixedCode.isEmpty())
         sql += QStringLiteral(" AND GP=") + sqlLiteral(prefixedCode);
     sql += QStringLiteral(" ORDER BY OrderID");
@@ -81,17 +94,19 @@ bool readWaiting(Ledger &ledger, const QString &prefixedCode, QVector<WaitingOrd
         return false;
     orders->clear();
     orders->reserve(rows.rowCount());
-    for (int r = 0; r < rows.rowCount(); ++r)
-        orders->append(orderOf(rows, r));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (const std::optional<WaitingOrder> order = orderOf(rows, r))
+            orders->append(*order);
+    }
     return true;
 }
 
 bool readWaitingCodes(Ledger &ledger, QStringList *codes, QString *error)
 {
     LedgerRows rows;
-    if (!ledger.select(
-            QStringLiteral("SELECT DISTINCT lower(GP) FROM tOrder WHERE State=0 ORDER BY 1"), rows,
-            error))
+    if (!ledger.select(QStringLiteral("SELECT DISTINCT lower(GP) FROM tOrder WHERE State=0") +
+                           placeable() + QStringLiteral(" ORDER BY 1"),
+                       rows, error))
         return false;
     codes->clear();
     for (int r = 0; r < rows.rowCount(); ++r)
@@ -107,7 +122,8 @@ bool readFrozen(Ledger &ledger, AccountCode account, const QString &prefixedCode
         QStringLiteral("SELECT IFNULL(SUM(CASE WHEN Side=1 THEN Frozen ELSE 0 END),0),"
                        " IFNULL(SUM(CASE WHEN Side=2 AND GP=%2 THEN Quantity ELSE 0 END),0)"
                        " FROM tOrder WHERE State=0 AND Code=%1")
-            .arg(account.digitText(), sqlLiteral(prefixedCode));
+            .arg(account.digitText(), sqlLiteral(prefixedCode)) +
+        placeable();
     if (!ledger.select(sql, rows, error))
         return false;
     frozen->cash = rows.number(0, 0);
@@ -120,16 +136,19 @@ bool readOrders(Ledger &ledger, AccountCode account, const QDate &begin, const Q
 {
     LedgerRows rows;
     const QString sql = QStringLiteral("SELECT ") + OrderColumns +
-                        QStringLiteral(" FROM tOrder WHERE Code=%1 AND Placed>=%2 AND Placed<%3"
-                                       " ORDER BY Placed,OrderID")
+                        QStringLiteral(" FROM tOrder WHERE Code=%1 AND Placed>=%2 AND Placed<%3")
                             .arg(account.digitText(), sqlLiteral(begin.toString(DayFormat)),
-                                 sqlLiteral(end.addDays(1).toString(DayFormat)));
+                                 sqlLiteral(end.addDays(1).toString(DayFormat))) +
+                        placeable() + QStringLiteral(" ORDER BY Placed,OrderID");
     if (!ledger.select(sql, rows, error))
         return false;
     orders->clear();
     for (int r = 0; r < rows.rowCount(); ++r) {
         OrderRecord record;
-        record.order = orderOf(rows, r);
+        const std::optional<WaitingOrder> order = orderOf(rows, r);
+        if (!order)
+            continue;
+        record.order = *order;
         record.placed = rows.text(r, 9);
         record.state = static_cast<OrderState>(rows.integer(r, 10));
         record.fillPrice = rows.number(r, 11);
@@ -144,8 +163,10 @@ bool endWaiting(Ledger &ledger, qint64 id, OrderState state, const QString &rema
 {
     if (!ledger.execute(QStringLiteral("UPDATE tOrder SET State=%1,Remark=%2,Finished=%3"
                                        " WHERE OrderID=%4 AND State=0")
-                            .arg(QString::number(int(state)), sqlLiteral(remark),
-                                 sqlLiteral(when.toString(LedgerTimeFormat)), QString::number(id)),
+                                .arg(QString::number(int(state)), sqlLiteral(remark),
+                                     sqlLiteral(when.toString(LedgerTimeFormat)),
+                                     QString::number(id)) +
+                            placeable(),
                         error))
         return false;
     LedgerRows rows;
@@ -164,6 +185,7 @@ bool lapseBefore(Ledger &ledger, const QDate &day, const QString &prefixedCode,
                  sqlLiteral(day.toString(DayFormat)));
     if (!prefixedCode.isEmpty())
         sql += QStringLiteral(" AND GP=") + sqlLiteral(prefixedCode);
+    sql += placeable();
     if (!ledger.execute(sql, error))
         return false;
     LedgerRows rows;

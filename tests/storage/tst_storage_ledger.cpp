@@ -113,6 +113,8 @@ private slots:
     void olderLedgerGetsItsIndexesOnce_data();
     void olderLedgerGetsItsIndexesOnce();
     void longStatementLetsTheScreenIn();
+    void versionKeepsWhatTheLedgerHas_data();
+    void versionKeepsWhatTheLedgerHas();
 
 private:
     QTemporaryDir m_dir;
@@ -145,18 +147,32 @@ void TestStorageLedger::opensAFreshLedger()
 void TestStorageLedger::refusesWhatIsNotALedger_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause"); // the start of the refusal; %1 the file
 
-    QTest::newRow("missing file") << "missing";
-    QTest::newRow("folder") << "folder";
-    QTest::newRow("random bytes") << "garbage";
-    QTest::newRow("empty file") << "empty";
-    QTest::newRow("database without the tables") << "other tables";
-    QTest::newRow("database with three of the four tables") << "three tables";
+    QTest::newRow("missing file") << "missing"
+                                  << "%1 不存在";
+    QTest::newRow("folder") << "folder"
+                            << "%1 是文件夹,不是账本文件";
+    QTest::newRow("random bytes") << "garbage"
+                                  << "%1:账本文件已损坏或不是账本\rfile is not a database";
+    QTest::newRow("empty file") << "empty"
+                                << "%1 是空文件,不是账本";
+    QTest::newRow("truncated ledger")
+        << "truncated"
+        << "%1:账本文件已损坏或不是账本\rdatabase disk image is malformed";
+    QTest::newRow("wrong page size") << "page size"
+                                     << "%1:账本文件已损坏或不是账本\rfile is not a database";
+    QTest::newRow("database without the tables")
+        << "other tables"
+        << "%1 不是账本:没有 tUser、tAccount、tStore、tJXC 表";
+    QTest::newRow("database with three of the four tables") << "three tables"
+                                                            << "%1 已损坏:缺少表 tStore";
 }
 
 void TestStorageLedger::refusesWhatIsNotALedger()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, cause);
 
     const QString path = freshPath();
     if (kind == QLatin1String("folder")) {
@@ -165,6 +181,14 @@ void TestStorageLedger::refusesWhatIsNotALedger()
         QVERIFY(writeAll(path, noise(8192)));
     } else if (kind == QLatin1String("empty")) {
         QVERIFY(writeAll(path, QByteArray()));
+    } else if (kind == QLatin1String("truncated") || kind == QLatin1String("page size")) {
+        QVERIFY(makeLedger(path, {}));
+        QByteArray bytes = readAll(path);
+        if (kind == QLatin1String("truncated"))
+            bytes.truncate(bytes.size() / 2);
+        else
+            bytes.replace(16, 2, QByteArray::fromHex("03e8")); // 1000: no size a page can have
+        QVERIFY(writeAll(path, bytes));
     } else if (kind == QLatin1String("other tables")) {
         QVERIFY(makeLedger(
             path, {QStringLiteral("CREATE TABLE tOther (x INTEGER)"),
@@ -178,7 +202,8 @@ void TestStorageLedger::refusesWhatIsNotALedger()
 
     Ledger ledger;
     QVERIFY(!ledger.open(path));
-    QVERIFY2(!ledger.openError().isEmpty(), "a refusal says why");
+    // a refusal names the file and says why
+    QVERIFY2(ledger.openError().startsWith(cause.arg(path)), qPrintable(ledger.openError()));
     QVERIFY(!ledger.isOpen());
     QString error;
     QVERIFY(!ledger.execute(QStringLiteral("UPDATE tAccount SET YE=0"), &error));
@@ -243,13 +268,14 @@ void TestStorageLedger::freshLedgerContents()
 
 void TestStorageLedger::olderLedgerGainsTheDailyRecord()
 {
-    // a ledger as the first version of the program made it: the four tables only
+    // a ledger as the first version of the program made it: the four tables only, no version
     const QString path = freshPath();
     QVERIFY(makeLedger(
-        path, {QStringLiteral("DROP TABLE tDaily"), QStringLiteral("DROP TABLE tFee"),
-               QStringLiteral("DROP TABLE tRule"), QStringLiteral("DROP TABLE tPositionCost"),
-               QStringLiteral("DROP TABLE tSaleCost"), QStringLiteral("DROP TABLE tDayStart"),
-               QStringLiteral("DROP TABLE tWatch"), QStringLiteral("DROP TABLE tOrder"),
+        path, {QStringLiteral("PRAGMA user_version=0"), QStringLiteral("DROP TABLE tDaily"),
+               QStringLiteral("DROP TABLE tFee"), QStringLiteral("DROP TABLE tRule"),
+               QStringLiteral("DROP TABLE tPositionCost"), QStringLiteral("DROP TABLE tSaleCost"),
+               QStringLiteral("DROP TABLE tDayStart"), QStringLiteral("DROP TABLE tWatch"),
+               QStringLiteral("DROP TABLE tOrder"),
                QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -307,7 +333,8 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
 void TestStorageLedger::olderLedgerThatCannotBeChangedIsRefused()
 {
     const QString path = freshPath();
-    QVERIFY(makeLedger(path, {QStringLiteral("DROP TABLE tDaily")}));
+    QVERIFY(makeLedger(
+        path, {QStringLiteral("PRAGMA user_version=0"), QStringLiteral("DROP TABLE tDaily")}));
     const QStringList older = layoutOf(path);
 
     // another program is writing to the file: it may be read, not changed
@@ -321,7 +348,7 @@ void TestStorageLedger::olderLedgerThatCannotBeChangedIsRefused()
 
         Ledger ledger;
         QVERIFY(!ledger.open(path));
-        QVERIFY2(ledger.openError().contains(QStringLiteral("up to date")),
+        QVERIFY2(ledger.openError().contains(QStringLiteral("不能把账本更新到当前版本")),
                  qPrintable(ledger.openError()));
 
         QVERIFY(writing.exec(QStringLiteral("ROLLBACK")));
@@ -600,6 +627,69 @@ void TestStorageLedger::longStatementLetsTheScreenIn()
     QVERIFY(ledger.select(QStringLiteral("SELECT count(*) FROM tAccount"), rows, &error));
     setWaitHook({});
     QCOMPARE(calls, 0);
+}
+
+// A ledger's version (user_version) is the number of upgrade steps it has taken. A table of a
+// step it has taken that is missing was lost: the ledger is refused and left as it is, never
+// given an empty table in its place. What a ledger of no version (an older one) or of an earlier
+// one lacks is made, and so are lost indexes and triggers.
+void TestStorageLedger::versionKeepsWhatTheLedgerHas_data()
+{
+    QTest::addColumn<QStringList>("damage"); // run on a fresh ledger
+    QTest::addColumn<QString>("refusal");    // empty: it opens
+    QTest::addColumn<int>("version");        // after opening
+
+    const int current = ledgerLayoutVersion();
+    QTest::newRow("fresh ledger") << QStringList{} << "" << current;
+    QTest::newRow("orders lost") << QStringList{"DROP TABLE tOrder"}
+                                 << "%1 已损坏:缺少表 tOrder(版本 " + QString::number(current) +
+                                        " 的账本应该有"
+                                 << current;
+    QTest::newRow("two tables lost") << QStringList{"DROP TABLE tWatch", "DROP TABLE tDaily"}
+                                     << "%1 已损坏:缺少表 tDaily、tWatch" << current;
+    QTest::newRow("index lost") << QStringList{"DROP INDEX ix_tOrder_state_code"} << "" << current;
+    QTest::newRow("trigger lost") << QStringList{"DROP TRIGGER tJXC_deletes_its_fee"} << ""
+                                  << current;
+    QTest::newRow("older ledger, no version")
+        << QStringList{"PRAGMA user_version=0", "DROP TABLE tOrder", "DROP TABLE tDaily"} << ""
+        << current;
+    QTest::newRow("earlier version lacks a later table")
+        << QStringList{"PRAGMA user_version=3", "DROP TABLE tOrder"} << "" << current;
+    QTest::newRow("earlier version lost one of its tables")
+        << QStringList{"PRAGMA user_version=3", "DROP TABLE tDaily"}
+        << "%1 已损坏:缺少表 tDaily(版本 3 的账本应该有" << 3;
+    QTest::newRow("later version keeps its number")
+        << QStringList{"PRAGMA user_version=99"} << "" << 99;
+}
+
+void TestStorageLedger::versionKeepsWhatTheLedgerHas()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(QString, refusal);
+    QFETCH(int, version);
+
+    const QString path = freshPath();
+    QString error;
+    QVERIFY2(createLedgerFile(path, &error), qPrintable(error));
+    QVERIFY(runRaw(path, damage));
+    const QByteArray before = readAll(path);
+
+    Ledger ledger;
+    QCOMPARE(ledger.open(path), refusal.isEmpty());
+    if (!refusal.isEmpty()) {
+        QVERIFY2(ledger.openError().startsWith(refusal.arg(path)), qPrintable(ledger.openError()));
+        QCOMPARE(readAll(path), before);
+    } else {
+        ledger.close();
+        // everything of the layout is there
+        QStringList names;
+        QVERIFY(runRaw(path, {QStringLiteral("SELECT name FROM sqlite_master")}, &names));
+        for (const LedgerObject &object : ledgerLayout())
+            QVERIFY2(names.contains(object.name), qPrintable(object.name));
+    }
+    QStringList found;
+    QVERIFY(runRaw(path, {QStringLiteral("PRAGMA user_version")}, &found));
+    QCOMPARE(found, QStringList{QString::number(version)});
 }
 
 QTEST_GUILESS_MAIN(TestStorageLedger)

@@ -84,7 +84,8 @@ void TestStorageRules::olderLedgerGainsTheTablesOnOpening()
     const QString path = dir.filePath("Sys.dat");
     QString error;
     QVERIFY(createLedgerFile(path, &error));
-    rawExec(path, {"DROP TRIGGER tJXC_deletes_its_fee", "DROP TABLE tFee", "DROP TABLE tRule",
+    rawExec(path, {"PRAGMA user_version=0", "DROP TRIGGER tJXC_deletes_its_fee", "DROP TABLE tFee",
+                   "DROP TABLE tRule",
                    "INSERT INTO tJXC (Code,GP,GPName,sl,dj,je,flag) VALUES "
                    "(1,'sz000001','平安银行',100,10,1000,1)",
                    "INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',100,10)",
@@ -145,7 +146,8 @@ void TestStorageRules::upgradeThatCannotWriteFailsTheOpening()
     const QString path = dir.filePath("Sys.dat");
     QString error;
     QVERIFY(createLedgerFile(path, &error));
-    rawExec(path, {"DROP TRIGGER tJXC_deletes_its_fee", "DROP TABLE tFee", "DROP TABLE tRule"});
+    rawExec(path, {"PRAGMA user_version=0", "DROP TRIGGER tJXC_deletes_its_fee", "DROP TABLE tFee",
+                   "DROP TABLE tRule"});
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "locker");
         db.setDatabaseName(path);
@@ -154,7 +156,8 @@ void TestStorageRules::upgradeThatCannotWriteFailsTheOpening()
         QVERIFY(q.exec("BEGIN IMMEDIATE")); // others may read, not write
         Ledger ledger;
         QVERIFY(!ledger.open(path));
-        QVERIFY2(ledger.openError().contains("up to date"), qPrintable(ledger.openError()));
+        QVERIFY2(ledger.openError().contains("不能把账本更新到当前版本"),
+                 qPrintable(ledger.openError()));
         QVERIFY(q.exec("ROLLBACK"));
         db.close();
     }

@@ -351,7 +351,7 @@ void TestLedgerTool::checkDamagedFile_data()
                                    << "不能作为账本打开:%1 是空文件,不是账本";
     QTest::newRow("not a database")
         << "text"
-        << "不能作为账本打开:账本文件已损坏或不是账本: file is not a database";
+        << "不能作为账本打开:%1:账本文件已损坏或不是账本: file is not a database";
     QTest::newRow("another database") << "other"
                                       << "%1 不是账本:没有 tUser、tAccount、tStore、tJXC 表";
     QTest::newRow("a table's pages overwritten") << "pages"

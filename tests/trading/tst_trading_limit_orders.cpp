@@ -52,6 +52,8 @@ private slots:
     void checks();
     void waitingOrdersFreeze_data();
     void waitingOrdersFreeze();
+    void unplaceableRowsHoldNothingBack_data();
+    void unplaceableRowsHoldNothingBack();
     void marketOrdersSeeOnlyAvailableFigures();
     void marketableOrderFillsAtOnce();
     void fillBooksAsAMarketOrderDoes_data();
@@ -233,6 +235,38 @@ void TestTradingLimitOrders::waitingOrdersFreeze()
     QCOMPARE(rows.at(0).state, OrderState::Waiting);
     QCOMPARE(orderStateText(rows.at(0).state), QStringLiteral("已报"));
     QCOMPARE(rows.at(1).order.side, TradeSide::Sell);
+}
+
+void TestTradingLimitOrders::unplaceableRowsHoldNothingBack_data()
+{
+    // Code, Side, Quantity, Frozen, Day of a waiting row of sz000001 the program cannot place
+    QTest::addColumn<QString>("row");
+    QTest::newRow("buy freezing a negative amount") << "1,1,100,-50000,'%1'";
+    QTest::newRow("sell of a negative quantity") << "1,2,-500,0,'%1'";
+    QTest::newRow("buy of account 9") << "9,1,100,5000,'%1'";
+    QTest::newRow("side 7") << "1,7,300,3000,'%1'";
+    QTest::newRow("sell of a garbage day") << "1,2,300,0,'garbage'";
+}
+
+// A row the program cannot place neither raises nor lowers 可用余额 and 可卖数量, and is not
+// listed with the account's orders.
+void TestTradingLimitOrders::unplaceableRowsHoldNothingBack()
+{
+    QFETCH(QString, row);
+    OrderFixture f;
+    holdEarlier(f, 1, 1000); // cash 92000
+    QCOMPARE(place(f, 1, TradeSide::Buy, QStringLiteral("9.50"), 1000, tenYuanQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(place(f, 1, TradeSide::Sell, QStringLiteral("10.50"), 600, tenYuanQuote()),
+             OrderOutcome::Done);
+    f.t.exec(QStringLiteral("INSERT INTO tOrder (Code,Side,Quantity,Frozen,Day,GP,GPName,Price,"
+                            "Placed,State) VALUES (%1,'sz000001','示例股份',10,'%2',0)")
+                 .arg(row.arg(f.clock.today().toString(QStringLiteral("yyyy-MM-dd"))),
+                      f.clock.now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))));
+
+    QCOMPARE(f.lookedUp(1, TradeSide::Buy, tenYuanQuote()).cash, 92000 - 9500.0);
+    QCOMPARE(f.lookedUp(1, TradeSide::Sell, tenYuanQuote()).sellableQuantity, 400);
+    QCOMPARE(f.orders().size(), 2);
 }
 
 // Orders at the market keep their checks but meet the figures less what waits.

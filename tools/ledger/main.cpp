@@ -133,8 +133,13 @@ const QList<Command> &commands()
              "Runs SQLite's integrity check on PATH, then checks the bookkeeping:\n"
              "per account and code the position equals bought - sold in the journal,\n"
              "is not negative and has one row; per account the cash equals the\n"
-             "capital - purchases + sales (less their costs), to the cent.\n"
-             "Prints each problem with its account and code; exits 1 when there is one."),
+             "capital - purchases + sales (less their costs), to the cent; waiting\n"
+             "orders against the cash and shares, filled orders against their journal\n"
+             "rows. Lists every order the program cannot place (account, side, state,\n"
+             "quantity, frozen amount, price, day or code out of bounds), bad watchlist\n"
+             "codes, tables without their key and daily records that are not finite.\n"
+             "Prints each problem with its account and code or the row's id; exits 1\n"
+             "when there is one. Changes nothing."),
          [](QCommandLineParser &) {},
          check},
         {QStringLiteral("backup"),
