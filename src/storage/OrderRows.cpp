@@ -22,6 +22,10 @@ const char *const DayCondition =
     "typeof(%1)='text' AND %1 GLOB '[12][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]'"
     " AND date(%1,'+0 days')=%1";
 
+// Shanghai or Shenzhen and six digits, in either case as the column compares without case
+const char *const CodeCondition =
+    "typeof(%1)='text' AND lower(%1) GLOB 's[hz][0-9][0-9][0-9][0-9][0-9][0-9]'";
+
 const ColumnRule Rules[] = {
     {"Code", "typeof(%1)='integer' AND %1 BETWEEN 1 AND 3", "账户 %1 不存在(只有账户 1、2、3)"},
     {"Side", "typeof(%1)='integer' AND %1 IN (1,2)", "买卖方向 %1 无效(1 买入,2 卖出)"},
@@ -33,8 +37,7 @@ const ColumnRule Rules[] = {
     {"Price", "typeof(%1) IN ('integer','real') AND %1>0 AND %1<1e9", "委托价格 %1 不是正数"},
     {"Day", DayCondition, "委托日期 %1 不是日期(yyyy-MM-dd)"},
     // Shanghai or Shenzhen and six digits, in either case as the column compares without case
-    {"GP", "typeof(%1)='text' AND lower(%1) GLOB 's[hz][0-9][0-9][0-9][0-9][0-9][0-9]'",
-     "证券代码 %1 不是沪深代码(sh 或 sz 加六位数字)"},
+    {"GP", CodeCondition, "证券代码 %1 不是沪深代码(sh 或 sz 加六位数字)"},
 };
 
 QString column(const QString &alias, const char *name)
@@ -56,6 +59,11 @@ constexpr qsizetype ListedOrders = 20;
 constexpr int ShownCharacters = 24;
 
 } // namespace
+
+QString quotableCodeCondition(const QString &column)
+{
+    return QString::fromLatin1(CodeCondition).replace(QLatin1String("%1"), column);
+}
 
 QString shownValue(const QVariant &quoted)
 {

@@ -32,6 +32,10 @@ QString placeableOrderCondition(const QString &alias = QString());
 // days (tOrder, tDaily, tDayStart).
 QString ledgerDayCondition(const QString &column);
 
+// The condition that `column` holds a code the quote service can be asked about: Shanghai or
+// Shenzhen and six digits (isQuotableCode), in either case as the ledger's columns compare.
+QString quotableCodeCondition(const QString &column);
+
 // Every row of tOrder that the program cannot place, by OrderID; false with the engine's message
 // when they could not be read. A ledger without tOrder has none.
 bool readUnplaceableOrders(Ledger &ledger, QVector<UnplaceableOrder> *orders, QString *error);

@@ -100,9 +100,9 @@ private:
     {
         LedgerRows rows;
         if (!select(
-                QStringLiteral("SELECT rowid, quote(Seq), quote(GP) FROM tWatch WHERE"
-                               " (typeof(GP)='text' AND lower(GP) GLOB"
-                               " 's[hz][0-9][0-9][0-9][0-9][0-9][0-9]') IS NOT 1 ORDER BY rowid"),
+                QStringLiteral("SELECT rowid, quote(Seq), quote(GP) FROM tWatch WHERE (%1) IS NOT 1"
+                               " ORDER BY rowid")
+                    .arg(quotableCodeCondition(QStringLiteral("GP"))),
                 rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r)
