@@ -18,20 +18,20 @@ public:
     {
         QDate first;
         QDate last;
-        QString holiday;   // 元旦, 春节, ...
-        bool confirmed;    // from the exchanges' own notice; false: taken from the State
-                           // Council's holiday schedule before the exchanges published theirs
+        QString holiday; // 元旦, 春节, ...
+        bool confirmed;  // from the exchanges' own notice; false: taken from the State
+                         // Council's holiday schedule before the exchanges published theirs
     };
 
     // Session times in seconds since midnight, local (Beijing) time.
-    static constexpr int OpeningAuctionStart = (9 * 60 + 15) * 60; // 09:15, orders accepted
-    static constexpr int OpeningCancelEnd = (9 * 60 + 20) * 60;    // 09:20, no cancels after it
-    static constexpr int OpeningAuctionEnd = (9 * 60 + 25) * 60;   // 09:25, the opening uncross
-    static constexpr int MorningOpen = (9 * 60 + 30) * 60;         // 09:30
-    static constexpr int MorningClose = (11 * 60 + 30) * 60;       // 11:30
-    static constexpr int AfternoonOpen = 13 * 60 * 60;             // 13:00
+    static constexpr int OpeningAuctionStart = (9 * 60 + 15) * 60;  // 09:15, orders accepted
+    static constexpr int OpeningCancelEnd = (9 * 60 + 20) * 60;     // 09:20, no cancels after it
+    static constexpr int OpeningAuctionEnd = (9 * 60 + 25) * 60;    // 09:25, the opening uncross
+    static constexpr int MorningOpen = (9 * 60 + 30) * 60;          // 09:30
+    static constexpr int MorningClose = (11 * 60 + 30) * 60;        // 11:30
+    static constexpr int AfternoonOpen = 13 * 60 * 60;              // 13:00
     static constexpr int ClosingAuctionStart = (14 * 60 + 57) * 60; // 14:57
-    static constexpr int AfternoonClose = 15 * 60 * 60;            // 15:00
+    static constexpr int AfternoonClose = 15 * 60 * 60;             // 15:00
 
     static const QList<Closure> &closures();
     // The closure a date falls in, or nullptr.

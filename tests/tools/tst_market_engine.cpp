@@ -152,8 +152,7 @@ void TestMarketEngine::sessionSteps_data()
     QTest::newRow("exchange: a holiday shows the last trading day")
         << exchange << at(QDate(2026, 10, 5), 10, 0) << QDate(2026, 9, 30) << 4800 << QTime(15, 0);
     QTest::newRow("exchange: a weekend made a working day stays closed")
-        << exchange << at(QDate(2026, 10, 10), 10, 0) << QDate(2026, 10, 9) << 4800
-        << QTime(15, 0);
+        << exchange << at(QDate(2026, 10, 10), 10, 0) << QDate(2026, 10, 9) << 4800 << QTime(15, 0);
     QTest::newRow("always: a holiday trades")
         << always << at(QDate(2026, 10, 5), 10, 0) << QDate(2026, 10, 5) << 12001 << QTime(10, 0);
 }
@@ -247,7 +246,8 @@ void TestMarketEngine::daysFollowEachOther_data()
     QTest::addColumn<QDate>("today");
     for (const char *code : {"sz000001", "sz300059", "sh688111", "sh510300", "sh000300"}) {
         QTest::addRow("always %s", code) << int(ClockMode::Always) << code << kMonday.addDays(1);
-        QTest::addRow("exchange %s", code) << int(ClockMode::Exchange) << code << kMonday.addDays(1);
+        QTest::addRow("exchange %s", code)
+            << int(ClockMode::Exchange) << code << kMonday.addDays(1);
     }
     // nine trading days back from 13 October 2026 reach over 国庆节 and 中秋节
     QTest::addRow("exchange over holidays")
@@ -458,9 +458,9 @@ void TestMarketEngine::lastPriceBounces()
             }
             moved += changed;
         }
-        QVERIFY2(moved >= 10, qPrintable(QStringLiteral("%1 of 20 at %2")
-                                             .arg(moved)
-                                             .arg(start.toString(Qt::ISODate))));
+        QVERIFY2(moved >= 10,
+                 qPrintable(
+                     QStringLiteral("%1 of 20 at %2").arg(moved).arg(start.toString(Qt::ISODate))));
     }
 }
 

@@ -32,10 +32,7 @@ DailyWalk::DailyWalk(const Security &s, std::uint64_t codeBase, PinPlan pin)
     // an ordinary day's move: 1.9 % on the main boards, 2.7 % on the 20 % boards, about 1 % for
     // funds and indices; limit days only for stocks, fewer where the band is wider
     const bool wide = s.bandPercent > 10;
-    m_sigma = s.kind == Kind::Index  ? 0.010
-              : s.kind == Kind::Fund ? 0.011
-              : wide                 ? 0.027
-                                     : 0.019;
+    m_sigma = s.kind == Kind::Index ? 0.010 : s.kind == Kind::Fund ? 0.011 : wide ? 0.027 : 0.019;
     if (s.kind == Kind::Stock) {
         m_limitUpPerTenK = wide ? 70 : 190;
         m_limitDownPerTenK = wide ? 40 : 110;
@@ -122,8 +119,8 @@ std::vector<DayClose> DailyWalk::daysAfter(std::int64_t knownDay, std::int64_t k
     out.reserve(size_t(last - first + 1));
     std::int64_t prev = known;
     for (std::int64_t day = knownDay + 1; day <= last; ++day) {
-        const DayClose d = m_pin.pin != Pin::None && day >= m_pin.fromDay ? pinned(prev)
-                                                                           : next(day, prev);
+        const DayClose d =
+            m_pin.pin != Pin::None && day >= m_pin.fromDay ? pinned(prev) : next(day, prev);
         if (day >= first)
             out.push_back(d);
         prev = d.close;

@@ -68,8 +68,8 @@ private:
     double m_perReference;
     const Security *m_security;
     PinPlan m_pin;
-    double m_sigma;        // standard deviation of an ordinary day's move
-    int m_limitUpPerTenK;  // limit-up closes in 10,000 days
+    double m_sigma;       // standard deviation of an ordinary day's move
+    int m_limitUpPerTenK; // limit-up closes in 10,000 days
     int m_limitDownPerTenK;
     int m_touchedPerTenK; // days that reach a limit and fall back
 };

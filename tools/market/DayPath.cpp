@@ -283,8 +283,7 @@ DayFigures DayPath::at(int step, Progress *progress, std::vector<MinuteRow> *row
     // the minute under way, step by step
     DayFigures now = f;
     const int m = full + 1;
-    trade(m, minute(m, f.level, p.walked + stepOf(minuteDraw(m_plan.base, m))), partial, now,
-          rows);
+    trade(m, minute(m, f.level, p.walked + stepOf(minuteDraw(m_plan.base, m))), partial, now, rows);
     return now;
 }
 

@@ -151,7 +151,8 @@ QHash<QString, Pin> readPins(const QCommandLineParser &parser)
     for (const QString &v : parser.values(QStringLiteral("pin"))) {
         const auto [code, state] = codeAssignment(QStringLiteral("pin"), v);
         if (!states.contains(state))
-            fail(QStringLiteral("--pin %1: STATE must be limit-up, limit-down or suspended").arg(v));
+            fail(
+                QStringLiteral("--pin %1: STATE must be limit-up, limit-down or suspended").arg(v));
         pins.insert(code, states.value(state));
     }
     return pins;
