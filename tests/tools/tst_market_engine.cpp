@@ -603,11 +603,11 @@ void TestMarketEngine::minutesAgreeWithQuotes()
     // one security sealed at limit-up, one suspended, from the day before on
     const std::int64_t today = Session(ClockMode(mode), std::nullopt).at(now).walkDay;
     Engine e{ClockMode(mode), std::nullopt,
-             Pins{{{QStringLiteral("sh600519"), Pin::LimitUp},
+             Pins{{{QStringLiteral("sh603000"), Pin::LimitUp},
                    {QStringLiteral("sz000004"), Pin::Suspended}},
                   today - 1}};
     for (const char *code :
-         {"sz000001", "sz300059", "sh510300", "sh000001", "sh600519", "sz000004"}) {
+         {"sz000001", "sz300059", "sh510300", "sh000001", "sh603000", "sz000004"}) {
         const Security &s = security(code);
         const Quote q = e.quote(s, now);
         const MinuteSeries m = e.engine.minutes(s, e.engine.now());
