@@ -27,16 +27,11 @@ struct Candidate
     std::int64_t price, volume, imbalance, bids, asks;
 };
 
-} // namespace
-
-AuctionResult callAuction(const AuctionBook &book, AuctionRule rule)
+// The prices that trade the largest volume with every bid above them and every ask below them
+// filled, and of those the ones that leave the least unmatched, lowest first.
+std::vector<Candidate> bestPrices(const std::vector<AuctionOrder> &bids,
+                                  const std::vector<AuctionOrder> &asks)
 {
-    const std::vector<AuctionOrder> bids = validOrders(book.bids, book);
-    const std::vector<AuctionOrder> asks = validOrders(book.asks, book);
-    AuctionResult result;
-    if (bids.empty() || asks.empty() || bids.back().price < asks.front().price)
-        return result;
-
     // Every tick from the lowest ask to the highest bid: the bids at or above it against the
     // asks at or below it. Between two order prices the volume may tie with the prices around
     // it, so the ticks between them count too (the limits keep them to a few thousand).
@@ -75,6 +70,19 @@ AuctionResult callAuction(const AuctionBook &book, AuctionRule rule)
             best.clear();
         best.push_back(c);
     }
+    return best;
+}
+
+} // namespace
+
+AuctionResult callAuction(const AuctionBook &book, AuctionRule rule)
+{
+    const std::vector<AuctionOrder> bids = validOrders(book.bids, book);
+    const std::vector<AuctionOrder> asks = validOrders(book.asks, book);
+    AuctionResult result;
+    if (bids.empty() || asks.empty() || bids.back().price < asks.front().price)
+        return result;
+    const std::vector<Candidate> best = bestPrices(bids, asks);
     if (best.empty())
         return result;
 
