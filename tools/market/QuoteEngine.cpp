@@ -1,5 +1,6 @@
 #include "QuoteEngine.h"
 
+#include "Auction.h"
 #include "DailyWalk.h"
 #include "Hash.h"
 
@@ -7,6 +8,27 @@
 #include <algorithm>
 
 namespace market {
+
+namespace {
+
+// The opening call auction of a stock or fund: six orders a side around the price the night
+// has brought, buyers from two ticks above it down, sellers from two ticks below it up, in
+// sizes of their own; the open is the price that trades the most, chosen by the exchange's rule.
+std::int64_t auctionOpen(const Security &s, const DayPlan &p, std::int64_t target)
+{
+    AuctionBook book{{}, {}, p.prevClose, p.limitUp, p.limitDown};
+    for (std::int64_t i = 0; i < 6; ++i) {
+        const std::uint64_t r = hashOf(p.base, Salt::Auction, std::uint64_t(i));
+        book.bids.push_back({target + 2 - i, 100 * (1 + std::int64_t(r % 50)) * (i + 1)});
+        book.asks.push_back({target - 2 + i, 100 * (1 + std::int64_t((r >> 32) % 50)) * (i + 1)});
+    }
+    const AuctionResult r =
+        callAuction(book, s.code.startsWith(QLatin1String("sh")) ? AuctionRule::Shanghai
+                                                                 : AuctionRule::Shenzhen);
+    return r.crossed ? r.price : target;
+}
+
+} // namespace
 
 std::int64_t Quote::changeBasisPoints() const
 {
@@ -39,12 +61,15 @@ DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, const DayClos
     p.limitDown = limitDownFor(day.prevClose, s.bandPercent);
     p.base = mix(base ^ mix(std::uint64_t(walkDay)));
 
-    // the open: a small gap from the previous close (standard deviation 0.3 %)
+    // the open: a small gap from the previous close (standard deviation 0.3 %), settled by the
+    // opening call auction
     const std::uint64_t g = hashOf(base, Gap, std::uint64_t(walkDay));
     const std::int64_t sum = centredSum(g);
     p.open = std::clamp<std::int64_t>(
         day.prevClose + std::llround(double(day.prevClose) * 0.003 * double(sum) / 37837.0),
         p.limitDown, p.limitUp);
+    if (!s.isIndex())
+        p.open = auctionOpen(s, p, p.open);
     // a pinned security is sealed from the opening auction on; a suspended one does not trade
     if (day.kind == DayKind::PinnedUp || day.kind == DayKind::PinnedDown)
         p.open = day.close;
