@@ -32,10 +32,13 @@ private:
 
 void ChartMarketTest::initTestCase()
 {
-    // a seeded market: its figures stand still, so that the quote and the history agree
+    // a seeded market: its figures stand still, so that the quote and the history agree; one
+    // security held at limit-up and one suspended
     m_market.start(QStringLiteral(YANLAN_MARKET_BIN),
                    {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                    QStringLiteral("--seed"), QStringLiteral("3")});
+                    QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--pin"),
+                    QStringLiteral("sh603000=limit-up"), QStringLiteral("--pin"),
+                    QStringLiteral("sz000004=suspended")});
     QVERIFY(m_market.waitForStarted(5000));
     while (!m_market.canReadLine())
         QVERIFY2(m_market.waitForReadyRead(5000), "the market printed no address");
@@ -61,7 +64,7 @@ void ChartMarketTest::historyAgreesWithTheQuote_data()
     QTest::newRow("Shenzhen stock") << QStringLiteral("sz000001") << true;
     QTest::newRow("index") << QStringLiteral("sh000300") << true;
     QTest::newRow("fund") << QStringLiteral("sh510300") << true;
-    QTest::newRow("sealed at limit-up") << QStringLiteral("sh600519") << true;
+    QTest::newRow("sealed at limit-up") << QStringLiteral("sh603000") << true;
     QTest::newRow("suspended") << QStringLiteral("sz000004") << false;
 }
 

@@ -1,5 +1,6 @@
 // The simulated market's engine, driven through its own clock: when it trades, how one day
-// follows another, the limits of each board, and its history against its quotes.
+// follows another, how often and how a day ends at a limit, the bid-ask bounce, pinned
+// securities, and its history against its quotes.
 
 #include "DailyWalk.h"
 #include "Hash.h"
@@ -7,6 +8,7 @@
 #include "QuoteEngine.h"
 #include "Session.h"
 #include "Universe.h"
+#include "common/TradingCalendar.h"
 
 #include <QFile>
 #include <QTest>
@@ -58,8 +60,8 @@ struct Engine
 {
     ManualClock clock;
     QuoteEngine engine;
-    Engine(ClockMode mode, std::optional<std::uint64_t> seed = std::nullopt)
-        : engine(Session(mode, seed), clock)
+    Engine(ClockMode mode, std::optional<std::uint64_t> seed = std::nullopt, Pins pins = {})
+        : engine(Session(mode, seed), clock, std::move(pins))
     {
     }
     Quote quote(const Security &s, const QDateTime &t)
@@ -85,9 +87,13 @@ private slots:
     void seedFreezes();
     void daysFollowEachOther_data();
     void daysFollowEachOther();
-    void dailyMovesStayModest();
-    void boardLimits_data();
-    void boardLimits();
+    void everyCodeOpensFromItsClose_data();
+    void everyCodeOpensFromItsClose();
+    void closesKeepWithinLimits();
+    void limitDaysOverFixedSeed();
+    void lastPriceBounces();
+    void pins_data();
+    void pins();
     void fundTick();
     void fundsAndIndicesQuoted();
     void minutesAgreeWithQuotes_data();
@@ -142,6 +148,13 @@ void TestMarketEngine::sessionSteps_data()
         << exchange << at(kSaturday, 10, 0) << kFriday << 4800 << QTime(15, 0);
     QTest::newRow("exchange: Sunday too")
         << exchange << at(kSaturday.addDays(1), 23, 0) << kFriday << 4800 << QTime(15, 0);
+    // 国庆节 2026: closed from Thursday 1 October to Wednesday 7 October
+    QTest::newRow("exchange: a holiday shows the last trading day")
+        << exchange << at(QDate(2026, 10, 5), 10, 0) << QDate(2026, 9, 30) << 4800 << QTime(15, 0);
+    QTest::newRow("exchange: a weekend made a working day stays closed")
+        << exchange << at(QDate(2026, 10, 10), 10, 0) << QDate(2026, 10, 9) << 4800 << QTime(15, 0);
+    QTest::newRow("always: a holiday trades")
+        << always << at(QDate(2026, 10, 5), 10, 0) << QDate(2026, 10, 5) << 12001 << QTime(10, 0);
 }
 
 void TestMarketEngine::sessionSteps()
@@ -230,138 +243,288 @@ void TestMarketEngine::daysFollowEachOther_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("code");
-    for (const char *code :
-         {"sz000001", "sz300059", "sh688111", "sh510300", "sh000300", "sh600519", "sz000004"}) {
-        QTest::addRow("always %s", code) << int(ClockMode::Always) << code;
-        QTest::addRow("exchange %s", code) << int(ClockMode::Exchange) << code;
+    QTest::addColumn<QDate>("today");
+    for (const char *code : {"sz000001", "sz300059", "sh688111", "sh510300", "sh000300"}) {
+        QTest::addRow("always %s", code) << int(ClockMode::Always) << code << kMonday.addDays(1);
+        QTest::addRow("exchange %s", code)
+            << int(ClockMode::Exchange) << code << kMonday.addDays(1);
     }
+    // nine trading days back from 13 October 2026 reach over 国庆节 and 中秋节
+    QTest::addRow("exchange over holidays")
+        << int(ClockMode::Exchange) << "sh600000" << QDate(2026, 10, 13);
 }
 
 void TestMarketEngine::daysFollowEachOther()
 {
     QFETCH(int, mode);
     QFETCH(QString, code);
+    QFETCH(QDate, today);
     const Security &s = *m_universe.find(code);
     Engine e{ClockMode(mode)};
     const bool exchange = ClockMode(mode) == ClockMode::Exchange;
     const QTime lastSnapshot = exchange ? QTime(15, 30) : QTime(23, 59, 58);
 
     // the bars a later day serves are the days as they closed, live
-    e.clock.set(at(kMonday.addDays(1), 10, 0));
+    e.clock.set(at(today, 10, 0));
     const std::vector<DayBar> bars = e.engine.dailyBars(s, e.engine.now(), 9);
     QCOMPARE(bars.size(), size_t(9));
-    QCOMPARE(bars.back().day, kMonday);
-    for (size_t i = 1; i < bars.size(); ++i) {
-        const QDate expected = exchange && bars[i - 1].day.dayOfWeek() == 5
-                                   ? bars[i - 1].day.addDays(3)
-                                   : bars[i - 1].day.addDays(1);
-        QCOMPARE(bars[i].day, expected);
-    }
-    QCOMPARE(e.quote(s, at(kMonday.addDays(1), 10, 0)).prevClose, bars.back().close);
+    const auto nextDay = [exchange](const QDate &d) {
+        return exchange ? yanlan::TradingCalendar::nextTradingDay(d) : d.addDays(1);
+    };
+    QCOMPARE(nextDay(bars.back().day), today);
+    for (size_t i = 1; i < bars.size(); ++i)
+        QCOMPARE(bars[i].day, nextDay(bars[i - 1].day));
+    QCOMPARE(e.quote(s, at(today, 10, 0)).prevClose, bars.back().close);
 
     for (size_t i = 0; i < bars.size(); ++i) {
         const DayBar &b = bars[i];
         const Quote closing = e.quote(s, QDateTime(b.day, lastSnapshot));
-        const QDate next = i + 1 < bars.size() ? bars[i + 1].day : kMonday.addDays(1);
+        const QDate next = i + 1 < bars.size() ? bars[i + 1].day : today;
         const Quote morning = e.quote(s, at(next, 0, 0, 1));
         // a position keeps its value overnight: the next day opens from this close
-        if (s.fixture == Fixture::None) {
-            QCOMPARE(morning.prevClose, closing.price);
-            const QList<qint64> live{closing.open,  closing.high,   closing.low,
-                                     closing.price, closing.volume, closing.turnover};
-            const QList<qint64> served{b.open, b.high, b.low, b.close, b.volume, b.turnover};
-            QCOMPARE(served, live);
-        } else {
-            // a fixed security keeps its behaviour on the day a client sees; its past follows the
-            // walk
-            QCOMPARE(morning.prevClose, b.close);
-        }
+        QCOMPARE(morning.prevClose, closing.price);
+        const QList<qint64> live{closing.open,  closing.high,   closing.low,
+                                 closing.price, closing.volume, closing.turnover};
+        const QList<qint64> served{b.open, b.high, b.low, b.close, b.volume, b.turnover};
+        QCOMPARE(served, live);
         QVERIFY(b.low <= std::min(b.open, b.close) && std::max(b.open, b.close) <= b.high);
         QVERIFY(b.volume > 0 && b.turnover > 0);
     }
 }
 
-void TestMarketEngine::dailyMovesStayModest()
+void TestMarketEngine::everyCodeOpensFromItsClose_data()
 {
-    // every security over a thousand days: each close within the band of the one before, most
-    // within 3 %, and prices that wander instead of standing still
-    qint64 moves = 0, small = 0, wanderers = 0, securities = 0;
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<QDate>>("days"); // trading days that follow each other
+    QTest::newRow("always") << int(ClockMode::Always)
+                            << QList<QDate>{kFriday, kSaturday, kSaturday.addDays(1), kMonday};
+    // over a weekend, over 国庆节, and from one weekday to the next
+    QTest::newRow("exchange") << int(ClockMode::Exchange)
+                              << QList<QDate>{QDate(2026, 9, 30), QDate(2026, 10, 8),
+                                              QDate(2026, 10, 9), QDate(2026, 10, 12),
+                                              QDate(2026, 10, 13)};
+}
+
+void TestMarketEngine::everyCodeOpensFromItsClose()
+{
+    // every security, day after day: the last price of a day is the next day's previous close,
+    // so a holding shows no profit or loss overnight that the market did not make
+    QFETCH(int, mode);
+    QFETCH(QList<QDate>, days);
+    Engine e{ClockMode(mode)};
+    const QTime last = ClockMode(mode) == ClockMode::Exchange ? QTime(16, 0) : QTime(23, 59, 59);
+    int changes = 0;
     for (const Security &s : m_universe.all()) {
-        const std::vector<std::int64_t> c = DailyWalk(s, codeHash(s.code)).closes(9000, 10000);
-        for (size_t i = 1; i < c.size(); ++i) {
-            QVERIFY2(c[i] >= limitDownFor(c[i - 1], s.bandPercent) &&
-                         c[i] <= limitUpFor(c[i - 1], s.bandPercent),
-                     qPrintable(s.code));
-            ++moves;
-            small += std::abs(double(c[i]) / double(c[i - 1]) - 1) <= 0.03;
+        std::int64_t close = e.quote(s, QDateTime(days.first(), last)).price;
+        for (qsizetype i = 1; i < days.size(); ++i) {
+            const Quote morning = e.quote(s, at(days[i], 9, 0));
+            QVERIFY2(morning.prevClose == close,
+                     qPrintable(QStringLiteral("%1 on %2: previous close %3, close before %4")
+                                    .arg(s.code, days[i].toString(Qt::ISODate))
+                                    .arg(morning.prevClose)
+                                    .arg(close)));
+            close = e.quote(s, QDateTime(days[i], last)).price;
+            ++changes;
         }
-        const auto [lo, hi] = std::minmax_element(c.begin(), c.begin() + 120); // about half a year
-        wanderers += double(*hi) / double(*lo) > 1.08;
-        ++securities;
-        QVERIFY(*std::min_element(c.begin(), c.end()) > 0);
     }
-    QVERIFY2(small > moves * 95 / 100,
-             qPrintable(QStringLiteral("%1 of %2").arg(small).arg(moves)));
+    QCOMPARE(changes, int(m_universe.all().size() * size_t(days.size() - 1)));
+}
+
+void TestMarketEngine::closesKeepWithinLimits()
+{
+    // every security over a thousand days: each close within the limits of the close before,
+    // and prices that wander instead of standing still
+    qint64 wanderers = 0, securities = 0;
+    for (const Security &s : m_universe.all()) {
+        const std::vector<DayClose> days = DailyWalk(s, codeHash(s.code)).days(9000, 10000);
+        for (size_t i = 0; i < days.size(); ++i) {
+            const DayClose &d = days[i];
+            QVERIFY2(d.close >= limitDownFor(d.prevClose, s.bandPercent) &&
+                         d.close <= limitUpFor(d.prevClose, s.bandPercent) && d.close > 0,
+                     qPrintable(s.code));
+            if (i > 0)
+                QCOMPARE(d.prevClose, days[i - 1].close);
+        }
+        const auto [lo, hi] = std::minmax_element(
+            days.begin(), days.begin() + 120, // about half a year
+            [](const DayClose &a, const DayClose &b) { return a.close < b.close; });
+        wanderers += double(hi->close) / double(lo->close) > 1.08;
+        ++securities;
+    }
     QVERIFY2(wanderers > securities * 3 / 4,
              qPrintable(QStringLiteral("%1 of %2").arg(wanderers).arg(securities)));
 }
 
-void TestMarketEngine::boardLimits_data()
+void TestMarketEngine::limitDaysOverFixedSeed()
 {
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<int>("band");
-    QTest::addColumn<int>("side"); // +1 sealed at limit-up, −1 at limit-down
-    QTest::newRow("main board up") << "sh600519" << 10 << 1;
-    QTest::newRow("main board down") << "sz000725" << 10 << -1;
-    QTest::newRow("ChiNext up") << "sz300750" << 20 << 1;
-    QTest::newRow("STAR down") << "sh688001" << 20 << -1;
-    QTest::newRow("fund up") << "sz159949" << 10 << 1;
-}
+    // a fixed seed, a hundred stocks spread over the list, a thousand days each
+    const std::uint64_t seed = 42;
+    std::vector<const Security *> sample;
+    std::vector<const Security *> stocks;
+    for (const Security &s : m_universe.all()) {
+        if (s.kind == Kind::Stock)
+            stocks.push_back(&s);
+    }
+    for (size_t i = 0; i < 100; ++i)
+        sample.push_back(stocks[i * stocks.size() / 100]);
 
-void TestMarketEngine::boardLimits()
-{
-    QFETCH(QString, code);
-    QFETCH(int, band);
-    QFETCH(int, side);
-    const Security &s = *m_universe.find(code);
-    const qint64 scale = s.tick == 1 ? 1 : 10; // limits round to the security's tick
-    for (const ClockMode mode : {ClockMode::Always, ClockMode::Exchange}) {
-        Engine e(mode);
-        for (const QDateTime &t :
-             {at(kMonday, 9, 0), at(kMonday, 10, 17, 31), at(kSaturday, 22, 0)}) {
-            const Quote q = e.quote(s, t);
-            const qint64 prev = q.prevClose / scale;
-            const qint64 limit =
-                side > 0 ? (prev * (100 + band) + 50) / 100 : (prev * (100 - band) + 50) / 100;
-            QCOMPARE(q.price, limit * scale);
-            QCOMPARE(side > 0 ? q.limitUp : q.limitDown, limit * scale);
-            // the queue waits at the limit, the other side is empty
-            const std::array<Level, 5> &queue = side > 0 ? q.bids : q.asks;
-            const std::array<Level, 5> &empty = side > 0 ? q.asks : q.bids;
-            QCOMPARE(queue[0].price, limit * scale);
-            QVERIFY(empty[0].price == 0 && empty[0].volume == 0);
-            for (const Level &l : queue)
-                QVERIFY(l.price >= q.limitDown && l.price <= q.limitUp);
+    Engine e(ClockMode::Exchange, seed);
+    e.clock.set(at(kMonday, 10, 0));
+    qint64 stockDays = 0, ups = 0, downs = 0, sealed = 0, reopened = 0, fellBack = 0;
+    for (const Security *s : sample) {
+        const std::vector<DayBar> bars = e.engine.dailyBars(*s, e.engine.now(), 1000);
+        QCOMPARE(bars.size(), size_t(1000));
+        for (size_t i = 1; i < bars.size(); ++i) {
+            const std::int64_t prev = bars[i - 1].close / s->tick, close = bars[i].close / s->tick;
+            const std::int64_t up = limitUpFor(prev, s->bandPercent);
+            const std::int64_t down = limitDownFor(prev, s->bandPercent);
+            QVERIFY2(close >= down && close <= up, qPrintable(s->code));
+            const std::int64_t high = bars[i].high / s->tick, low = bars[i].low / s->tick;
+            ++stockDays;
+            ups += close == up;
+            downs += close == down;
+            // reached a limit in the session and closed away from it: 炸板
+            fellBack += (high == up && close < up) || (low == down && close > down);
         }
     }
+    const double share = double(ups + downs) / double(stockDays);
+    qInfo("limit closes: %lld up, %lld down of %lld stock-days (%.2f %%); %lld reached a limit "
+          "and fell back",
+          static_cast<long long>(ups), static_cast<long long>(downs),
+          static_cast<long long>(stockDays), share * 100, static_cast<long long>(fellBack));
+    QVERIFY2(share >= 0.01 && share <= 0.06, qPrintable(QString::number(share * 100)));
+    QVERIFY(ups > 0 && downs > 0);
+    QVERIFY(fellBack > 0);
 
-    // other securities of the board keep within the same band, book included
-    Engine e(ClockMode::Always);
-    const QString prefix = code.left(5);
-    int seen = 0;
-    for (const Security &o : m_universe.all()) {
-        if (!o.code.startsWith(prefix) || o.fixture != Fixture::None || ++seen > 20)
-            continue;
-        QCOMPARE(o.bandPercent, band);
-        const Quote q = e.quote(o, at(kSaturday, 23, 0));
-        QCOMPARE(q.limitUp / scale, (q.prevClose / scale * (100 + band) + 50) / 100);
-        QVERIFY(q.low >= q.limitDown && q.high <= q.limitUp);
-        for (const Level &l : q.bids)
-            QVERIFY(l.price == 0 || (l.price >= q.limitDown && l.price <= q.limitUp));
-        for (const Level &l : q.asks)
-            QVERIFY(l.price == 0 || (l.price >= q.limitDown && l.price <= q.limitUp));
+    // how limit days spend their sessions, live on the exchange's hours: sealed to the close
+    // (nothing offered at 涨停, nothing bid at 跌停), some after the seal broke for a while
+    Engine live(ClockMode::Exchange);
+    live.clock.set(at(kMonday, 10, 0));
+    for (size_t k = 0; k < 20; ++k) {
+        const Security &s = *sample[k];
+        const std::vector<DayBar> bars = live.engine.dailyBars(s, live.engine.now(), 250);
+        for (size_t i = 1; i < bars.size(); ++i) {
+            const std::int64_t prev = bars[i - 1].close;
+            const Quote closing = live.quote(s, QDateTime(bars[i].day, QTime(15, 30)));
+            QCOMPARE(closing.prevClose, prev);
+            const bool up = closing.price == closing.limitUp;
+            if (!up && closing.price != closing.limitDown)
+                continue;
+            const std::array<Level, 5> &empty = up ? closing.asks : closing.bids;
+            const std::array<Level, 5> &queue = up ? closing.bids : closing.asks;
+            QVERIFY(empty[0].price == 0 && empty[0].volume == 0);
+            QCOMPARE(queue[0].price, closing.price);
+            // the minutes: at the limit from some minute on, or at it, away, and at it again
+            const MinuteSeries m = live.engine.minutes(s, live.engine.now());
+            bool reached = false, left = false;
+            for (const MinuteRow &r : m.rows) {
+                reached = reached || r.price == closing.price;
+                left = left || (reached && r.price != closing.price);
+            }
+            QVERIFY(reached);
+            ++(left ? reopened : sealed);
+        }
     }
-    QVERIFY(seen > 1);
+    qInfo("limit closes live: %lld sealed to the close, %lld opened and sealed again",
+          static_cast<long long>(sealed), static_cast<long long>(reopened));
+    QVERIFY(sealed > 0);
+    QVERIFY(reopened > 0);
+}
+
+void TestMarketEngine::lastPriceBounces()
+{
+    // around the clock, twenty well-known shares over four snapshots (under ten seconds): at
+    // least half of them print a new last price, at any time of day; the book and the volume
+    // move with every snapshot
+    const char *const codes[] = {"sh600000", "sz000001", "sh601318", "sh600036", "sz000002",
+                                 "sh601398", "sh600519", "sz000858", "sh601288", "sh600030",
+                                 "sz000333", "sh600276", "sz300750", "sh601166", "sh600887",
+                                 "sz002594", "sh601988", "sh600900", "sz000651", "sh601857"};
+    Engine e(ClockMode::Always);
+    for (const QDateTime &start : {at(kSaturday, 0, 30), at(kSaturday, 9, 41, 3),
+                                   at(kSaturday, 14, 2, 6), at(kSaturday, 23, 15, 9)}) {
+        int moved = 0;
+        for (const char *code : codes) {
+            const Security &s = security(code);
+            Quote before = e.quote(s, start);
+            bool changed = false;
+            for (int k = 1; k <= 3; ++k) {
+                const Quote q = e.quote(s, start.addSecs(3 * k));
+                changed = changed || q.price != before.price;
+                QVERIFY(q.volume > before.volume);
+                QVERIFY2(figures(q).mid(8) != figures(before).mid(8), code); // the book
+                QVERIFY(q.price == q.bids[0].price || q.price == q.asks[0].price);
+                before = q;
+            }
+            moved += changed;
+        }
+        QVERIFY2(moved >= 10,
+                 qPrintable(
+                     QStringLiteral("%1 of 20 at %2").arg(moved).arg(start.toString(Qt::ISODate))));
+    }
+}
+
+void TestMarketEngine::pins_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("pin");
+    QTest::addColumn<int>("band");
+    QTest::newRow("main board up") << "sh600000" << int(Pin::LimitUp) << 10;
+    QTest::newRow("main board down") << "sz000002" << int(Pin::LimitDown) << 10;
+    QTest::newRow("ChiNext up") << "sz300059" << int(Pin::LimitUp) << 20;
+    QTest::newRow("STAR down") << "sh688111" << int(Pin::LimitDown) << 20;
+    QTest::newRow("fund up") << "sh510300" << int(Pin::LimitUp) << 10;
+    QTest::newRow("suspended") << "sz000001" << int(Pin::Suspended) << 10;
+}
+
+void TestMarketEngine::pins()
+{
+    QFETCH(QString, code);
+    QFETCH(int, pin);
+    QFETCH(int, band);
+    const Security &s = *m_universe.find(code);
+    QCOMPARE(s.bandPercent, band);
+    const qint64 tick = s.tick; // limits round to the security's tick
+    for (const ClockMode mode : {ClockMode::Always, ClockMode::Exchange}) {
+        // pinned from Monday on: the days before follow the walk
+        const std::int64_t monday = Session(mode, std::nullopt).at(at(kMonday, 10, 0)).walkDay;
+        Engine e(mode, std::nullopt, Pins{{{code, Pin(pin)}}, monday});
+        Engine plain(mode);
+        const QDate before = mode == ClockMode::Always ? kMonday.addDays(-1) : kFriday;
+        QCOMPARE(e.quote(s, QDateTime(before, QTime(14, 0))).price,
+                 plain.quote(s, QDateTime(before, QTime(14, 0))).price);
+        std::int64_t close = e.quote(s, QDateTime(before, QTime(23, 59, 59))).price;
+        for (const QDate &day : {kMonday, kMonday.addDays(1), kMonday.addDays(2)}) {
+            for (const QTime &t : {QTime(9, 0), QTime(10, 17, 31), QTime(23, 59, 59)}) {
+                const Quote q = e.quote(s, QDateTime(day, t));
+                QCOMPARE(q.prevClose, close); // the day before's last price, pinned or not
+                if (Pin(pin) == Pin::Suspended) {
+                    QVERIFY(q.suspended);
+                    QVERIFY(q.price == 0 && q.volume == 0 && q.bids[0].volume == 0 &&
+                            q.asks[0].volume == 0);
+                    continue;
+                }
+                const bool up = Pin(pin) == Pin::LimitUp;
+                const qint64 prev = q.prevClose / tick;
+                const qint64 limit =
+                    (up ? (prev * (100 + band) + 50) / 100 : (prev * (100 - band) + 50) / 100) *
+                    tick;
+                QCOMPARE(q.price, limit);
+                QCOMPARE(q.open, limit);
+                QCOMPARE(up ? q.limitUp : q.limitDown, limit);
+                // the queue waits at the limit, the other side is empty
+                QCOMPARE((up ? q.bids : q.asks)[0].price, limit);
+                QVERIFY((up ? q.asks : q.bids)[0].price == 0);
+            }
+            const Quote last = e.quote(s, QDateTime(day, QTime(23, 59, 59)));
+            close = Pin(pin) == Pin::Suspended ? last.prevClose : last.price;
+        }
+        // the pinned days are in the history as they were quoted
+        e.clock.set(at(kMonday.addDays(3), 10, 0));
+        const std::vector<DayBar> bars = e.engine.dailyBars(s, e.engine.now(), 5);
+        QCOMPARE(bars.back().close, close);
+        QCOMPARE(bars.back().volume == 0, Pin(pin) == Pin::Suspended);
+    }
 }
 
 void TestMarketEngine::fundTick()
@@ -370,8 +533,6 @@ void TestMarketEngine::fundTick()
     Engine e(ClockMode::Always);
     int offCent = 0;
     for (const Security &s : m_universe.all()) {
-        if (s.fixture != Fixture::None)
-            continue;
         const Quote q = e.quote(s, at(kSaturday, 20, 0));
         const QList<qint64> prices{q.prevClose, q.open,          q.price,        q.high,
                                    q.low,       q.bids[0].price, q.asks[0].price};
@@ -439,9 +600,14 @@ void TestMarketEngine::minutesAgreeWithQuotes()
     QFETCH(QString, first);
     QFETCH(QString, last);
     QFETCH(int, rows);
-    Engine e{ClockMode(mode)};
+    // one security sealed at limit-up, one suspended, from the day before on
+    const std::int64_t today = Session(ClockMode(mode), std::nullopt).at(now).walkDay;
+    Engine e{ClockMode(mode), std::nullopt,
+             Pins{{{QStringLiteral("sh603000"), Pin::LimitUp},
+                   {QStringLiteral("sz000004"), Pin::Suspended}},
+                  today - 1}};
     for (const char *code :
-         {"sz000001", "sz300059", "sh510300", "sh000001", "sh600519", "sz000004"}) {
+         {"sz000001", "sz300059", "sh510300", "sh000001", "sh603000", "sz000004"}) {
         const Security &s = security(code);
         const Quote q = e.quote(s, now);
         const MinuteSeries m = e.engine.minutes(s, e.engine.now());

@@ -418,11 +418,24 @@ const QStringList kFaulty{QStringLiteral("sz000858"), QStringLiteral("sh601398")
                           QStringLiteral("sz300059"), QStringLiteral("sz000001"),
                           QStringLiteral("sh600036"), QStringLiteral("sz000333"),
                           QStringLiteral("sh601318")};
-const QStringList kFixedSuspended{QStringLiteral("sz000004"), QStringLiteral("sh600004"),
-                                  QStringLiteral("sz000007")};
-const QStringList kFixedLimitUp{QStringLiteral("sh600519"), QStringLiteral("sz300750"),
-                                QStringLiteral("sz159949")};
-const QStringList kFixedLimitDown{QStringLiteral("sz000725"), QStringLiteral("sh688001")};
+// codes the main server is told to hold (--pin): suspended, sealed at limit-up, at limit-down
+const QStringList kPinnedSuspended{QStringLiteral("sz000004"), QStringLiteral("sh600004")};
+const QStringList kPinnedLimitUp{QStringLiteral("sh603000"), QStringLiteral("sz300001"),
+                                 QStringLiteral("sz159949")};
+const QStringList kPinnedLimitDown{QStringLiteral("sz000009"), QStringLiteral("sh688002")};
+
+QStringList pinArguments()
+{
+    QStringList args;
+    const auto add = [&args](const QStringList &codes, const char *state) {
+        for (const QString &code : codes)
+            args << QStringLiteral("--pin") << code + QLatin1Char('=') + QLatin1String(state);
+    };
+    add(kPinnedSuspended, "suspended");
+    add(kPinnedLimitUp, "limit-up");
+    add(kPinnedLimitDown, "limit-down");
+    return args;
+}
 
 } // namespace
 
@@ -436,8 +449,8 @@ private slots:
     void quoteLine();
     void served_data();
     void served();
-    void fixedSecurities_data();
-    void fixedSecurities();
+    void pinnedSecurities_data();
+    void pinnedSecurities();
     void invariantsOverSample();
     void listPage();
     void injectedFailures_data();
@@ -454,7 +467,10 @@ private slots:
     void historyAgreesWithQuotes();
     void clockModes_data();
     void clockModes();
+    void holidaysHaveNoBars();
+    void pinsHoldFromTheStart();
     void snapshotsAgree();
+    void lastPriceMovesLive();
     void daysFollowAcrossRuns();
     void concurrentSlowRequests();
     void commandLine_data();
@@ -463,7 +479,7 @@ private slots:
     void stopsOnSignal();
 
 private:
-    std::unique_ptr<Market> m_market; // --seed 7 with injected faults
+    std::unique_ptr<Market> m_market; // --seed 7 with injected faults and pinned codes
     QList<ListRow> m_page;            // list page as first read
     QStringList m_sample;             // ~200 codes spread over the page
 };
@@ -472,10 +488,12 @@ void TestMarketService::initTestCase()
 {
     m_market = std::make_unique<Market>();
     QString error;
-    QVERIFY2(m_market->start({"--seed", "7", "--fail", "sz000858=500", "--fail", "sh601398=503",
-                              "--fail", "SZ300059=404", "--malformed", "sz000001=noquote",
-                              "--malformed", "sh600036=short", "--malformed", "sz000333=empty",
-                              "--malformed", "sh601318=garbage"},
+    QVERIFY2(m_market->start(QStringList{"--seed", "7", "--fail", "sz000858=500", "--fail",
+                                         "sh601398=503", "--fail", "SZ300059=404", "--malformed",
+                                         "sz000001=noquote", "--malformed", "sh600036=short",
+                                         "--malformed", "sz000333=empty", "--malformed",
+                                         "sh601318=garbage"} +
+                                 pinArguments(),
                              &error),
              qPrintable(error));
 
@@ -575,19 +593,21 @@ void TestMarketService::served()
     QCOMPARE(f[0], name);
 }
 
-void TestMarketService::fixedSecurities_data()
+void TestMarketService::pinnedSecurities_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("kind");
-    for (const QString &c : kFixedSuspended)
+    for (const QString &c : kPinnedSuspended)
         QTest::newRow(qPrintable(c)) << c << "suspended";
-    for (const QString &c : kFixedLimitUp)
+    for (const QString &c : kPinnedLimitUp)
         QTest::newRow(qPrintable(c)) << c << "limit-up";
-    for (const QString &c : kFixedLimitDown)
+    for (const QString &c : kPinnedLimitDown)
         QTest::newRow(qPrintable(c)) << c << "limit-down";
+    QTest::newRow("not pinned") << "sz000007"
+                                << "trading";
 }
 
-void TestMarketService::fixedSecurities()
+void TestMarketService::pinnedSecurities()
 {
     QFETCH(QString, code);
     QFETCH(QString, kind);
@@ -600,7 +620,10 @@ void TestMarketService::fixedSecurities()
     QVERIFY(prev > 0);
     const QStringList emptySide{"0",     "0.000", "0",     "0.000", "0",
                                 "0.000", "0",     "0.000", "0",     "0.000"};
-    if (kind == QLatin1String("suspended")) {
+    if (kind == QLatin1String("trading")) { // nothing is held without --pin
+        QCOMPARE(f[32], QStringLiteral("00"));
+        QVERIFY(f[8].toLongLong() > 0);
+    } else if (kind == QLatin1String("suspended")) {
         QCOMPARE(f[32], QStringLiteral("03"));
         QCOMPARE(f[3], QStringLiteral("0.000"));
         QCOMPARE(f[8], QStringLiteral("0"));
@@ -683,7 +706,7 @@ void TestMarketService::listPage()
 
     // the page agrees with the quotes: same price and the change rounded to 0.01 %
     for (const ListRow &r : rows) {
-        if (!(m_sample.contains(r.code) || kFixedSuspended.contains(r.code)))
+        if (!(m_sample.contains(r.code) || kPinnedSuspended.contains(r.code)))
             continue;
         QString error;
         const QStringList f =
@@ -916,7 +939,7 @@ void TestMarketService::historyAgreesWithQuotes_data()
 {
     QTest::addColumn<QString>("code");
     for (const char *code : {"sz000002", "sh600000", "sz300015", "sh688111", "sh510300", "sz159915",
-                             "sh000001", "sz399006", "sh600519", "sh688001", "sz000004"})
+                             "sh000001", "sz399006", "sh603000", "sh688002", "sz000004"})
         QTest::newRow(code) << code;
 }
 
@@ -995,6 +1018,11 @@ void TestMarketService::clockModes_data()
         << QStringList{"--clock", "always", "--start-at", startAt(kSaturday, QTime(21, 0))}
         << kSaturday << ""
         << "21:0" << kFriday;
+    // 国庆节 2026: closed from Thursday 1 October to Wednesday 7 October
+    QTest::newRow("exchange on a holiday") << QStringList{"--clock", "exchange", "--start-at",
+                                                          startAt(QDate(2026, 10, 5), QTime(10, 0))}
+                                           << QDate(2026, 9, 30) << "15:00:00"
+                                           << "14:59" << QDate(2026, 9, 29);
     QTest::newRow("around the clock by default")
         << QStringList{"--start-at", startAt(kSaturday.addDays(1), QTime(3, 0))}
         << kSaturday.addDays(1) << ""
@@ -1046,6 +1074,71 @@ void TestMarketService::clockModes()
     QCOMPARE(weekend > 0, !exchange);
 }
 
+void TestMarketService::holidaysHaveNoBars()
+{
+    // on the exchange's hours the history has a row for each trading day only: no weekend, no
+    // holiday (2026: 中秋节 25–27 September, 国庆节 1–7 October), and the day after a holiday
+    // opens from the close before it
+    Market m;
+    QString error;
+    QVERIFY2(
+        m.start({"--clock", "exchange", "--start-at", startAt(QDate(2026, 10, 9), QTime(10, 0))},
+                &error),
+        qPrintable(error));
+    const QJsonArray bars =
+        json(get(m.port(), "/kline?code=sz000002&days=12"), &error)[QStringLiteral("rows")]
+            .toArray();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList days;
+    for (const QJsonValue &b : bars)
+        days << b[QStringLiteral("day")].toString();
+    QCOMPARE(days, (QStringList{"2026-09-15", "2026-09-16", "2026-09-17", "2026-09-18",
+                                "2026-09-21", "2026-09-22", "2026-09-23", "2026-09-24",
+                                "2026-09-28", "2026-09-29", "2026-09-30", "2026-10-08"}));
+    const QStringList q =
+        quoteFields(QStringLiteral("sz000002"), get(m.port(), "/list=sz000002").body, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(q[30], QStringLiteral("2026-10-09"));
+    QCOMPARE(milli(q[2]), milli(bars.last()[QStringLiteral("close")]));
+}
+
+void TestMarketService::pinsHoldFromTheStart()
+{
+    // --pin holds a security from the service's first day on; the days before follow the walk,
+    // and the pinned day opens from the close before it
+    Market m;
+    QString error;
+    QVERIFY2(m.start({"--clock", "exchange", "--start-at", startAt(kMonday, QTime(10, 0)), "--pin",
+                      "sh600000=limit-up", "--pin", "SZ000002=limit-down", "--pin",
+                      "sz000001=suspended"},
+                     &error),
+             qPrintable(error));
+    for (const QString &code :
+         {QStringLiteral("sh600000"), QStringLiteral("sz000002"), QStringLiteral("sz000001")}) {
+        const QStringList f =
+            quoteFields(code, get(m.port(), "/list=" + code.toLatin1()).body, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(violations(code, f), QString());
+        const QJsonArray bars = json(get(m.port(), "/kline?code=" + code.toLatin1() + "&days=2"),
+                                     &error)[QStringLiteral("rows")]
+                                    .toArray();
+        QCOMPARE(bars.last()[QStringLiteral("day")].toString(), kFriday.toString(Qt::ISODate));
+        const qint64 prev = milli(f[2]);
+        QCOMPARE(milli(bars.last()[QStringLiteral("close")]), prev);
+        // Friday was an ordinary day: its close is not a limit of Thursday's
+        const qint64 thursday = milli(bars.first()[QStringLiteral("close")]);
+        QVERIFY(prev != limitUp(code, thursday) && prev != limitDown(code, thursday));
+        if (code == QLatin1String("sh600000")) {
+            QCOMPARE(milli(f[3]), limitUp(code, prev));
+            QCOMPARE(milli(f[1]), limitUp(code, prev)); // sealed from the opening auction
+        } else if (code == QLatin1String("sz000002")) {
+            QCOMPARE(milli(f[3]), limitDown(code, prev));
+        } else {
+            QCOMPARE(f[32], QStringLiteral("03"));
+        }
+    }
+}
+
 void TestMarketService::snapshotsAgree()
 {
     Market m;
@@ -1080,6 +1173,45 @@ void TestMarketService::snapshotsAgree()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(b[8].toLongLong() > a[8].toLongLong());
     QCOMPARE(b[2], a[2]);
+}
+
+void TestMarketService::lastPriceMovesLive()
+{
+    // around the clock, twenty well-known shares asked every snapshot for under ten seconds: at
+    // least half of them print a new last price, and every one of them trades on
+    Market m;
+    QString error;
+    QVERIFY2(m.start({"--clock", "always", "--start-at", startAt(kSaturday, QTime(10, 0))}, &error),
+             qPrintable(error));
+    const QStringList codes{"sh600000", "sz000001", "sh601318", "sh600036", "sz000002",
+                            "sh601398", "sh600519", "sz000858", "sh601288", "sh600030",
+                            "sz000333", "sh600276", "sz300750", "sh601166", "sh600887",
+                            "sz002594", "sh601988", "sh600900", "sz000651", "sh601857"};
+    const QByteArray path = "/list=" + codes.join(QLatin1Char(',')).toLatin1();
+    const auto snapshot = [&]() {
+        QHash<QString, QStringList> out;
+        const QList<QByteArray> lines = get(m.port(), path).body.split('\n');
+        for (qsizetype i = 0; i < codes.size() && i < lines.size(); ++i)
+            out.insert(codes[i], quoteFields(codes[i], lines[i] + '\n', &error));
+        return out;
+    };
+    const QHash<QString, QStringList> first = snapshot();
+    QSet<QString> moved;
+    QHash<QString, QStringList> before = first;
+    for (int k = 0; k < 3; ++k) {
+        QTest::qWait(3000);
+        const QHash<QString, QStringList> now = snapshot();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString &code : codes) {
+            QCOMPARE(violations(code, now[code]), QString());
+            if (now[code][3] != before[code][3])
+                moved.insert(code);
+        }
+        before = now;
+    }
+    for (const QString &code : codes)
+        QVERIFY2(before[code][8].toLongLong() > first[code][8].toLongLong(), qPrintable(code));
+    QVERIFY2(moved.size() >= 10, qPrintable(QStringLiteral("%1 of 20").arg(moved.size())));
 }
 
 void TestMarketService::daysFollowAcrossRuns()
@@ -1164,6 +1296,13 @@ void TestMarketService::commandLine_data()
     QTest::newRow("unknown clock") << QStringList{"--clock", "sometimes"} << 2 << "--clock";
     QTest::newRow("start time not a time")
         << QStringList{"--start-at", "tomorrow"} << 2 << "--start-at";
+    QTest::newRow("pin without state") << QStringList{"--pin", "sh600000"} << 2 << "--pin";
+    QTest::newRow("pin to an unknown state")
+        << QStringList{"--pin", "sh600000=sealed"} << 2 << "limit-up, limit-down or suspended";
+    QTest::newRow("pin an unknown code")
+        << QStringList{"--pin", "sh999999=limit-up"} << 2 << "no such quoted security";
+    QTest::newRow("pin an index") << QStringList{"--pin", "sh000300=limit-down"} << 2
+                                  << "an index cannot be pinned";
 }
 
 void TestMarketService::commandLine()

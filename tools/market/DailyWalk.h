@@ -11,27 +11,67 @@ namespace market {
 std::int64_t limitUpFor(std::int64_t prevClose, int bandPercent);
 std::int64_t limitDownFor(std::int64_t prevClose, int bandPercent);
 
-// The closes of a security from day to day, in ticks. Each close is the security's reference
-// level moved by a weighted sum of the daily shocks of the last two years (the newest weighs
-// most), squashed into about −40 %..+65 % of the reference; a day's move is mostly within ±3 %
-// and never beyond the band of the close before. Every close is computed from the seed, the
-// code and the day number alone.
+// What a day of a security does besides moving from its previous close to its close.
+enum class DayKind {
+    Normal,
+    LimitUp,     // closes at the limit-up price
+    LimitDown,   // closes at the limit-down price
+    TouchedUp,   // reaches the limit-up price in the session, opens again and closes below it
+    TouchedDown, // the same at the limit-down price
+    PinnedUp,    // --pin: sealed at the limit-up price from the opening auction on
+    PinnedDown,  // --pin: sealed at the limit-down price
+    Suspended    // --pin: no trading; the close stays the previous close
+};
+
+// A pin holds from one day of the walk on.
+struct PinPlan
+{
+    Pin pin = Pin::None;
+    std::int64_t fromDay = 0;
+};
+
+struct DayClose
+{
+    std::int64_t prevClose = 0; // ticks
+    std::int64_t close = 0;
+    DayKind kind = DayKind::Normal;
+};
+
+// The closes of a security from day to day, in ticks. Each day's close follows from the one
+// before: a small pull towards the security's reference level plus a shock with fat tails, and
+// on some days of stocks a move to a limit (a limit-up or limit-down close) or a move that
+// reaches a limit in the session and falls back from it. No close lies outside the limits of the
+// close before. The walk runs from a fixed day long ago, so every close is a function of the
+// seed, the code and the day number alone.
 class DailyWalk
 {
 public:
-    DailyWalk(const Security &s, std::uint64_t codeBase);
+    DailyWalk(const Security &s, std::uint64_t codeBase, PinPlan pin = {});
 
-    // closes of days first..last (inclusive), oldest first
-    std::vector<std::int64_t> closes(std::int64_t first, std::int64_t last) const;
+    // days first..last (inclusive), oldest first; each day's previous close is the close of the
+    // day before it
+    std::vector<DayClose> days(std::int64_t first, std::int64_t last) const;
+    // the same, going on from a close the walk reached before: `known` is the close of day
+    // `knownDay` (< first)
+    std::vector<DayClose> daysAfter(std::int64_t knownDay, std::int64_t known, std::int64_t first,
+                                    std::int64_t last) const;
+
+    // the day the walk starts from, at the security's reference level
+    static constexpr std::int64_t StartDay = 0;
 
 private:
-    std::int64_t shock(std::int64_t day) const; // in 1e-7
-    std::int64_t level(std::int64_t weighted) const;
+    DayClose next(std::int64_t day, std::int64_t prev) const;
+    DayClose pinned(std::int64_t prev) const;
 
     std::uint64_t m_base;
     std::int64_t m_referenceTicks;
-    std::int64_t m_sigma; // of a day's shock, in 1e-7
-    int m_band;
+    double m_perReference;
+    const Security *m_security;
+    PinPlan m_pin;
+    double m_sigma;       // standard deviation of an ordinary day's move
+    int m_limitUpPerTenK; // limit-up closes in 10,000 days
+    int m_limitDownPerTenK;
+    int m_touchedPerTenK; // days that reach a limit and fall back
 };
 
 } // namespace market

@@ -35,7 +35,9 @@ enum Salt : std::uint64_t {
     Auction,
     BookSide,
     BookVolume,
-    BookOddLot
+    BookOddLot,
+    Script,
+    Bounce
 };
 
 inline std::uint64_t hashOf(std::uint64_t base, Salt salt, std::uint64_t k)

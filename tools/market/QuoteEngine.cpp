@@ -1,5 +1,6 @@
 #include "QuoteEngine.h"
 
+#include "Auction.h"
 #include "DailyWalk.h"
 #include "Hash.h"
 
@@ -7,6 +8,27 @@
 #include <algorithm>
 
 namespace market {
+
+namespace {
+
+// The opening call auction of a stock or fund: six orders a side around the price the night
+// has brought, buyers from two ticks above it down, sellers from two ticks below it up, in
+// sizes of their own; the open is the price that trades the most, chosen by the exchange's rule.
+std::int64_t auctionOpen(const Security &s, const DayPlan &p, std::int64_t target)
+{
+    AuctionBook book{{}, {}, p.prevClose, p.limitUp, p.limitDown};
+    for (std::int64_t i = 0; i < 6; ++i) {
+        const std::uint64_t r = hashOf(p.base, Salt::Auction, std::uint64_t(i));
+        book.bids.push_back({target + 2 - i, 100 * (1 + std::int64_t(r % 50)) * (i + 1)});
+        book.asks.push_back({target - 2 + i, 100 * (1 + std::int64_t((r >> 32) % 50)) * (i + 1)});
+    }
+    const AuctionResult r =
+        callAuction(book, s.code.startsWith(QLatin1String("sh")) ? AuctionRule::Shanghai
+                                                                 : AuctionRule::Shenzhen);
+    return r.crossed ? r.price : target;
+}
+
+} // namespace
 
 std::int64_t Quote::changeBasisPoints() const
 {
@@ -23,23 +45,36 @@ std::uint64_t QuoteEngine::codeBase(const Security &s) const
     return mix(seedPart ^ mix(codeHash(s.code)));
 }
 
-DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, std::int64_t prevClose,
-                          std::int64_t close, bool live) const
+DailyWalk QuoteEngine::walk(const Security &s) const
+{
+    return DailyWalk(s, codeBase(s), {m_pins.codes.value(s.code, Pin::None), m_pins.fromDay});
+}
+
+DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, const DayClose &day) const
 {
     const std::uint64_t base = codeBase(s);
     DayPlan p;
-    p.prevClose = prevClose;
-    p.close = close;
-    p.limitUp = limitUpFor(prevClose, s.bandPercent);
-    p.limitDown = limitDownFor(prevClose, s.bandPercent);
+    p.prevClose = day.prevClose;
+    p.close = day.close;
+    p.kind = day.kind;
+    p.limitUp = limitUpFor(day.prevClose, s.bandPercent);
+    p.limitDown = limitDownFor(day.prevClose, s.bandPercent);
     p.base = mix(base ^ mix(std::uint64_t(walkDay)));
 
-    // the open: a small gap from the previous close (standard deviation 0.3 %)
+    // the open: a small gap from the previous close (standard deviation 0.3 %), settled by the
+    // opening call auction
     const std::uint64_t g = hashOf(base, Gap, std::uint64_t(walkDay));
     const std::int64_t sum = centredSum(g);
     p.open = std::clamp<std::int64_t>(
-        prevClose + std::llround(double(prevClose) * 0.003 * double(sum) / 37837.0), p.limitDown,
-        p.limitUp);
+        day.prevClose + std::llround(double(day.prevClose) * 0.003 * double(sum) / 37837.0),
+        p.limitDown, p.limitUp);
+    if (!s.isIndex())
+        p.open = auctionOpen(s, p, p.open);
+    // a pinned security is sealed from the opening auction on; a suspended one does not trade
+    if (day.kind == DayKind::PinnedUp || day.kind == DayKind::PinnedDown)
+        p.open = day.close;
+    else if (day.kind == DayKind::Suspended)
+        p.open = day.prevClose;
 
     const std::int64_t liquidity = s.kind == Kind::Index
                                        ? 2000000 + draw(base, Liquidity, 0, 1000000)
@@ -47,32 +82,29 @@ DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, std::int64_t 
                                                           : 10 + draw(base, Liquidity, 0, 2000);
     p.lotsPerMinute =
         std::max<std::int64_t>(1, liquidity * (60 + draw(p.base, DayLiquidity, 0, 101)) / 100);
-
-    // the fixed securities keep their behaviour on the day a request sees; the days behind
-    // it are those of the walk
-    if (live && s.fixture == Fixture::LimitUp)
-        p.pinnedAt = p.limitUp;
-    else if (live && s.fixture == Fixture::LimitDown)
-        p.pinnedAt = p.limitDown;
-    if (p.pinnedAt) // sealed at the limit from the opening auction on
-        p.open = p.close = *p.pinnedAt;
     return p;
 }
 
 QuoteEngine::LiveDay QuoteEngine::liveDay(const Security &s, const Moment &moment) const
 {
+    std::optional<std::pair<std::int64_t, std::int64_t>> known; // an earlier day and its close
     {
         QMutexLocker lock(&m_mutex);
         const auto it = m_live.constFind(&s);
         if (it != m_live.constEnd() && it->walkDay == moment.walkDay)
             return *it;
+        if (it != m_live.constEnd() && it->path && it->walkDay < moment.walkDay)
+            known = {it->walkDay, it->path->plan().close};
     }
     LiveDay day;
     day.walkDay = moment.walkDay;
-    const std::vector<std::int64_t> closes =
-        DailyWalk(s, codeBase(s)).closes(moment.walkDay - 1, moment.walkDay);
-    day.path.emplace(s, plan(s, moment.walkDay, closes[0], closes[1], true),
-                     m_session.minutesPerDay());
+    // the walk goes on from the day seen before, when there was one
+    const DailyWalk w = walk(s);
+    const DayClose today =
+        (known ? w.daysAfter(known->first, known->second, moment.walkDay, moment.walkDay)
+               : w.days(moment.walkDay, moment.walkDay))
+            .front();
+    day.path.emplace(s, plan(s, moment.walkDay, today), m_session.minutesPerDay());
     return day;
 }
 
@@ -94,7 +126,7 @@ Quote QuoteEngine::quote(const Security &s, const Moment &moment) const
     q.prevClose = p.prevClose * tick;
     q.limitUp = p.limitUp * tick;
     q.limitDown = p.limitDown * tick;
-    if (s.fixture == Fixture::Suspended) {
+    if (p.kind == DayKind::Suspended) {
         q.suspended = true;
         return q;
     }
@@ -110,14 +142,13 @@ Quote QuoteEngine::quote(const Security &s, const Moment &moment) const
     if (s.isIndex())
         return q; // an index has no order book
 
-    // Five levels a side on consecutive ticks. At limit-up nobody sells below the limit and
-    // nobody may sell above it, so the ask side is empty; at limit-down the bid side is.
+    // Five levels a side on consecutive ticks from the path's level. At limit-up nobody sells
+    // below the limit and nobody may sell above it, so the ask side is empty; at limit-down the
+    // bid side is. The queue at a sealed limit is long.
     const std::uint64_t key = std::uint64_t(moment.step) * 10;
-    const bool atUp = f.price >= p.limitUp;
-    const bool atDown = !atUp && f.price <= p.limitDown;
-    std::int64_t bid1 = f.price;
-    if (!atUp && !atDown && draw(p.base, BookSide, key, 2) == 1)
-        bid1 = f.price - 1;
+    const bool atUp = f.level >= p.limitUp;
+    const bool atDown = !atUp && f.level <= p.limitDown;
+    const std::int64_t bid1 = f.level;
     const std::int64_t ask1 = atDown ? p.limitDown : bid1 + 1;
     const auto levelVolume = [&](int side, int i, bool queueAtLimit) {
         const std::uint64_t k = key + std::uint64_t(side * 5 + i);
@@ -152,17 +183,23 @@ std::vector<DayBar> QuoteEngine::dailyBars(const Security &s, const Moment &mome
             return std::vector<DayBar>(it->bars.end() - days, it->bars.end());
     }
     const std::int64_t first = moment.walkDay - days;
-    const std::vector<std::int64_t> closes =
-        DailyWalk(s, codeBase(s)).closes(first - 1, moment.walkDay - 1);
+    const std::vector<DayClose> closes = walk(s).days(first, moment.walkDay - 1);
     std::vector<DayBar> bars;
     bars.reserve(size_t(days));
     const std::int64_t tick = s.tick;
     for (int i = 0; i < days; ++i) {
         const std::int64_t day = first + i;
-        const DayPlan p = plan(s, day, closes[size_t(i)], closes[size_t(i) + 1], false);
-        const DayFigures f = DayPath(s, p, m_session.minutesPerDay()).at(m_session.stepsPerDay());
-        bars.push_back({m_session.dateOf(day, moment), f.open * tick, f.high * tick, f.low * tick,
-                        f.price * tick, f.volume, f.turnover});
+        const DayClose &c = closes[size_t(i)];
+        const QDate date = m_session.dateOf(day, moment);
+        if (c.kind == DayKind::Suspended) { // nothing traded: the previous close stands
+            const std::int64_t price = c.prevClose * tick;
+            bars.push_back({date, price, price, price, price, 0, 0});
+            continue;
+        }
+        const DayFigures f =
+            DayPath(s, plan(s, day, c), m_session.minutesPerDay()).at(m_session.stepsPerDay());
+        bars.push_back({date, f.open * tick, f.high * tick, f.low * tick, f.price * tick, f.volume,
+                        f.turnover});
     }
     QMutexLocker lock(&m_mutex);
     if (m_history.size() >= 512) // a bound on the memory kept, far above what a person opens
@@ -180,7 +217,7 @@ MinuteSeries QuoteEngine::minutes(const Security &s, const Moment &moment) const
     series.date = moment.date;
     const LiveDay day = liveDay(s, moment);
     series.prevClose = day.path->plan().prevClose * s.tick;
-    if (s.fixture == Fixture::Suspended)
+    if (day.path->plan().kind == DayKind::Suspended)
         return series;
     day.path->at(moment.step, nullptr, &series.rows);
     for (MinuteRow &row : series.rows)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DailyWalk.h"
 #include "DayPath.h"
 #include "MarketClock.h"
 #include "Session.h"
@@ -59,6 +60,13 @@ struct MinuteSeries
     std::vector<MinuteRow> rows;
 };
 
+// Securities held at a limit or suspended (--pin), from one day of the walk on.
+struct Pins
+{
+    QHash<QString, Pin> codes; // prefixed code in lower case → pin
+    std::int64_t fromDay = 0;  // the walk's day the pins start on: the service's first day
+};
+
 // Makes the simulated figures. Each day of each security is a path from the previous
 // trading day's close to its own close (see DailyWalk and DayPath); what a request sees
 // depends on the market day and the step its time falls on (see Session), taken from the
@@ -67,8 +75,8 @@ struct MinuteSeries
 class QuoteEngine
 {
 public:
-    QuoteEngine(const Session &session, const MarketClock &clock)
-        : m_session(session), m_clock(clock)
+    QuoteEngine(const Session &session, const MarketClock &clock, Pins pins = {})
+        : m_session(session), m_clock(clock), m_pins(std::move(pins))
     {
     }
 
@@ -97,13 +105,14 @@ private:
     };
 
     std::uint64_t codeBase(const Security &s) const;
-    DayPlan plan(const Security &s, std::int64_t walkDay, std::int64_t prevClose,
-                 std::int64_t close, bool live) const;
+    DailyWalk walk(const Security &s) const;
+    DayPlan plan(const Security &s, std::int64_t walkDay, const DayClose &day) const;
     LiveDay liveDay(const Security &s, const Moment &moment) const;
     void keep(const Security &s, const LiveDay &day) const;
 
     Session m_session;
     const MarketClock &m_clock;
+    Pins m_pins;
     mutable QMutex m_mutex;
     mutable QHash<const Security *, LiveDay> m_live;
     mutable QHash<const Security *, History> m_history;

@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "common/TradingCalendar.h"
+
 #include <algorithm>
 
 namespace market {
@@ -11,36 +13,55 @@ const QDate kEpoch(2000, 1, 3);
 // with a seed every request falls on this day of the walk
 constexpr std::int64_t kSeededDay = 10000;
 
-constexpr int kMorningOpen = (9 * 60 + 30) * 60, kMorningClose = (11 * 60 + 30) * 60;
-constexpr int kAfternoonOpen = 13 * 60 * 60, kAfternoonClose = 15 * 60 * 60;
+using yanlan::TradingCalendar;
+constexpr int kMorningOpen = TradingCalendar::MorningOpen;
+constexpr int kMorningClose = TradingCalendar::MorningClose;
+constexpr int kAfternoonOpen = TradingCalendar::AfternoonOpen;
+constexpr int kAfternoonClose = TradingCalendar::AfternoonClose;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
+// weekdays from the epoch to a weekday
+std::int64_t weekdayNumber(const QDate &date)
+{
+    const std::int64_t days = kEpoch.daysTo(date);
+    const std::int64_t weeks = floorDiv(days, 7);
+    return weeks * 5 + std::min<std::int64_t>(days - weeks * 7, 4);
+}
+
+QDate weekdayDate(std::int64_t number)
+{
+    const std::int64_t weeks = floorDiv(number, 5);
+    return kEpoch.addDays(weeks * 7 + (number - weeks * 5));
+}
+
 } // namespace
 
 bool Session::isTradingDay(const QDate &date) const
 {
-    return m_mode == ClockMode::Always || date.dayOfWeek() <= 5;
+    return m_mode == ClockMode::Always || TradingCalendar::isTradingDay(date);
 }
 
 std::int64_t Session::dayNumber(const QDate &tradingDay) const
 {
-    const std::int64_t days = kEpoch.daysTo(tradingDay);
     if (m_mode == ClockMode::Always)
-        return days;
-    const std::int64_t weeks = floorDiv(days, 7);
-    return weeks * 5 + std::min<std::int64_t>(days - weeks * 7, 4);
+        return kEpoch.daysTo(tradingDay);
+    // the exchange's holidays take no number, so trading days follow each other
+    return weekdayNumber(tradingDay) - TradingCalendar::weekdayClosuresBefore(tradingDay);
 }
 
 QDate Session::dayDate(std::int64_t dayNumber) const
 {
     if (m_mode == ClockMode::Always)
         return kEpoch.addDays(dayNumber);
-    const std::int64_t weeks = floorDiv(dayNumber, 5);
-    return kEpoch.addDays(weeks * 7 + (dayNumber - weeks * 5));
+    // holidays only push a day later than its weekday count says
+    QDate d = weekdayDate(dayNumber);
+    while (!(TradingCalendar::isTradingDay(d) && this->dayNumber(d) == dayNumber))
+        d = d.addDays(1);
+    return d;
 }
 
 int Session::sessionSeconds(const QTime &time) const

@@ -9,7 +9,8 @@
 namespace market {
 
 // When the market trades: around the clock, every day from 00:00 to 24:00 local time, or
-// the exchanges' hours, weekdays 09:30–11:30 and 13:00–15:00.
+// the exchanges' hours, 09:30–11:30 and 13:00–15:00 on the exchanges' trading days (weekdays
+// less their holidays, see yanlan::TradingCalendar).
 enum class ClockMode { Always, Exchange };
 
 // The market day a request falls on and how far its session has run.
@@ -43,7 +44,7 @@ public:
     // "09:30" for the first minute (1) of an exchange session, "00:00" around the clock.
     QString minuteLabel(int minute) const;
 
-    // Trading days: every day around the clock, weekdays on the exchange's hours.
+    // Trading days: every day around the clock, the exchanges' trading days on their hours.
     bool isTradingDay(const QDate &date) const;
     std::int64_t dayNumber(const QDate &tradingDay) const;
     QDate dayDate(std::int64_t dayNumber) const;

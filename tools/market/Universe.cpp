@@ -19,26 +19,6 @@ QString quoteStyleName(const QString &name)
     return out;
 }
 
-const QStringList &suspendedCodes()
-{
-    static const QStringList codes{QStringLiteral("sz000004"), QStringLiteral("sh600004"),
-                                   QStringLiteral("sz000007")};
-    return codes;
-}
-
-const QStringList &limitUpCodes()
-{
-    static const QStringList codes{QStringLiteral("sh600519"), QStringLiteral("sz300750"),
-                                   QStringLiteral("sz159949")};
-    return codes;
-}
-
-const QStringList &limitDownCodes()
-{
-    static const QStringList codes{QStringLiteral("sz000725"), QStringLiteral("sh688001")};
-    return codes;
-}
-
 namespace {
 
 QByteArray readResource(const QString &path, QString *error)
@@ -83,22 +63,7 @@ bool Universe::loadCsv(const QByteArray &fundsAndIndices, const QByteArray &stoc
 {
     m_securities.clear();
     m_byCode.clear();
-    if (!loadFundsAndIndices(fundsAndIndices, error) || !loadStocks(stocks, error))
-        return false;
-
-    const auto mark = [this, error](const QStringList &codes, Fixture f) {
-        for (const QString &code : codes) {
-            const auto it = m_byCode.constFind(code);
-            if (it == m_byCode.constEnd()) {
-                *error = QStringLiteral("fixed security %1 is not in the stock list").arg(code);
-                return false;
-            }
-            m_securities[size_t(*it)].fixture = f;
-        }
-        return true;
-    };
-    return mark(suspendedCodes(), Fixture::Suspended) && mark(limitUpCodes(), Fixture::LimitUp) &&
-           mark(limitDownCodes(), Fixture::LimitDown);
+    return loadFundsAndIndices(fundsAndIndices, error) && loadStocks(stocks, error);
 }
 
 bool Universe::loadFundsAndIndices(const QByteArray &csv, QString *error)

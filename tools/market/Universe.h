@@ -8,8 +8,8 @@
 
 namespace market {
 
-// How a security behaves regardless of seed and clock, so tests and demos can rely on it.
-enum class Fixture { None, Suspended, LimitUp, LimitDown };
+// What --pin holds a security to, for tests and demos that need a sealed limit or a suspension.
+enum class Pin { None, LimitUp, LimitDown, Suspended };
 
 enum class Kind { Stock, Fund, Index };
 
@@ -19,7 +19,6 @@ struct Security
     QString name;      // short name exactly as in the list, e.g. "万科A"
     QString quoteName; // name as the quote line shows it, e.g. "万 科Ａ"
     Kind kind = Kind::Stock;
-    Fixture fixture = Fixture::None;
     std::int64_t tick = 10;     // price step in thousandths (0.01 for stocks and indices)
     int bandPercent = 10;       // daily price limit either side of the previous close
     std::int64_t reference = 0; // level the walk wanders around, in thousandths
@@ -32,11 +31,6 @@ struct Security
 // Quote-style name: names shorter than four characters get one blank after the first
 // character, and ASCII capitals become full-width capitals (A → Ａ, U+FF21).
 QString quoteStyleName(const QString &name);
-
-// Codes with fixed behaviour, listed in USAGE.md.
-const QStringList &suspendedCodes();
-const QStringList &limitUpCodes();
-const QStringList &limitDownCodes();
 
 class Universe
 {

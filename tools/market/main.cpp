@@ -37,6 +37,7 @@ struct Options
     QDateTime startAt; // invalid: the machine's time
     int latencyMs = 0;
     Faults faults;
+    QHash<QString, Pin> pins; // prefixed code in lower case → what it is held to
 };
 
 [[noreturn]] void fail(const QString &message)
@@ -91,6 +92,11 @@ void addOptions(QCommandLineParser &parser)
              "Answer requests naming CODE with HTTP STATUS (repeatable), e.g. sz000002=500."),
          QStringLiteral("CODE=STATUS")});
     parser.addOption(
+        {QStringLiteral("pin"),
+         QStringLiteral("Hold CODE from the service's first day on (repeatable): limit-up or "
+                        "limit-down (sealed from the opening auction) or suspended."),
+         QStringLiteral("CODE=STATE")});
+    parser.addOption(
         {QStringLiteral("malformed"),
          QStringLiteral("Answer quotes of CODE with a broken body (repeatable); KIND is noquote, "
                         "short, empty or garbage."),
@@ -133,6 +139,35 @@ Faults readFaults(const QCommandLineParser &parser)
         faults.malformed.insert(code, kinds.value(kind));
     }
     return faults;
+}
+
+// What --pin holds each code to.
+QHash<QString, Pin> readPins(const QCommandLineParser &parser)
+{
+    static const QHash<QString, Pin> states{{QStringLiteral("limit-up"), Pin::LimitUp},
+                                            {QStringLiteral("limit-down"), Pin::LimitDown},
+                                            {QStringLiteral("suspended"), Pin::Suspended}};
+    QHash<QString, Pin> pins;
+    for (const QString &v : parser.values(QStringLiteral("pin"))) {
+        const auto [code, state] = codeAssignment(QStringLiteral("pin"), v);
+        if (!states.contains(state))
+            fail(
+                QStringLiteral("--pin %1: STATE must be limit-up, limit-down or suspended").arg(v));
+        pins.insert(code, states.value(state));
+    }
+    return pins;
+}
+
+// Every pinned code must be a quoted stock or fund: an index has no limits of its own.
+void checkPins(const QHash<QString, Pin> &pins, const Universe &universe)
+{
+    for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
+        const Security *s = universe.find(it.key());
+        if (!s)
+            fail(QStringLiteral("--pin %1: no such quoted security").arg(it.key()));
+        if (s->isIndex())
+            fail(QStringLiteral("--pin %1: an index cannot be pinned").arg(it.key()));
+    }
 }
 
 Options parseOptions(const QCoreApplication &app)
@@ -181,6 +216,7 @@ Options parseOptions(const QCoreApplication &app)
             fail(QStringLiteral("--latency-ms expects a non-negative integer"));
     }
     o.faults = readFaults(parser);
+    o.pins = readPins(parser);
     return o;
 }
 
@@ -282,6 +318,7 @@ int main(int argc, char *argv[])
     QString error;
     if (!universe.load(&error))
         fail(error);
+    checkPins(options.pins, universe);
     if (!QStringEncoder("GBK").isValid())
         fail(QStringLiteral("this Qt build has no GBK encoder"));
 
@@ -295,7 +332,9 @@ int main(int argc, char *argv[])
 
     const SystemMarketClock clock =
         options.startAt.isValid() ? SystemMarketClock(options.startAt) : SystemMarketClock();
-    const QuoteEngine engine(Session(options.clock, options.seed), clock);
+    const Session session(options.clock, options.seed);
+    // pins hold from the day the service starts on; the days before it follow the walk
+    const QuoteEngine engine(session, clock, Pins{options.pins, session.at(clock.now()).walkDay});
     Service service(universe, engine, options.faults);
     httplib::Server svr;
     svr.new_task_queue = [] { return new httplib::ThreadPool(128); };
