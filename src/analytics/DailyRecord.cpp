@@ -5,6 +5,7 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
+#include "market/QuoteReading.h"
 #include "market/StockQuote.h"
 
 #include <QHash>
@@ -79,12 +80,11 @@ std::optional<double> dayStartValue(AccountCode account, const HoldingsRefresh &
     }
     if (!soldOut.isEmpty()) {
         const QVector<FetchResult> replies = quotes(soldOut);
-        for (qsizetype i = 0; i < replies.size(); ++i) {
-            if (!replies.at(i).ok || isNotFoundBody(replies.at(i).body) ||
-                !checkQuoteBody(replies.at(i).body, 3).isNone())
+        for (qsizetype i = 0; i < replies.size() && i < soldOut.size(); ++i) {
+            const QuoteReading reading = readQuote(soldOut.at(i), replies.at(i), QuoteSettings());
+            if (!reading.found())
                 return std::nullopt;
-            start +=
-                static_cast<double>(heldThen.at(i)) * parseQuote(replies.at(i).body).prevClose();
+            start += static_cast<double>(heldThen.at(i)) * reading.quote.prevClose();
         }
     }
     return roundTo2(start);

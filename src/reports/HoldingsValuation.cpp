@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "common/TradeSide.h"
 #include "market/QuoteClient.h"
+#include "market/QuoteReading.h"
 #include "market/StockQuote.h"
 #include "market/TransferFailure.h"
 #include "trading/SellableShares.h"
@@ -135,30 +136,27 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
 }
 
 // The message a reply earns when it cannot value a security; none for a usable quote.
-// A garbled or absurd reply is a failed quote, like one that did not come.
-std::optional<QString> quoteFailure(const FetchResult &reply, StockQuote &quote)
+// A garbled or absurd reply, or one about another security, is a failed quote, like one that
+// did not come.
+std::optional<QString> quoteFailure(const QString &code, const FetchResult &reply,
+                                    StockQuote &quote)
 {
-    if (!reply.ok)
-        return failureText(msg::ReadQuoteFailed, reply.detail());
-    if (isNotFoundBody(reply.body))
+    QuoteReading reading = readQuote(code, reply, QuoteSettings());
+    if (reading.status == QuoteReading::Status::NotFound)
         return msg::QuoteNotFound;
-    if (reply.checked) {
-        quote = reply.quote;
-        return std::nullopt;
-    }
-    const QuoteProblem problem = checkQuoteBody(reply.body);
-    if (!problem.isNone())
-        return failureText(msg::ReadQuoteFailed, quoteFailureDetail(problem.cause, problem.error));
-    quote = parseQuote(reply.body);
+    if (!reading.found())
+        return failureText(msg::ReadQuoteFailed,
+                           quoteFailureDetail(reading.problem.cause, reading.problem.error));
+    quote = std::move(reading.quote);
     return std::nullopt;
 }
 
 // The price of an index or stock from its reply: the current price, or the previous close
 // before the first trade; none when the reply has no usable price.
-std::optional<double> priceOf(const FetchResult &reply)
+std::optional<double> priceOf(const QString &code, const FetchResult &reply)
 {
     StockQuote quote;
-    if (quoteFailure(reply, quote))
+    if (quoteFailure(code, reply, quote))
         return std::nullopt;
     double price = quote.number(StockQuote::PriceField);
     if (price == 0)
@@ -266,7 +264,7 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
         requested << benchmarkCode;
     const QVector<FetchResult> replies = quotes(requested);
     if (!benchmarkCode.isEmpty())
-        result.benchmarkPrice = priceOf(replies.constLast());
+        result.benchmarkPrice = priceOf(benchmarkCode, replies.constLast());
 
     // Then the walk itself, in list order, stopping where a one-by-one walk would have.
     double marketValue = 0;
@@ -277,7 +275,8 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
         if (!position.held())
             continue;
         StockQuote quote;
-        if (const auto failure = quoteFailure(replies.at(reply++), quote)) {
+        const qsizetype at = reply++;
+        if (const auto failure = quoteFailure(requested.at(at), replies.at(at), quote)) {
             prompter.inform(*failure);
             stopped = true;
             break;
