@@ -8,6 +8,7 @@
 #include "market/QuoteReading.h"
 #include "market/StockQuote.h"
 #include "market/TransferFailure.h"
+#include "trading/OrderStore.h"
 #include "trading/SellableShares.h"
 
 #include <QHash>
@@ -60,6 +61,7 @@ struct Position
     qint64 bought = 0;       // B
     double boughtAmount = 0; // A
     qint64 boughtToday = 0;  // T
+    qint64 frozen = 0;       // held back by the account's waiting sells
     qint64 sold = 0;         // S
     double realised = 0;     // R: what the sells made over their cost
     double cost = 0;         // C
@@ -99,6 +101,10 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
 
     if (!readSharesBoughtToday(ledger, code, stock.gp, today, &position.boughtToday, error))
         return false;
+    FrozenFigures frozen;
+    if (!orderstore::readFrozen(ledger, code, stock.gp, &frozen, error))
+        return false;
+    position.frozen = frozen.shares;
 
     if (!ledger.select(QStringLiteral("SELECT SUM(IIF(SL IS NULL,0,SL)),SUM((IIF(DJ IS NULL,0,DJ)-"
                                       "IIF(CBJ IS NULL,0,CBJ))*IIF(SL IS NULL,0,SL)) FROM tJXC "
@@ -174,8 +180,10 @@ HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuo
     row.gpCode = gp.mid(2);
     row.gpName = position.name;
     row.zqsl = static_cast<int>(position.bought - position.sold);
-    row.kmsl =
-        static_cast<int>(sellableShares(position.bought - position.sold, position.boughtToday));
+    // what a sale may take today: not what was bought today, nor what waiting sells hold back
+    row.kmsl = static_cast<int>(
+        std::max<qint64>(0, sellableShares(position.bought - position.sold, position.boughtToday) -
+                                position.frozen));
     row.suspended = isSuspended(quote);
     row.prevClose = quote.prevClose();
     double price = quote.number(StockQuote::PriceField);

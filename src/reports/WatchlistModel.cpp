@@ -1,5 +1,8 @@
 #include "WatchlistModel.h"
 
+#include "common/Text.h"
+#include "market/StockDirectory.h"
+
 #include "common/NumberFormat.h"
 
 #include <algorithm>
@@ -123,13 +126,23 @@ std::optional<double> WatchlistModel::rowNumber(int row, int column) const
     return numberOf(m_order.at(row), column);
 }
 
+QString WatchlistModel::codeText(const QString &prefixedCode)
+{
+    // the six digits, unless another exchange has them too (上证指数 sh000001 beside 平安银行
+    // 000001): then the code as a code field takes it
+    const StockDirectory &directory = StockDirectory::bundled();
+    if (const StockEntry *entry = directory.find(prefixedCode))
+        return directory.fieldCode(*entry);
+    return prefixedCode.mid(2);
+}
+
 QString WatchlistModel::textOf(int itemIndex, int column) const
 {
     const WatchItem &item = m_items.at(itemIndex);
     const StockQuote *quote = quoteOf(itemIndex);
     switch (column) {
-    case Code: return item.code.mid(2);
-    case Name: return quote && !quote->name().isEmpty() ? quote->name() : item.name;
+    case Code: return codeText(item.code);
+    case Name: return readableName(quote && !quote->name().isEmpty() ? quote->name() : item.name);
     default: break;
     }
     if (!quote)

@@ -61,6 +61,10 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
+    // What the 代码 column shows of a security: its six digits, or its prefixed code when the
+    // six digits lead to another one ("sh000001" 上证指数 beside "000001" 平安银行).
+    static QString codeText(const QString &prefixedCode);
+
     // The grid row of a security; -1 when it is not on the list.
     int rowOf(const QString &prefixedCode) const;
     QString codeAt(int row) const;

@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cerrno>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace yanlan {
 
@@ -99,6 +101,38 @@ const char *const WatchlistStep[] = {
     " GPName TEXT COLLATE NOCASE, Seq INTEGER NOT NULL)",
 };
 
+// The watchlist's names as people read them ("万科A", not the feed's padded "万 科Ａ" the first
+// versions stored): without blanks (ASCII and ideographic), full-width ASCII as ASCII, as
+// readableName gives them. A step of data alone: it runs on a ledger whose version is below it.
+// SQLite's parser takes only so many nested calls: the rewrite is a few statements, each of a
+// part of the characters.
+const std::vector<std::string> ReadableWatchNames = [] {
+    constexpr int CharactersAStatement = 16;
+    std::vector<std::string> statements;
+    std::string expression = "replace(replace(GPName,' ',''),'\u3000','')";
+    int nested = 0;
+    for (char16_t wide = 0xFF01; wide <= 0xFF5E; ++wide) {
+        const std::string from = QString(QChar(wide)).toStdString();
+        std::string to(1, static_cast<char>(wide - 0xFF01 + 0x21));
+        if (to == "'")
+            to = "''";
+        expression = "replace(" + expression + ",'" + from + "','" + to + "')";
+        if (++nested == CharactersAStatement || wide == 0xFF5E) {
+            statements.push_back("UPDATE tWatch SET GPName=" + expression +
+                                 " WHERE GPName IS NOT NULL");
+            expression = "GPName";
+            nested = 0;
+        }
+    }
+    return statements;
+}();
+const std::vector<const char *> ReadableWatchNameStep = [] {
+    std::vector<const char *> statements;
+    for (const std::string &statement : ReadableWatchNames)
+        statements.push_back(statement.c_str());
+    return statements;
+}();
+
 // Orders that wait for their price. Side 1 buys, 2 sells; State 0 waiting (已报), 1 filled
 // (已成), 2 cancelled (已撤), 3 refused after placement (废单). A waiting buy holds Frozen
 // yuan of the account's cash, a waiting sell its Quantity shares; nothing else is frozen.
@@ -144,6 +178,7 @@ QList<SchemaStep> upgradeSteps()
          int(std::size(WaitingOrderStep)),
          {QStringLiteral("torder"), QStringLiteral("ix_torder_state_code"),
           QStringLiteral("ix_torder_account_placed")}},
+        {ReadableWatchNameStep.data(), int(ReadableWatchNameStep.size()), {}},
     };
 }
 
@@ -311,8 +346,12 @@ LedgerUpgrade upgradeLedgerSchema(QSqlDatabase &db)
         return result;
 
     QStringList statements;
-    for (const SchemaStep &step : upgradeSteps()) {
-        bool complete = true;
+    const QList<SchemaStep> steps = upgradeSteps();
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const SchemaStep &step = steps.at(i);
+        // a step that makes objects runs when one is missing; a step of data alone when the
+        // ledger's version is below it
+        bool complete = !step.objects.isEmpty() || result.version > i;
         for (const QString &object : step.objects)
             complete = complete && present.contains(object);
         if (complete)

@@ -309,7 +309,8 @@ void WatchlistPage::addEntered()
     const StockQuote quote = parseQuote(body);
     bool added = false;
     QString error;
-    if (!addToWatchlist(*m_context.ledger, WatchItem{code, quote.name()}, &added, &error)) {
+    if (!addToWatchlist(*m_context.ledger, WatchItem{code, readableName(quote.name())}, &added,
+                        &error)) {
         m_context.prompter->inform(failureText(SaveFailed, error));
         return;
     }

@@ -116,6 +116,7 @@ class TestHoldings : public QObject
 
 private slots:
     void workedExample();
+    void sharesHeldBackByAWaitingSellAreNotSellable();
     void floatingProfitNetOfCosts();
     void todaysBuysAreNotSellable();
     void zeroPriceIsValuedAtPreviousClose_data();
@@ -138,6 +139,28 @@ private slots:
     void batchedQuotesGiveTheOneByOneOutcome();
     void aCodeLeftOutOfABatchIsAFailedRead();
 };
+
+// 可卖数量 is what a sale may take now: a waiting sell of 300 holds them back, as the sell tab's
+// panel says; another account's waiting sell, or a sell that was cancelled, does not.
+void TestHoldings::sharesHeldBackByAWaitingSellAreNotSellable()
+{
+    Fixture f;
+    f.buy(QStringLiteral("sz000001"), QStringLiteral("平安银行"), 1000, 10);
+    f.store(1, QStringLiteral("sz000001"), 1000, 10);
+    f.quote(QStringLiteral("sz000001"), QStringLiteral("平安银行"), QStringLiteral("12.00"));
+    const QString order = QStringLiteral(
+        "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State) VALUES "
+        "(%1,'sz000001','平安银行',2,12.50,%2,0,'2026-12-03 10:00:00','2026-12-03',%3)");
+    f.ledger.exec(order.arg(1).arg(300).arg(0));
+    f.ledger.exec(order.arg(1).arg(200).arg(2)); // cancelled
+    f.ledger.exec(order.arg(2).arg(400).arg(0)); // another account's
+
+    const HoldingsRefresh r = f.refresh();
+    QCOMPARE(f.prompter.informed, QStringList());
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows.at(0).zqsl, 1000);
+    QCOMPARE(r.rows.at(0).kmsl, 700);
+}
 
 void TestHoldings::workedExample()
 {
@@ -181,8 +204,12 @@ void TestHoldings::workedExample()
     QCOMPARE(r.summary->rate, QStringLiteral("1.6"));
 
     const QString gp = QStringLiteral("sz000001");
+    // the worked example's statements, and one read of what the waiting orders hold back
+    QStringList statements = f.ledger.takeStatements();
+    QCOMPARE(statements.removeIf([](const QString &sql) { return sql.contains("FROM tOrder"); }),
+             1);
     QCOMPARE(
-        f.ledger.takeStatements(),
+        statements,
         QStringList({QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=1 and flag=1"),
                      statement(BoughtSql, gp), statement(BoughtTodaySql, gp),
                      statement(SoldSql, gp), statement(CostSql, gp),

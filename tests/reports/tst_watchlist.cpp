@@ -53,6 +53,7 @@ private slots:
     void sortsNumbersAsNumbersAndGivesTheOrderBack_data();
     void sortsNumbersAsNumbersAndGivesTheOrderBack();
     void exportWritesTheGridAsShown();
+    void namesAsPeopleReadThemAndCodesOfBothExchangesApart();
 };
 
 void TestWatchlist::listKeepsTheUsersOrderAndEachSecurityOnce()
@@ -204,6 +205,23 @@ void TestWatchlist::sortsNumbersAsNumbersAndGivesTheOrderBack()
     model.resort();
     if (column == WatchlistModel::Price && order == Qt::DescendingOrder)
         QCOMPARE(columnTexts(model, WatchlistModel::Code).first(), QStringLiteral("000001"));
+}
+
+// The feed pads names ("万 科Ａ"); the grid shows them as the trade tab does. 上证指数 and 平安银行
+// share the digits 000001: the index shows its exchange, as a code field takes it.
+void TestWatchlist::namesAsPeopleReadThemAndCodesOfBothExchangesApart()
+{
+    WatchlistModel model;
+    model.setItems({{"sh000001", "上证指数"}, {"sz000001", "平 安银行"}, {"sz000002", "万 科Ａ"}});
+    model.setQuote("sz000002", quoteOf("sz000002", "万 科Ａ", "8", "8", "8.10"));
+    QCOMPARE((QStringList{model.displayText(0, WatchlistModel::Code),
+                          model.displayText(1, WatchlistModel::Code),
+                          model.displayText(2, WatchlistModel::Code)}),
+             (QStringList{"sh000001", "000001", "000002"}));
+    QCOMPARE((QStringList{model.displayText(0, WatchlistModel::Name),
+                          model.displayText(1, WatchlistModel::Name),
+                          model.displayText(2, WatchlistModel::Name)}),
+             (QStringList{"上证指数", "平安银行", "万科A"}));
 }
 
 void TestWatchlist::exportWritesTheGridAsShown()

@@ -115,6 +115,7 @@ private slots:
     void longStatementLetsTheScreenIn();
     void versionKeepsWhatTheLedgerHas_data();
     void versionKeepsWhatTheLedgerHas();
+    void watchlistNamesAreRewrittenReadableOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -690,6 +691,38 @@ void TestStorageLedger::versionKeepsWhatTheLedgerHas()
     QStringList found;
     QVERIFY(runRaw(path, {QStringLiteral("PRAGMA user_version")}, &found));
     QCOMPARE(found, QStringList{QString::number(version)});
+}
+
+// The watchlist's names were once stored as the feed padded them ("万 科Ａ"); a ledger whose
+// version is below the step that rewrites them gets them as people read them, once: a name
+// written afterwards is left as it is.
+void TestStorageLedger::watchlistNamesAreRewrittenReadableOnce()
+{
+    const QString path = freshPath();
+    QString error;
+    QVERIFY2(createLedgerFile(path, &error), qPrintable(error));
+    const int current = ledgerLayoutVersion();
+    QVERIFY(runRaw(path, {QStringLiteral("INSERT INTO tWatch (GP,GPName,Seq) VALUES "
+                                         "('sz000002','万 科Ａ',1),('sh600000','浦发银行',2),"
+                                         "('sz000725','京东方Ａ',3),('sz000004','*ＳＴ国　华',4)"),
+                          QStringLiteral("PRAGMA user_version=%1").arg(current - 1)}));
+    {
+        Ledger ledger;
+        QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+    }
+    QStringList names;
+    QVERIFY(runRaw(path, {QStringLiteral("SELECT GPName FROM tWatch ORDER BY Seq")}, &names));
+    QCOMPARE(names, (QStringList{"万科A", "浦发银行", "京东方A", "*ST国华"}));
+
+    // at the current version the step is not run again
+    QVERIFY(runRaw(path, {QStringLiteral("UPDATE tWatch SET GPName='万 科Ａ' WHERE Seq=1")}));
+    {
+        Ledger ledger;
+        QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+    }
+    QStringList first;
+    QVERIFY(runRaw(path, {QStringLiteral("SELECT GPName FROM tWatch WHERE Seq=1")}, &first));
+    QCOMPARE(first, QStringList{"万 科Ａ"});
 }
 
 QTEST_GUILESS_MAIN(TestStorageLedger)
