@@ -1,8 +1,8 @@
 // Raw bytes as the body of one reply to a request for several codes, through the splitter that
 // cuts it into each code's reply and the reading that checks each one. Besides crashes and
 // sanitizer reports it stops when a code is handed a quote that is not about it (a line naming
-// another code, a name other than the stock list's), when a code is lost or another added, and
-// when a quote that was taken reads a figure that is not finite.
+// another code, the name the stock list gives another security), when a code is lost or another
+// added, and when a quote that was taken reads a figure that is not finite.
 //
 // Run it with scripts/fuzz.sh [SECONDS].
 
@@ -58,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(named.isEmpty() || named == codes.at(i), "a line about another code handed on");
         if (!one.checked)
             continue;
+        // its own name, or one the list gives no security (renamed since the list was made)
         const StockEntry *entry = StockDirectory::bundled().find(codes.at(i));
-        require(entry && comparableName(one.quote.name()) == comparableName(entry->name),
+        const QString name = comparableName(one.quote.name());
+        require(entry && (name == comparableName(entry->name) || !listedUnder(name)),
                 "a quote taken under another security's name");
         const QuoteReading again = readQuote(codes.at(i), one, settings);
         require(again.found(), "a checked quote refused when read again");

@@ -38,7 +38,8 @@ QStringView leadingMark(QStringView name)
     return {};
 }
 
-// The security of the stock list whose name this is (compared as comparableName gives it).
+} // namespace
+
 const StockEntry *listedUnder(const QString &comparable)
 {
     static const QHash<QString, int> byName = [] {
@@ -52,6 +53,8 @@ const StockEntry *listedUnder(const QString &comparable)
     const auto found = byName.constFind(comparable);
     return found == byName.cend() ? nullptr : &StockDirectory::bundled().at(*found);
 }
+
+namespace {
 
 // The problem of a quote that is not about askedCode, or none.
 QuoteProblem identityProblem(const QString &askedCode, const QString &body, const StockQuote &quote,

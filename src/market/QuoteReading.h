@@ -62,6 +62,11 @@ QString missingFromReplyCause();
 // share-class marks behind (-U, -W, -UW).
 QString comparableName(const QString &name);
 
+struct StockEntry;
+// The security of the stock list whose name this is, compared as comparableName gives it; null
+// when the list has none of that name.
+const StockEntry *listedUnder(const QString &comparable);
+
 // "var hq_str_sz000001=...": the code a line names, lower case; empty for a line of any other
 // form.
 QString codeOfQuoteLine(QStringView line);
