@@ -273,10 +273,7 @@ QString cycleFailureSummary(const QVector<QuoteFeed::CodeFailure> &failures, qsi
             named += QStringLiteral(" 等 %1 只").arg(codes.size());
         parts << QStringLiteral("%1(%2)").arg(cause, named);
     }
-    const QString summary = parts.join(QChar(0xFF1B)); // ;
-    if (failures.size() == codeCount && parts.size() == 1 && !isCodeOwnFailure(causes.first()))
-        return summary;
-    return QStringLiteral("%1 只证券未更新:%2").arg(failures.size()).arg(summary);
+    return parts.join(QChar(0xFF1B)); // ；
 }
 
 void QuoteFeed::queueDelivery(Delivery delivery)
@@ -359,6 +356,8 @@ void QuoteFeed::finishCycle(const QVector<CodeFailure> &failures, qsizetype code
     m_inFlight = false;
     const QString failure = cycleFailureSummary(failures, codeCount);
     m_lastFailure = failure;
+    m_failedCount = failures.size();
+    m_codeCount = codeCount;
     m_failedCodes.clear();
     for (const CodeFailure &codeFailure : failures)
         m_failedCodes.insert(codeFailure.code, codeFailure.cause);

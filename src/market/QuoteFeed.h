@@ -52,11 +52,12 @@ public:
     // Every code some owner is subscribed to, each once, in the order of subscription.
     QStringList subscribedCodes() const;
     bool cycleInFlight() const { return m_inFlight; }
-    // Whether the last cycle failed for some of its codes (their figures are stale) and why:
-    // the cause when the whole cycle failed alike ("无法连接行情服务器"), else how many codes
-    // were not updated, each cause with the codes it struck.
+    // Whether the last cycle failed for some of its codes (their figures are stale) and why
+    // (cycleFailureSummary), and how many codes it did not update of how many it asked.
     bool isStale() const { return !m_lastFailure.isEmpty(); }
     QString lastFailure() const { return m_lastFailure; }
+    qsizetype failedCodeCount() const { return m_failedCount; }
+    bool updatedNothing() const { return m_failedCount > 0 && m_failedCount >= m_codeCount; }
     // Why the last cycle did not update the code (its figures are stale); empty when it did.
     QString failureOf(const QString &prefixedCode) const;
 
@@ -125,15 +126,17 @@ private:
     bool m_drainScheduled = false;
     QString m_lastFailure;
     QHash<QString, QString> m_failedCodes; // code → why the last cycle did not update it
+    qsizetype m_failedCount = 0;           // of the last cycle
+    qsizetype m_codeCount = 0;             // asked by the last cycle
     QHash<QObject *, Subscription> m_subscriptions;
     QList<QObject *> m_order; // owners in the order they first subscribed
     quint64 m_generation = 0; // counts changes of the subscriptions
     QHash<QString, Arrival> m_latest;
 };
 
-// What a status line says of a cycle that did not update every code: empty when it did; the
-// cause alone when the whole cycle failed alike; else "2 只证券未更新:" and each cause with the
-// codes it struck ("行情与所询证券不符(sh600000,sz000001)").
+// Why a cycle did not update every code: empty when it did; the cause alone when every request
+// failed alike ("无法连接行情服务器"); else each cause with the codes it struck, at most five named
+// ("行情与所询证券不符(sh600000,sz000001)；行情服务器回复了错误状态 HTTP 500(sz000002)").
 QString cycleFailureSummary(const QVector<QuoteFeed::CodeFailure> &failures, qsizetype codeCount);
 
 } // namespace yanlan

@@ -195,13 +195,21 @@ void WatchlistPage::showStatus()
             stale.insert(code, cause);
     }
     m_model->setStale(stale);
-    if (m_context.feed->isStale()) {
+    const QString now = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    QuoteFeed *feed = m_context.feed;
+    if (feed->updatedNothing()) {
         m_status->setStyleSheet(QStringLiteral("color:#b00000;"));
-        m_status->setText(QStringLiteral("行情未更新:%1").arg(m_context.feed->lastFailure()));
+        m_status->setText(QStringLiteral("行情未更新:%1").arg(feed->lastFailure()));
+    } else if (feed->isStale()) {
+        // some rows are fresh, the others keep their last figures: say which and why
+        m_status->setStyleSheet(QStringLiteral("color:#b00000;"));
+        m_status->setText(QStringLiteral("行情更新于 %1；%2 只证券未更新:%3")
+                              .arg(now)
+                              .arg(feed->failedCodeCount())
+                              .arg(feed->lastFailure()));
     } else {
         m_status->setStyleSheet(QStringLiteral("color:#606060;"));
-        m_status->setText(QStringLiteral("行情更新于 %1")
-                              .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        m_status->setText(QStringLiteral("行情更新于 %1").arg(now));
     }
 }
 
@@ -248,7 +256,7 @@ void WatchlistPage::buildGrid(QVBoxLayout *layout)
     // thousands, a large cap's volume), wider ones still show with the columns dragged
     const QString price = QStringLiteral("3888.88");
     showReportGrid(m_view, m_model, {},
-                   {{QStringLiteral("000000")},
+                   {{QStringLiteral("sh000000")},
                     {QStringLiteral("贵州茅台Ａ")},
                     {price},
                     {QStringLiteral("-88.88")},

@@ -179,9 +179,8 @@ void QuoteFeedTest::failedCycleKeepsTheFiguresAndRecovers_data()
     QTest::newRow("error status") << "503" << QStringLiteral("行情服务器回复了错误状态 HTTP 503");
     QTest::newRow("reply over the cap") << "large" << QStringLiteral("行情数据过大");
     QTest::newRow("a price not a number")
-        << "nan" << QStringLiteral("1 只证券未更新:行情数据超出合理范围(sz000001)");
-    QTest::newRow("garbled") << "garbled"
-                             << QStringLiteral("1 只证券未更新:行情数据格式不正确(sz000001)");
+        << "nan" << QStringLiteral("行情数据超出合理范围(sz000001)");
+    QTest::newRow("garbled") << "garbled" << QStringLiteral("行情数据格式不正确(sz000001)");
 }
 
 void QuoteFeedTest::failedCycleKeepsTheFiguresAndRecovers()
@@ -379,19 +378,16 @@ void QuoteFeedTest::eachCodeGetsOnlyItsOwnSecuritysQuote_data()
     QTest::newRow("the lines swapped under each other's code")
         << line(a, QStringLiteral("浦发银行"), QStringLiteral("10.20")) +
                line(b, QStringLiteral("平安银行"), QStringLiteral("10.10"))
-        << QStringList{} << QStringLiteral("2 只证券未更新:行情与所询证券不符(sz000001,sh600000)");
+        << QStringList{} << QStringLiteral("行情与所询证券不符(sz000001,sh600000)");
     QTest::newRow("one mislabelled, the other kept")
         << goodA + line(b, QStringLiteral("中国平安"), QStringLiteral("64.00"))
-        << QStringList{a + ":10.10"}
-        << QStringLiteral("1 只证券未更新:行情与所询证券不符(sh600000)");
+        << QStringList{a + ":10.10"} << QStringLiteral("行情与所询证券不符(sh600000)");
     QTest::newRow("a line missing")
-        << goodA << QStringList{a + ":10.10"}
-        << QStringLiteral("1 只证券未更新:行情回复缺少该证券(sh600000)");
+        << goodA << QStringList{a + ":10.10"} << QStringLiteral("行情回复缺少该证券(sh600000)");
     QTest::newRow("a line nobody asked for, in place of one asked")
         << goodA +
                line(QStringLiteral("sh601318"), QStringLiteral("中国平安"), QStringLiteral("64.00"))
-        << QStringList{a + ":10.10"}
-        << QStringLiteral("1 只证券未更新:行情回复缺少该证券(sh600000)");
+        << QStringList{a + ":10.10"} << QStringLiteral("行情回复缺少该证券(sh600000)");
     QTest::newRow("a renamed security keeps its quotes")
         << goodA + line(b, QStringLiteral("浦发新名"), QStringLiteral("10.30"))
         << QStringList{a + ":10.10", b + ":10.30"} << QString();
@@ -465,23 +461,21 @@ void QuoteFeedTest::failureSummaryNamesTheCodesAndTheCause_data()
     QTest::newRow("the service gone for all")
         << QStringList{"sz000001:" + gone, "sh600000:" + gone} << 2 << gone;
     QTest::newRow("one request of two too large")
-        << QStringList{"sz000001:" + large} << 2
-        << QStringLiteral("1 只证券未更新:行情数据过大(sz000001)");
+        << QStringList{"sz000001:" + large} << 2 << QStringLiteral("行情数据过大(sz000001)");
     QTest::newRow("a mismatch of every code still names them")
         << QStringList{"sz000001:" + mismatch} << 1
-        << QStringLiteral("1 只证券未更新:行情与所询证券不符(sz000001)");
+        << QStringLiteral("行情与所询证券不符(sz000001)");
     QTest::newRow("two causes") << QStringList{"sz000001:" + mismatch, "sh600000:" + gone,
                                                "sz000002:" + mismatch}
                                 << 5
-                                << QStringLiteral(
-                                       "3 只证券未更新:行情与所询证券不符(sz000001,sz000002)；"
-                                       "无法连接行情服务器(sh600000)");
+                                << QStringLiteral("行情与所询证券不符(sz000001,sz000002)；"
+                                                  "无法连接行情服务器(sh600000)");
     QStringList many;
     for (int i = 1; i <= 7; ++i)
         many << QStringLiteral("sz00000%1:").arg(i) + mismatch;
     QTest::newRow("many codes of one cause")
         << many << 100
-        << QStringLiteral("7 只证券未更新:行情与所询证券不符(sz000001,sz000002,sz000003,sz000004,"
+        << QStringLiteral("行情与所询证券不符(sz000001,sz000002,sz000003,sz000004,"
                           "sz000005 等 7 只)");
 }
 

@@ -203,7 +203,7 @@ void TestUiOrders::mislabelledBatchFillsNothingAndSaysWhich()
              pricesBefore);
     QCOMPARE(grid->displayText(1, WatchlistModel::Name), QStringLiteral("浦发银行"));
     const QString status = f.find<QLabel>(QStringLiteral("lbl_WatchStatus"))->text();
-    QVERIFY2(status.startsWith(QStringLiteral("行情未更新:3 只证券未更新:行情与所询证券不符(")),
+    QVERIFY2(status.startsWith(QStringLiteral("行情未更新:行情与所询证券不符(")),
              qPrintable(status));
     for (const QString &code : {pingan, pufa, pingAnInsurance})
         QVERIFY2(status.contains(code), qPrintable(status));
