@@ -14,8 +14,6 @@ namespace yanlan {
 
 namespace {
 
-const QString DayFormat = QStringLiteral("yyyy-MM-dd");
-
 QString amount(double value)
 {
     return formatShort(value);
@@ -117,6 +115,7 @@ HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
     value.assets = value.cash + value.marketValue;
     value.capital = result.summary->initialCapital;
     value.benchmark = result.benchmarkPrice;
+    value.benchmarkPrev = result.benchmarkPrevClose;
     value.dayStart = dayStartValue(account, result, value.cash, ledger, quotes, clock);
     QString error;
     if (!writeDailyValue(account, value, ledger, &error))
@@ -127,7 +126,7 @@ HoldingsRefresh refreshHoldingsAndRecordDay(AccountCode account, Ledger &ledger,
 bool writeDailyValue(AccountCode account, const DailyValue &value, Ledger &ledger, QString *error)
 {
     const QString digit = account.digitText();
-    const QString day = sqlLiteral(value.day.toString(DayFormat));
+    const QString day = sqlLiteral(value.day.toString(LedgerDayFormat));
     const QStringList statements{
         QStringLiteral("DELETE FROM tDaily WHERE CODE=%1 AND Day=%2").arg(digit, day),
         QStringLiteral("INSERT INTO tDaily (Code,Day,Assets,Cash,MarketValue,Capital,Benchmark) "
@@ -141,6 +140,11 @@ bool writeDailyValue(AccountCode account, const DailyValue &value, Ledger &ledge
         dayStart << QStringLiteral(
                         "INSERT OR REPLACE INTO tDayStart (Code,Day,Value) VALUES (%1,%2,%3)")
                         .arg(digit, day, amount(*value.dayStart));
+    // the day is live until its close is written from the market's history
+    if (value.benchmarkPrev)
+        dayStart << QStringLiteral("INSERT OR REPLACE INTO tDayClose (Code,Day,BenchmarkPrev,"
+                                   "Closed) VALUES (%1,%2,%3,%4)")
+                        .arg(digit, day, amount(*value.benchmarkPrev), value.closed ? "1" : "0");
     LedgerTransaction transaction(ledger);
     if (!transaction.begin(error))
         return false;
@@ -159,16 +163,17 @@ bool readDailyValues(AccountCode account, Ledger &ledger, QVector<DailyValue> &d
     LedgerRows rows;
     if (!ledger.select(
             QStringLiteral("SELECT tDaily.Day,Assets,Cash,MarketValue,Capital,Benchmark,"
-                           "tDayStart.Value FROM tDaily LEFT JOIN tDayStart ON "
-                           "tDayStart.Code=tDaily.Code AND tDayStart.Day=tDaily.Day WHERE "
-                           "tDaily.CODE=%1 ORDER BY tDaily.Day")
+                           "tDayStart.Value,tDayClose.BenchmarkPrev FROM tDaily LEFT JOIN "
+                           "tDayStart ON tDayStart.Code=tDaily.Code AND tDayStart.Day=tDaily.Day "
+                           "LEFT JOIN tDayClose ON tDayClose.Code=tDaily.Code AND "
+                           "tDayClose.Day=tDaily.Day WHERE tDaily.CODE=%1 ORDER BY tDaily.Day")
                 .arg(account.digitText()),
             rows, error))
         return false;
     days.reserve(rows.rowCount());
     for (int i = 0; i < rows.rowCount(); ++i) {
         DailyValue value;
-        value.day = QDate::fromString(trimText(rows.text(i, 0)), DayFormat);
+        value.day = QDate::fromString(trimText(rows.text(i, 0)), LedgerDayFormat);
         if (!value.day.isValid())
             continue; // not a day this program wrote
         value.assets = rows.number(i, 1);
@@ -179,6 +184,8 @@ bool readDailyValues(AccountCode account, Ledger &ledger, QVector<DailyValue> &d
             value.benchmark = rows.number(i, 5);
         if (!rows.value(i, 6).isNull())
             value.dayStart = rows.number(i, 6);
+        if (!rows.value(i, 7).isNull())
+            value.benchmarkPrev = rows.number(i, 7);
         days.append(value);
     }
     return true;

@@ -28,6 +28,16 @@ std::optional<double> annualised(const DailyValue &first, const DailyValue &last
     return (std::pow(last.assets / last.capital, 365.0 / static_cast<double>(d)) - 1) * 100;
 }
 
+// Where the benchmark's return starts: the first day's close of the trading day before, so that
+// accounts recording the same days measure the same period; the first day's own value when
+// that is not known.
+std::optional<double> benchmarkBase(const DailyValue &first)
+{
+    if (first.benchmarkPrev && *first.benchmarkPrev > 0)
+        return first.benchmarkPrev;
+    return first.benchmark;
+}
+
 std::optional<double> benchmarkReturn(const QVector<DailyValue> &days)
 {
     std::optional<double> first;
@@ -36,7 +46,7 @@ std::optional<double> benchmarkReturn(const QVector<DailyValue> &days)
         if (!day.benchmark || !(*day.benchmark > 0))
             continue;
         if (!first)
-            first = day.benchmark;
+            first = benchmarkBase(day);
         last = day.benchmark;
     }
     if (!first)
@@ -158,7 +168,7 @@ QVector<ReturnPoint> returnSeries(const QVector<DailyValue> &days)
         point.account = dayReturn(day);
         if (day.benchmark && *day.benchmark > 0) {
             if (!base)
-                base = day.benchmark;
+                base = benchmarkBase(day);
             point.benchmark = (*day.benchmark - *base) / *base * 100;
         }
         points.append(point);

@@ -18,9 +18,14 @@ struct DailyValue
     double marketValue = 0;
     double capital = 0;              // the initial capital (Init) at that moment
     std::optional<double> benchmark; // the CSI 300 index, none when its quote failed
+    // the CSI 300's close of the trading day before: where the benchmark's return starts on
+    // the account's first day
+    std::optional<double> benchmarkPrev;
     // the value at the previous trading day's close as seen that day: the positions held
     // then at the quotes' previous close, and the cash before the day's trades
     std::optional<double> dayStart;
+    // written at the day's close from the market's history, no longer the live value
+    bool closed = false;
 };
 
 // The figures a trader reviews. Rates are in percent; a figure that is undefined for the
@@ -29,10 +34,12 @@ struct ReviewFigures
 {
     std::optional<double> cumulativeReturn; // 累计收益率: the last day's Assets / Capital − 1
     std::optional<double> annualisedReturn; // 年化收益率: over at least 30 calendar days
-    std::optional<double> benchmarkReturn; // 基准收益率: last / first over days with a benchmark
-    std::optional<double> excessReturn;    // 超额收益
-    std::optional<double> maxDrawdown;     // 最大回撤: largest (peak − later trough) / peak
-    QDate drawdownPeak;                    // null when the series never fell
+    // 基准收益率: the last day's benchmark over the first's close of the day before (the first
+    // day's own value when that is not known), over days with a benchmark
+    std::optional<double> benchmarkReturn;
+    std::optional<double> excessReturn; // 超额收益
+    std::optional<double> maxDrawdown;  // 最大回撤: largest (peak − later trough) / peak
+    QDate drawdownPeak;                 // null when the series never fell
     QDate drawdownTrough;
     std::optional<double> dayProfit; // 当日盈亏: today's Assets − its value at the previous
     std::optional<double> dayProfitRate;   //   trading day's close, and that over the latter

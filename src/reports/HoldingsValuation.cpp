@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace yanlan {
 
@@ -157,9 +158,9 @@ std::optional<QString> quoteFailure(const QString &code, const FetchResult &repl
     return std::nullopt;
 }
 
-// The price of an index or stock from its reply: the current price, or the previous close
-// before the first trade; none when the reply has no usable price.
-std::optional<double> priceOf(const QString &code, const FetchResult &reply)
+// The price of an index or stock from its reply (the current price, or the previous close
+// before the first trade) and its previous close; none when the reply has no usable price.
+std::optional<std::pair<double, double>> priceOf(const QString &code, const FetchResult &reply)
 {
     StockQuote quote;
     if (quoteFailure(code, reply, quote))
@@ -169,7 +170,7 @@ std::optional<double> priceOf(const QString &code, const FetchResult &reply)
         price = quote.number(StockQuote::PrevCloseField);
     if (!(price > 0))
         return std::nullopt;
-    return price;
+    return std::pair{price, quote.prevClose()};
 }
 
 HoldingRow valuedRow(const QString &gp, const Position &position, const StockQuote &quote,
@@ -272,7 +273,11 @@ HoldingsRefresh refreshHoldings(AccountCode account, Ledger &ledger, const Quote
         requested << benchmarkCode;
     const QVector<FetchResult> replies = quotes(requested);
     if (!benchmarkCode.isEmpty())
-        result.benchmarkPrice = priceOf(benchmarkCode, replies.constLast());
+        if (const auto benchmark = priceOf(benchmarkCode, replies.constLast())) {
+            result.benchmarkPrice = benchmark->first;
+            if (benchmark->second > 0)
+                result.benchmarkPrevClose = benchmark->second;
+        }
 
     // Then the walk itself, in list order, stopping where a one-by-one walk would have.
     double marketValue = 0;

@@ -47,6 +47,8 @@ struct HoldingsRefresh
     // The price of the benchmark asked for with the holdings' quotes; none when it was not
     // asked for or its quote could not be read (which fails nothing).
     std::optional<double> benchmarkPrice;
+    // Its close of the trading day before, from the same quote.
+    std::optional<double> benchmarkPrevClose;
 };
 
 // Values every security the account holds at its current quote and works out the

@@ -92,6 +92,8 @@ bool reinitialiseAccount(AccountCode account, const QString &balanceText, const 
         QStringLiteral("DELETE FROM tStore WHERE CODE=") + digit,
         // the daily record starts again with the new capital
         QStringLiteral("DELETE FROM tDaily WHERE CODE=") + digit,
+        QStringLiteral("DELETE FROM tDayStart WHERE CODE=") + digit,
+        QStringLiteral("DELETE FROM tDayClose WHERE CODE=") + digit,
         // waiting orders would hold cash and shares the account no longer has
         QStringLiteral("DELETE FROM tOrder WHERE CODE=") + digit,
     };

@@ -133,6 +133,14 @@ const std::vector<const char *> ReadableWatchNameStep = [] {
     return statements;
 }();
 
+// Of each recorded day of an account: the benchmark's close of the trading day before (where
+// 基准收益率 starts from), and whether the day's row of tDaily is its close (1), written from the
+// market's daily history once the day was over, or still the day's live value (0).
+const char *const DayCloseStep[] = {
+    "CREATE TABLE IF NOT EXISTS tDayClose (Code INTEGER NOT NULL, Day TEXT NOT NULL COLLATE NOCASE,"
+    " BenchmarkPrev NUMERIC, Closed INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (Code, Day))",
+};
+
 // Orders that wait for their price. Side 1 buys, 2 sells; State 0 waiting (已报), 1 filled
 // (已成), 2 cancelled (已撤), 3 refused after placement (废单). A waiting buy holds Frozen
 // yuan of the account's cash, a waiting sell its Quantity shares; nothing else is frozen.
@@ -179,6 +187,7 @@ QList<SchemaStep> upgradeSteps()
          {QStringLiteral("torder"), QStringLiteral("ix_torder_state_code"),
           QStringLiteral("ix_torder_account_placed")}},
         {ReadableWatchNameStep.data(), int(ReadableWatchNameStep.size()), {}},
+        {DayCloseStep, int(std::size(DayCloseStep)), {QStringLiteral("tdayclose")}},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "BusyIndicator.h"
 #include "ChartWindows.h"
 #include "CommitLineEdit.h"
+#include "DayCloser.h"
 #include "SettingsPage.h"
 #include "TradeTab.h"
 #include "WatchlistPage.h"
@@ -80,6 +81,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     // the chart windows take the program's font from here
     m_charts = new ChartWindows(m_context, this);
     m_context.charts = m_charts;
+    // past days written at their close, from the market's history, once the window is up
+    m_dayCloser = new DayCloser(m_context, this);
+    QTimer::singleShot(0, m_dayCloser, &DayCloser::closePastDays);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

@@ -14,6 +14,7 @@ namespace yanlan {
 struct AppContext;
 class AccountPage;
 class ChartWindows;
+class DayCloser;
 class SettingsPage;
 class WatchlistPage;
 class WaitingOrders;
@@ -80,6 +81,7 @@ private:
     SettingsPage *m_settings = nullptr;
     WatchlistPage *m_watchlist = nullptr;
     ChartWindows *m_charts = nullptr;
+    DayCloser *m_dayCloser = nullptr;
     WaitingOrders *m_orders = nullptr;
     QLabel *m_notice = nullptr;
     bool m_shownOnce = false;

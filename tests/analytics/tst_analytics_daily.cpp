@@ -147,13 +147,16 @@ void TestAnalyticsDaily::writesTheDayInOneTransaction()
     f.refresh(prompter);
     const QStringList statements = f.ledger.takeStatements();
     // with the value at the previous close: 90000 cash and 1000 shares at 11.00
-    QCOMPARE(statements.mid(statements.size() - 3),
+    // and where the benchmark stands from: its previous close; the day is still live
+    QCOMPARE(statements.mid(statements.size() - 4),
              (QStringList{QStringLiteral("DELETE FROM tDaily WHERE CODE=1 AND Day='2026-01-05'"),
                           QStringLiteral("INSERT INTO tDaily (Code,Day,Assets,Cash,MarketValue,"
                                          "Capital,Benchmark) VALUES (1,'2026-01-05',102500,90000,"
                                          "12500,100000,4000.13)"),
                           QStringLiteral("INSERT OR REPLACE INTO tDayStart (Code,Day,Value) VALUES "
-                                         "(1,'2026-01-05',101000)")}));
+                                         "(1,'2026-01-05',101000)"),
+                          QStringLiteral("INSERT OR REPLACE INTO tDayClose (Code,Day,BenchmarkPrev,"
+                                         "Closed) VALUES (1,'2026-01-05',4000.13,0)")}));
 }
 
 void TestAnalyticsDaily::replacedWithinADayKeptAcrossDays()

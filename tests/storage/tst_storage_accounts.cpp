@@ -253,11 +253,12 @@ void TestStorageAccounts::reinitialiseTouchesOnlyItsAccount()
     QVERIFY(reinitialiseAccount(AccountCode(account), balance, title, t.ledger(), prompter));
 
     const QString d = QString::number(account);
-    QCOMPARE(
-        t.takeStatements(),
-        (QStringList{"UPDATE tAccount SET YE=" + amount + ",Init=" + amount + " WHERE CODE=" + d,
-                     "DELETE FROM tJXC WHERE CODE=" + d, "DELETE FROM tStore WHERE CODE=" + d,
-                     "DELETE FROM tDaily WHERE CODE=" + d, "DELETE FROM tOrder WHERE CODE=" + d}));
+    QCOMPARE(t.takeStatements(),
+             (QStringList{
+                 "UPDATE tAccount SET YE=" + amount + ",Init=" + amount + " WHERE CODE=" + d,
+                 "DELETE FROM tJXC WHERE CODE=" + d, "DELETE FROM tStore WHERE CODE=" + d,
+                 "DELETE FROM tDaily WHERE CODE=" + d, "DELETE FROM tDayStart WHERE CODE=" + d,
+                 "DELETE FROM tDayClose WHERE CODE=" + d, "DELETE FROM tOrder WHERE CODE=" + d}));
     QCOMPARE(prompter.asked, QStringList{question});
     QCOMPARE(prompter.informed, QStringList{QStringLiteral("初始化成功!")});
 
@@ -299,7 +300,9 @@ void TestStorageAccounts::reinitialiseFailureRollsBackAll_data()
     QTest::newRow("journal delete fails") << failTrigger("BEFORE DELETE ON tJXC") << 2;
     QTest::newRow("holdings delete fails") << failTrigger("BEFORE DELETE ON tStore") << 3;
     QTest::newRow("daily record delete fails") << failTrigger("BEFORE DELETE ON tDaily") << 4;
-    QTest::newRow("orders delete fails") << failTrigger("BEFORE DELETE ON tOrder") << 5;
+    QTest::newRow("day starts delete fails") << failTrigger("BEFORE DELETE ON tDayStart") << 5;
+    QTest::newRow("day closes delete fails") << failTrigger("BEFORE DELETE ON tDayClose") << 6;
+    QTest::newRow("orders delete fails") << failTrigger("BEFORE DELETE ON tOrder") << 7;
 }
 
 void TestStorageAccounts::reinitialiseFailureRollsBackAll()
@@ -313,6 +316,10 @@ void TestStorageAccounts::reinitialiseFailureRollsBackAll()
     t.exec(QStringLiteral(
         "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day)"
         " VALUES (2,'sz000001','示例股份',1,9.5,100,950,'2026-12-13 10:00:00','2026-12-13')"));
+    // and its day start and close of a recorded day
+    t.exec(QStringLiteral("INSERT INTO tDayStart (Code,Day,Value) VALUES (2,'2026-12-12',100000)"));
+    t.exec(QStringLiteral("INSERT INTO tDayClose (Code,Day,BenchmarkPrev,Closed) VALUES "
+                          "(2,'2026-12-12',4000,1)"));
     t.exec(trigger);
     const auto before = allAccounts(t);
     WatchingPrompter prompter(t.ledger());

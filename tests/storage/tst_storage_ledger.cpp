@@ -276,7 +276,7 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
                QStringLiteral("DROP TABLE tFee"), QStringLiteral("DROP TABLE tRule"),
                QStringLiteral("DROP TABLE tPositionCost"), QStringLiteral("DROP TABLE tSaleCost"),
                QStringLiteral("DROP TABLE tDayStart"), QStringLiteral("DROP TABLE tWatch"),
-               QStringLiteral("DROP TABLE tOrder"),
+               QStringLiteral("DROP TABLE tOrder"), QStringLiteral("DROP TABLE tDayClose"),
                QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -316,10 +316,11 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
                t.startsWith(QStringLiteral("tPositionCost:")) ||
                t.startsWith(QStringLiteral("tSaleCost:")) ||
                t.startsWith(QStringLiteral("tDayStart:")) ||
-               t.startsWith(QStringLiteral("tWatch:")) || t.startsWith(QStringLiteral("tOrder:"));
+               t.startsWith(QStringLiteral("tWatch:")) || t.startsWith(QStringLiteral("tOrder:")) ||
+               t.startsWith(QStringLiteral("tDayClose:"));
     });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 12);
+    QCOMPARE(current.size(), 13);
     QVERIFY(current.contains(QStringLiteral("tWatch: GP TEXT, GPName TEXT, Seq INTEGER")));
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
@@ -701,11 +702,12 @@ void TestStorageLedger::watchlistNamesAreRewrittenReadableOnce()
     const QString path = freshPath();
     QString error;
     QVERIFY2(createLedgerFile(path, &error), qPrintable(error));
-    const int current = ledgerLayoutVersion();
+    // the ledgers made before the step: seven steps taken
+    constexpr int BeforeTheStep = 7;
     QVERIFY(runRaw(path, {QStringLiteral("INSERT INTO tWatch (GP,GPName,Seq) VALUES "
                                          "('sz000002','万 科Ａ',1),('sh600000','浦发银行',2),"
                                          "('sz000725','京东方Ａ',3),('sz000004','*ＳＴ国　华',4)"),
-                          QStringLiteral("PRAGMA user_version=%1").arg(current - 1)}));
+                          QStringLiteral("PRAGMA user_version=%1").arg(BeforeTheStep)}));
     {
         Ledger ledger;
         QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
