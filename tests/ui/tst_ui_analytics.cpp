@@ -1,6 +1,7 @@
 // The 收益分析 tab of an account page, offscreen, over a ledger seeded with the worked example
 // of the review figures: the figures, the curve, the day under the mouse and the monthly
 // results with their export read back.
+#include "HistoryReplies.h"
 #include "RecordingPrompter.h"
 #include "RowsText.h"
 #include "TestLedger.h"
@@ -140,6 +141,7 @@ private slots:
     void filledAgainWhenShown();
     void dayLabelsNeverRepeat_data();
     void dayLabelsNeverRepeat();
+    void pastDaysAreClosedFromTheHistoryOnceTheWindowIsUp();
 };
 
 void TestAnalyticsTab::figuresOfTheWorkedExample()
@@ -292,6 +294,46 @@ void TestAnalyticsTab::dayLabelsNeverRepeat()
         labels << QDateTime::fromMSecsSinceEpoch(from + (to - from) * i / (ticks - 1))
                       .toString(axis->format());
     QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+}
+
+// The program ran on Friday the 27th (a snapshot taken when the page was opened) and not on
+// Monday the 30th. Once the window is up, both days are written at their close from the quote
+// service's daily history: 1000 平安银行 at 10.20 and 10.50 beside 90000 of cash.
+void TestAnalyticsTab::pastDaysAreClosedFromTheHistoryOnceTheWindowIsUp()
+{
+    Fixture f; // today is Tuesday 2026-03-31
+    f.ledger.addTrade(1, "sz000001", "平安银行", 1, 1000, 10.00, 0, "2026-03-27 10:00:00");
+    f.ledger.exec("UPDATE tAccount SET YE=90000 WHERE Code=1");
+    f.ledger.exec("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (1,'sz000001',1000,10)");
+    f.ledger.exec("INSERT INTO tDaily (Code,Day,Assets,Cash,MarketValue,Capital,Benchmark) VALUES "
+                  "(1,'2026-03-27',100004.92,90000,10004.92,100000,3990.5)");
+    auto bar = [](const char *day, double close) {
+        DailyBar b;
+        b.day = QDate::fromString(QString::fromLatin1(day), Qt::ISODate);
+        b.open = b.high = b.low = b.close = close;
+        b.volume = 100;
+        b.turnover = close * 100;
+        return b;
+    };
+    // the first day recorded is four days back: ten more are asked for, for the day before it
+    f.server.setReply(dailyTarget("sh000300", 14), 200,
+                      dailyHistoryJson("sh000300", "沪深300",
+                                       {bar("2026-03-26", 3900), bar("2026-03-27", 4000),
+                                        bar("2026-03-30", 4040)}));
+    f.server.setReply(dailyTarget("sz000001", 14), 200,
+                      dailyHistoryJson("sz000001", "平安银行",
+                                       {bar("2026-03-27", 10.20), bar("2026-03-30", 10.50)}));
+    f.show();
+    QTRY_COMPARE(f.ledger.scalar("SELECT COUNT(*) FROM tDayClose WHERE Code=1 AND Closed=1"),
+                 QStringLiteral("2"));
+    QCOMPARE(
+        f.ledger.scalar("SELECT group_concat(Day||' '||Assets||' '||Benchmark,'|') FROM "
+                        "(SELECT * FROM tDaily WHERE Code=1 AND Day<'2026-03-31' ORDER BY Day)"),
+        QStringLiteral("2026-03-27 100200 4000|2026-03-30 100500 4040"));
+    QCOMPARE(f.ledger.scalar("SELECT BenchmarkPrev FROM tDayClose WHERE Code=1 AND "
+                             "Day='2026-03-27'"),
+             QStringLiteral("3900"));
+    QVERIFY(f.prompter.all.isEmpty());
 }
 
 QTEST_MAIN(TestAnalyticsTab)
