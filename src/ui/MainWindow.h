@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLayout;
@@ -16,9 +17,11 @@ class AccountPage;
 class ChartWindows;
 class SettingsPage;
 class WatchlistPage;
+class StatusLine;
 class WaitingOrders;
 
-// The main window: navigation on the left, the caption strip and the page stack on the right.
+// The main window: navigation on the left, the caption strip and the page stack on the right,
+// the status line at the bottom; the hot-keys of hotkeys::all().
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -66,6 +69,13 @@ private:
                                   QWidget *parent);
     void focusNextField(QWidget *from);
     void openFirstPage();
+    // the mark, the checked state and the name of the button of the page on show
+    void markOpen(QPushButton *nav);
+    void addHotKeys();
+    // a part of the account page on show, or of the account last opened
+    void openAccountPart(const std::function<void(AccountPage *)> &part);
+    void openChartOfShown();
+    void connectFeedNotices();
     // Keeps the size, the place and whether it is maximised in Config.ini.
     void rememberPlacement();
 
@@ -81,7 +91,9 @@ private:
     WatchlistPage *m_watchlist = nullptr;
     ChartWindows *m_charts = nullptr;
     WaitingOrders *m_orders = nullptr;
-    QLabel *m_notice = nullptr;
+    StatusLine *m_notice = nullptr;
+    int m_openAccount = 1;          // the account page last opened
+    bool m_feedFailureTold = false; // until the quotes come again
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

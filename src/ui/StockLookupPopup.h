@@ -41,6 +41,8 @@ private:
     void showMatches(const QString &text);
     void choose(int row);
     void take(int row);
+    // Tells assistive technology of the chosen row ("600000 浦发银行 PFYH").
+    void speakRow(const QString &before = QString());
     void place();
     void open();
     void close();

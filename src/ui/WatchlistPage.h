@@ -18,7 +18,8 @@ class WatchlistModel;
 
 // The 自选股 page: the ledger's watchlist with live quotes, shared by the three accounts.
 // A code entered in "添加自选：" goes to the end of the list; Delete or the context menu
-// takes a row off; the context menu also buys or sells the row's security in an account.
+// takes a row off; the context menu also buys or sells the row's security in an account;
+// Enter or a double-click opens the row's chart.
 class WatchlistPage : public QWidget
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public slots:
     void removeCurrent();
     void exportGrid();
     void sortBy(int column);
+    // The chart window of the current row's security (Enter, F5).
+    void openCurrentChart();
 
 signals:
     // The user asked to trade the security (six digits) in account `digit`.
@@ -48,7 +51,6 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildGrid(QVBoxLayout *layout);
@@ -56,6 +58,7 @@ private:
     void reload();
     void subscribe();
     void selectRow(int row);
+    void openChart(int row);
     void showStatus();
 
     AppContext &m_context;

@@ -1,0 +1,154 @@
+#include "GridKeys.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableView>
+
+namespace yanlan {
+
+GridKeys::GridKeys(QTableView *view) : QObject(view), m_view(view)
+{
+    // Tab leaves the grid; the arrows move inside it
+    view->setTabKeyNavigation(false);
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+}
+
+GridKeys *GridKeys::of(QTableView *view)
+{
+    auto *keys = view->findChild<GridKeys *>(QString(), Qt::FindDirectChildrenOnly);
+    return keys ? keys : new GridKeys(view);
+}
+
+void GridKeys::setCurrentCell(QTableView *view, int row, int column)
+{
+    QAbstractItemModel *model = view->model();
+    QItemSelectionModel *selection = view->selectionModel();
+    if (!model || !selection || row < 0 || row >= model->rowCount())
+        return;
+    const QModelIndex index = model->index(row, qBound(0, column, model->columnCount() - 1));
+    const auto command = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    if (view->hasFocus()) {
+        selection->setCurrentIndex(index, command);
+        return;
+    }
+    // a table view tells assistive technology of a focus on every new current cell, with
+    // the keyboard or not: a grid that does not have it keeps its cell without a word
+    {
+        const QSignalBlocker quiet(selection);
+        selection->setCurrentIndex(index, command);
+    }
+    view->viewport()->update();
+}
+
+void GridKeys::focus(QTableView *view)
+{
+    view->setFocus(Qt::ShortcutFocusReason);
+    of(view)->landOnRow();
+}
+
+int GridKeys::currentRow() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void GridKeys::landOnRow()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid()) {
+        if (!m_view->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+            setCurrentCell(m_view, current.row(), current.column());
+        return;
+    }
+    if (m_view->model() && m_view->model()->rowCount() > 0)
+        setCurrentCell(m_view, 0, 0);
+}
+
+bool GridKeys::keyPressed(int key)
+{
+    const int row = currentRow();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (onEnter && row >= 0)
+            onEnter(row);
+        return true; // Enter acts on the row or does nothing; it never leaves the grid
+    case Qt::Key_Delete:
+        if (!onDelete)
+            return false;
+        if (row >= 0)
+            onDelete(row);
+        return true;
+    default: return false;
+    }
+}
+
+bool GridKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (watched == m_view &&
+            static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            landOnRow();
+        break;
+    case QEvent::KeyPress:
+        if (watched == m_view) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
+                return keyPressed(key->key());
+        }
+        break;
+    case QEvent::ContextMenu: {
+        if (!onMenu)
+            break;
+        const auto *menu = static_cast<QContextMenuEvent *>(event);
+        int row = -1;
+        QPoint at;
+        if (watched == m_view->viewport() && menu->reason() == QContextMenuEvent::Mouse) {
+            const QModelIndex under = m_view->indexAt(menu->pos());
+            row = under.isValid() ? under.row() : currentRow();
+            at = menu->globalPos();
+            if (under.isValid())
+                setCurrentCell(m_view, row, under.column());
+        } else if (watched == m_view && menu->reason() == QContextMenuEvent::Keyboard) {
+            // the menu key: the current row's menu, under its cell
+            row = currentRow();
+            const QRect cell = m_view->visualRect(m_view->currentIndex());
+            at = m_view->viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint());
+        } else {
+            break;
+        }
+        if (row >= 0)
+            onMenu(row, at);
+        return true;
+    }
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+GridPlace::GridPlace(QTableView *view) : m_view(view)
+{
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid()) {
+        m_row = current.row();
+        m_column = current.column();
+    }
+    m_scrolled = view->verticalScrollBar()->value();
+}
+
+GridPlace::~GridPlace()
+{
+    if (m_row < 0 || m_view->currentIndex().isValid())
+        return; // nothing to keep, or the model kept it
+    const int rows = m_view->model() ? m_view->model()->rowCount() : 0;
+    if (rows == 0)
+        return;
+    GridKeys::setCurrentCell(m_view, qMin(m_row, rows - 1), m_column);
+    m_view->verticalScrollBar()->setValue(m_scrolled);
+}
+
+} // namespace yanlan
