@@ -411,6 +411,18 @@ void TestUiKeyboard::namesAndStates()
     QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(QStringLiteral("dt_ZXWTEnd")));
     from->clear();
     QCOMPARE(date->text(QAccessible::Value), QString());
+
+    // the hot-keys in the tooltips and behind 快捷键 on 系统设置
+    QCOMPARE(first->toolTip(), QStringLiteral("快捷键 Ctrl+1"));
+    QCOMPARE(f.find<QTabWidget>(QStringLiteral("pg_ZXJY"))->tabToolTip(1),
+             QStringLiteral("快捷键 F2"));
+    f.window->openSettings();
+    f.find<QPushButton>(QStringLiteral("btn_HotKeys"))->click();
+    const QString list = f.prompter.informed.last();
+    QVERIFY2(list.startsWith(QStringLiteral("快捷键\r")), qPrintable(list));
+    for (const QString &line : {QStringLiteral("F1  买入交易"), QStringLiteral("F3  委托查询"),
+                                QStringLiteral("F6  自选股"), QStringLiteral("Ctrl+3  ")})
+        QVERIFY2(list.contains(line), qPrintable(line));
 }
 
 // A lapse or a fill is told through the status line; the lookup list's rows are told as they
