@@ -1,10 +1,12 @@
 #include "GridKeys.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 
 namespace yanlan {
 
@@ -22,7 +24,7 @@ GridKeys *GridKeys::of(QTableView *view)
     return keys ? keys : new GridKeys(view);
 }
 
-void GridKeys::setCurrentCell(QTableView *view, int row, int column)
+void GridKeys::setCurrentCell(QAbstractItemView *view, int row, int column)
 {
     QAbstractItemModel *model = view->model();
     QItemSelectionModel *selection = view->selectionModel();
@@ -34,8 +36,8 @@ void GridKeys::setCurrentCell(QTableView *view, int row, int column)
         selection->setCurrentIndex(index, command);
         return;
     }
-    // a table view tells assistive technology of a focus on every new current cell, with
-    // the keyboard or not: a grid that does not have it keeps its cell without a word
+    // a table or tree view tells assistive technology of a focus on every new current cell,
+    // with the keyboard or not: a view that does not have it keeps its cell without a word
     {
         const QSignalBlocker quiet(selection);
         selection->setCurrentIndex(index, command);
@@ -45,8 +47,9 @@ void GridKeys::setCurrentCell(QTableView *view, int row, int column)
 
 void GridKeys::focus(QTableView *view)
 {
-    view->setFocus(Qt::ShortcutFocusReason);
-    of(view)->landOnRow();
+    view->setFocus(Qt::ShortcutFocusReason); // lands on its row as it gets the focus
+    if (!view->currentIndex().isValid())
+        of(view)->landOnRow(); // a window not active: the focus comes as it is activated
 }
 
 int GridKeys::currentRow() const
@@ -57,14 +60,41 @@ int GridKeys::currentRow() const
 
 void GridKeys::landOnRow()
 {
+    // the row is set without a word; the grid's own focus is told first, then its row, so
+    // that a screen reader ends on the row
     const QModelIndex current = m_view->currentIndex();
     if (current.isValid()) {
         if (!m_view->selectionModel()->isRowSelected(current.row(), QModelIndex()))
-            setCurrentCell(m_view, current.row(), current.column());
-        return;
+            quietlySetCurrent(current.row(), current.column());
+    } else if (m_view->model() && m_view->model()->rowCount() > 0) {
+        quietlySetCurrent(0, 0);
     }
-    if (m_view->model() && m_view->model()->rowCount() > 0)
-        setCurrentCell(m_view, 0, 0);
+    QTimer::singleShot(0, this, &GridKeys::tellCurrentCell);
+}
+
+void GridKeys::quietlySetCurrent(int row, int column)
+{
+    const QModelIndex index = m_view->model()->index(row, column);
+    {
+        const QSignalBlocker quiet(m_view->selectionModel());
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    }
+    m_view->viewport()->update();
+}
+
+void GridKeys::tellCurrentCell()
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (!QAccessible::isActive() || !m_view->hasFocus() || !current.isValid())
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(m_view);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 bool GridKeys::keyPressed(int key)

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <functional>
 
+class QAbstractItemView;
 class QTableView;
 
 namespace yanlan {
@@ -31,7 +32,7 @@ public:
     // The grid's current cell moved by the program, never by the user: a grid without the
     // keyboard keeps it quietly, so that assistive technology is not told of a focus that did
     // not move.
-    static void setCurrentCell(QTableView *view, int row, int column);
+    static void setCurrentCell(QAbstractItemView *view, int row, int column);
     // Gives the grid the keyboard on its current row (the first when it has none), as a hot-key
     // does.
     static void focus(QTableView *view);
@@ -43,6 +44,9 @@ private:
     int currentRow() const;
     bool keyPressed(int key);
     void landOnRow();
+    void quietlySetCurrent(int row, int column);
+    // tells assistive technology of the current cell, once the grid's own focus is told
+    void tellCurrentCell();
 
     QTableView *m_view;
 };

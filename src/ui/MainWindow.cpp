@@ -40,6 +40,7 @@ const QString Mark = QStringLiteral("▲");
 const QString PlacePrefix = QStringLiteral("当前位置：");
 const QString SettingsCaption = QStringLiteral("系统设置");
 constexpr int FrameWidth = 6; // the frame left and right of the pages
+constexpr qint64 FeedRecoveredMs = 60 * 1000;
 const QString WatchlistCaption = QStringLiteral("自选股");
 
 const QString OpenSuffix = QStringLiteral(" 已打开");
@@ -169,10 +170,12 @@ QWidget *MainWindow::buildNavigation()
     m_exitButton =
         navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 365, navigation);
     m_watchlistButton->setToolTip(hotkeys::tooltip(hotkeys::Watchlist));
-    // the page on show is the checked one
+    // the page on show is the checked one of the five, heard as a choice of one
     for (QPushButton *b : {m_accountButtons[0], m_accountButtons[1], m_accountButtons[2],
-                           m_watchlistButton, m_settingsButton})
+                           m_watchlistButton, m_settingsButton}) {
         b->setCheckable(true);
+        b->setAutoExclusive(true);
+    }
     connect(m_watchlistButton, &QPushButton::clicked, this, &MainWindow::openWatchlist);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitSystem);
@@ -319,15 +322,12 @@ void MainWindow::loadAccountTitles()
     // the titles come with the defaults where the ledger has none; this also drops the mark
     m_settingsButton->setText(SettingsCaption);
     m_watchlistButton->setText(WatchlistCaption);
-    m_settingsButton->setAccessibleName(SettingsCaption);
-    m_watchlistButton->setAccessibleName(WatchlistCaption);
-    for (QPushButton *b : {m_accountButtons[0], m_accountButtons[1], m_accountButtons[2],
-                           m_watchlistButton, m_settingsButton})
-        b->setChecked(false);
+    nameButton(m_settingsButton, SettingsCaption);
+    nameButton(m_watchlistButton, WatchlistCaption);
     const AccountTitles titles = yanlan::loadAccountTitles(*m_context.ledger, *m_context.prompter);
     for (int i = 0; i < 3; ++i) {
         m_accountButtons[i]->setText(titles.titles[i]);
-        m_accountButtons[i]->setAccessibleName(titles.titles[i]);
+        nameButton(m_accountButtons[i], titles.titles[i]);
     }
     m_settings->showTitles(titles);
     m_watchlist->setAccountTitles({titles.titles[0], titles.titles[1], titles.titles[2]});
@@ -339,6 +339,14 @@ void MainWindow::loadAccountTitles()
 
 void MainWindow::openAccount(int digit)
 {
+    // the keyboard is ready where work starts
+    showAccount(digit, [](AccountPage *page) {
+        page->buyTab()->codeField()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void MainWindow::showAccount(int digit, const std::function<void(AccountPage *)> &focusPart)
+{
     if (!m_firstPageOpened)
         openFirstPage(); // a click that came before the first page filled comes after it
     QPushButton *nav = m_accountButtons.at(digit - 1);
@@ -349,16 +357,37 @@ void MainWindow::openAccount(int digit)
     m_openAccount = digit;
     AccountPage *page = m_pages.at(digit - 1);
     page->prepareForShow();
+    const bool focusedBefore = leavePage([&] { focusPart(page); });
     m_stack->setCurrentWidget(page);
-    // the keyboard is ready where work starts, before the button is enabled again
-    page->buyTab()->codeField()->setFocus(Qt::OtherFocusReason);
+    // the keyboard where it goes, before the button is enabled again
+    if (!focusedBefore)
+        focusPart(page);
     nav->setEnabled(true);
+}
+
+bool MainWindow::leavePage(const std::function<void()> &focusNextPage)
+{
+    // a page that hides with the keyboard in it would hand the keyboard on to the next
+    // control of the window (a navigation button) for a moment, which a screen reader says:
+    // the page that comes takes it before the switch instead
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !m_stack->isAncestorOf(focused))
+        return false;
+    focusNextPage();
+    return true;
+}
+
+void MainWindow::nameButton(QPushButton *nav, const QString &name)
+{
+    // a new name is told to assistive technology: only when it is new
+    if (nav->accessibleName() != name)
+        nav->setAccessibleName(name);
 }
 
 void MainWindow::markOpen(QPushButton *nav)
 {
-    // seen by its mark, heard by its state and its name
-    nav->setAccessibleName(nav->text() + OpenSuffix);
+    // seen by its mark, heard by its state and its name; checking it unchecks the others
+    nameButton(nav, nav->text() + OpenSuffix);
     nav->setText(Mark + nav->text());
     nav->setChecked(true);
 }
@@ -385,12 +414,10 @@ void MainWindow::addHotKeys()
 void MainWindow::openAccountPart(const std::function<void(AccountPage *)> &part)
 {
     // from the 自选股 or 系统设置 page: the account last opened
-    AccountPage *page = qobject_cast<AccountPage *>(m_stack->currentWidget());
-    if (!page) {
-        openAccount(m_openAccount);
-        page = accountPage(m_openAccount);
-    }
-    part(page);
+    if (auto *page = qobject_cast<AccountPage *>(m_stack->currentWidget()))
+        part(page);
+    else
+        showAccount(m_openAccount, part);
 }
 
 void MainWindow::openChartOfShown()
@@ -405,16 +432,18 @@ void MainWindow::connectFeedNotices()
 {
     if (!m_context.feed)
         return;
-    // a failed refresh is told once, until the quotes come again
-    connect(m_context.feed, &QuoteFeed::cycleFailed, this, [this] {
-        if (m_feedFailureTold || !m_context.feed->isStale())
+    // a failed refresh is told once for its cause, not at every cycle; the same cause is told
+    // again only after the quotes have come for a while
+    connect(m_context.feed, &QuoteFeed::cycleFailed, this, [this](const QString &cause) {
+        m_sinceFeedFailure.start();
+        if (cause == m_toldFeedFailure)
             return;
-        m_feedFailureTold = true;
-        m_notice->announce(QStringLiteral("行情未更新:%1").arg(m_context.feed->lastFailure()));
+        m_toldFeedFailure = cause;
+        m_notice->announce(QStringLiteral("行情未更新:%1").arg(cause));
     });
     connect(m_context.feed, &QuoteFeed::cycleFinished, this, [this] {
-        if (m_feedFailureTold && !m_context.feed->isStale())
-            m_feedFailureTold = false;
+        if (!m_toldFeedFailure.isEmpty() && m_sinceFeedFailure.elapsed() >= FeedRecoveredMs)
+            m_toldFeedFailure.clear();
     });
 }
 
@@ -422,6 +451,7 @@ void MainWindow::openSettings()
 {
     if (!m_firstPageOpened)
         openFirstPage();
+    leavePage([this] { m_settings->focusFirstField(); });
     m_stack->setCurrentWidget(m_settings);
     loadAccountTitles();
     m_caption->setText(PlacePrefix + m_settingsButton->text());
@@ -434,6 +464,7 @@ void MainWindow::openWatchlist()
     if (!m_firstPageOpened)
         openFirstPage();
     loadAccountTitles();
+    leavePage([this] { m_watchlist->focusAddField(); });
     m_stack->setCurrentWidget(m_watchlist);
     m_caption->setText(PlacePrefix + WatchlistCaption);
     markOpen(m_watchlistButton);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSize>
 #include <QWidget>
 #include <array>
@@ -71,6 +72,11 @@ private:
     void openFirstPage();
     // the mark, the checked state and the name of the button of the page on show
     void markOpen(QPushButton *nav);
+    void nameButton(QPushButton *nav, const QString &name);
+    // true when the keyboard was on the page that hides, and went to the coming one already
+    bool leavePage(const std::function<void()> &focusNextPage);
+    // opens an account's page as its button does, the keyboard where focusPart puts it
+    void showAccount(int digit, const std::function<void(AccountPage *)> &focusPart);
     void addHotKeys();
     // a part of the account page on show, or of the account last opened
     void openAccountPart(const std::function<void(AccountPage *)> &part);
@@ -92,8 +98,9 @@ private:
     ChartWindows *m_charts = nullptr;
     WaitingOrders *m_orders = nullptr;
     StatusLine *m_notice = nullptr;
-    int m_openAccount = 1;          // the account page last opened
-    bool m_feedFailureTold = false; // until the quotes come again
+    int m_openAccount = 1;     // the account page last opened
+    QString m_toldFeedFailure; // the cause of failed refreshes last told
+    QElapsedTimer m_sinceFeedFailure;
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

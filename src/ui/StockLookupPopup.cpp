@@ -1,5 +1,6 @@
 #include "StockLookupPopup.h"
 
+#include "GridKeys.h"
 #include "StatusLine.h"
 #include "common/Text.h"
 
@@ -103,15 +104,20 @@ void StockLookupPopup::speakRow(const QString &before)
     // the list never has the keyboard: its rows are told through the window's status line
     const QString row =
         m_model->index(currentRow(), CodeColumn).data(Qt::AccessibleTextRole).toString();
-    if (!row.isEmpty())
-        StatusLine::speak(m_field, before + row);
+    // each keystroke looks up again: the same first match is not told twice in a row
+    if (!row.isEmpty() && before + row != m_spoken) {
+        m_spoken = before + row;
+        StatusLine::speak(m_field, m_spoken);
+    }
 }
 
 void StockLookupPopup::choose(int row)
 {
-    const QModelIndex index = m_model->index(qBound(0, row, m_model->rowCount() - 1), 0);
-    m_view->setCurrentIndex(index);
-    m_view->scrollTo(index);
+    const int bounded = qBound(0, row, m_model->rowCount() - 1);
+    // the list never has the keyboard: its current row moves without a focus event, and is
+    // told through the status line instead
+    GridKeys::setCurrentCell(m_view, bounded, 0);
+    m_view->scrollTo(m_model->index(bounded, 0));
 }
 
 void StockLookupPopup::take(int row)
@@ -137,6 +143,7 @@ void StockLookupPopup::open()
 
 void StockLookupPopup::close()
 {
+    m_spoken.clear();
     qApp->removeEventFilter(this);
     hide();
 }

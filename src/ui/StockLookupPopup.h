@@ -54,6 +54,7 @@ private:
     QStandardItemModel *m_model;
     QVector<const StockEntry *> m_matches;
     bool m_chosen = false; // a row was chosen with ↑/↓ since the last keystroke
+    QString m_spoken;      // what was last told of the list
 };
 
 } // namespace yanlan

@@ -562,9 +562,12 @@ void TradeTab::placeOrder()
     // quote is fetched again first, and the question shows the price that is booked
     if (!m_shownCode.isEmpty() &&
         (!m_quoteAge.isValid() || m_quoteAge.elapsed() > m_maxQuoteAgeMs)) {
+        // the fresh quote must not replace the limit price the user typed with a suggestion
+        const double typedLimit = m_limitPrice->value();
         lookup();
         if (m_shownCode.isEmpty())
             return; // the lookup failed and said so
+        m_limitPrice->setValue(typedLimit);
     }
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);

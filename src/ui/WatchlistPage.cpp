@@ -103,10 +103,15 @@ WatchlistPage::WatchlistPage(AppContext &context, QWidget *parent)
         m_accountTitles << account.defaultTitle();
 }
 
+void WatchlistPage::focusAddField()
+{
+    m_add->setFocus(Qt::OtherFocusReason);
+}
+
 void WatchlistPage::prepareForShow()
 {
     reload();
-    m_add->setFocus(Qt::OtherFocusReason);
+    focusAddField();
     if (m_context.feed)
         m_context.feed->requestCycle();
 }

@@ -31,6 +31,7 @@ public:
 
     // Opening the page: the list read again, the keyboard in the add field.
     void prepareForShow();
+    void focusAddField();
     // The titles of the accounts, as the context menu's buy and sell entries name them.
     void setAccountTitles(const QStringList &titles) { m_accountTitles = titles; }
     // The context menu of a grid row, as a right click opens it.

@@ -323,7 +323,17 @@ void TestUiKeyboard::hotKeys()
     Fixture f;
     showActive(f);
     f.window->openWatchlist();
+    // the keyboard goes straight where the key sends it, never by way of another control
+    QWidgetList stops;
+    connect(qApp, &QApplication::focusChanged, this, [&stops](QWidget *, QWidget *now) {
+        if (now)
+            stops << now;
+    });
     QTest::keyClick(QApplication::focusWidget(), key[0].key(), key[0].keyboardModifiers());
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+    QVERIFY(stops.size() <= 1);
+    if (!stops.isEmpty())
+        QCOMPARE(stops.first(), f.find<QWidget>(focus));
     QCOMPARE(f.window->currentPageName(), page);
     if (!tabs.isEmpty())
         QCOMPARE(f.find<QTabWidget>(tabs)->currentWidget()->accessibleName(), tab);
