@@ -127,6 +127,10 @@ bool GridKeys::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         if (watched == m_view) {
             const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier && onMenu) {
+                menuFromKeyboard(); // the menu key of keyboards without one
+                return true;
+            }
             if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)
                 return keyPressed(key->key());
         }
@@ -144,10 +148,8 @@ bool GridKeys::eventFilter(QObject *watched, QEvent *event)
             if (under.isValid())
                 setCurrentCell(m_view, row, under.column());
         } else if (watched == m_view && menu->reason() == QContextMenuEvent::Keyboard) {
-            // the menu key: the current row's menu, under its cell
-            row = currentRow();
-            const QRect cell = m_view->visualRect(m_view->currentIndex());
-            at = m_view->viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint());
+            menuFromKeyboard();
+            return true;
         } else {
             break;
         }
@@ -158,6 +160,16 @@ bool GridKeys::eventFilter(QObject *watched, QEvent *event)
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void GridKeys::menuFromKeyboard()
+{
+    // the current row's menu, under its cell
+    const int row = currentRow();
+    if (row < 0)
+        return;
+    const QRect cell = m_view->visualRect(m_view->currentIndex());
+    onMenu(row, m_view->viewport()->mapToGlobal(cell.isValid() ? cell.bottomLeft() : QPoint()));
 }
 
 GridPlace::GridPlace(QTableView *view) : m_view(view)

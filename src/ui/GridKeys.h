@@ -45,6 +45,7 @@ private:
     bool keyPressed(int key);
     void landOnRow();
     void quietlySetCurrent(int row, int column);
+    void menuFromKeyboard();
     // tells assistive technology of the current cell, once the grid's own focus is told
     void tellCurrentCell();
 

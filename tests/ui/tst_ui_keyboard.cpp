@@ -223,8 +223,11 @@ void TestUiKeyboard::menuKeyOpensTheRowsMenu()
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), grid->mapToGlobal(QPoint()));
         QApplication::sendEvent(grid, &key);
     });
+    const QStringList byShiftF10 =
+        menuOpenedBy([&] { QTest::keyClick(grid, Qt::Key_F10, Qt::ShiftModifier); });
     QCOMPARE(byMouse, QStringList{QStringLiteral("查看走势")});
     QCOMPARE(byKey, byMouse);
+    QCOMPARE(byShiftF10, byMouse);
 
     // 委托查询 has one too: 撤 单, for a waiting order only
     placeWaitingBuy(f);

@@ -8,6 +8,7 @@
 #include "ui/FigureLabel.h"
 #include "ui/OrdersModel.h"
 #include "ui/OrdersTab.h"
+#include "ui/TradeTab.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -26,6 +27,7 @@ class TestUiOrders : public QObject
 private slots:
     void limitBuyWaitsFreezesAndIsCancelled();
     void waitingOrderFillsFromTheFeed();
+    void typedLimitPriceOutlivesTheQuoteFetchedAgain();
 };
 
 namespace {
@@ -144,6 +146,20 @@ void TestUiOrders::waitingOrderFillsFromTheFeed()
     QCOMPARE(f.find<QLineEdit>(QStringLiteral("edt_DXDJ"))->text(), QStringLiteral("10.35"));
     QCOMPARE(quantity->text(), QStringLiteral("300"));
     QCOMPARE(price->value(), 10.20);
+}
+
+// A quote too old when the order is placed is fetched again first: the limit price the user
+// typed stays, the suggestion of the fresh quote does not replace it.
+void TestUiOrders::typedLimitPriceOutlivesTheQuoteFetchedAgain()
+{
+    Fixture f;
+    f.show();
+    f.window->accountPage(1)->buyTab()->setMaxQuoteAge(0);
+    placeWaitingBuy(f);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(f.prompter.asked.last().contains(QStringLiteral("限价委托 委托价格 10.40 元")),
+             qPrintable(f.prompter.asked.last()));
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已报"));
 }
 
 QTEST_MAIN(TestUiOrders)
