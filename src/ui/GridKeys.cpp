@@ -101,6 +101,19 @@ bool GridKeys::keyPressed(int key)
 {
     const int row = currentRow();
     switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // at the first or last row the key moves nothing: the row is told again, so that the
+        // key is not met with silence
+        const QPersistentModelIndex before = m_view->currentIndex();
+        QTimer::singleShot(0, this, [this, before] {
+            if (before.isValid() && m_view->currentIndex() == before)
+                tellCurrentCell();
+        });
+        return false;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (onEnter && row >= 0)

@@ -129,6 +129,7 @@ void tradeByKeyboard(Fixture &f)
     step("buy-button", [] { press(Qt::Key_Return); });
     step("place-limit", [] { press(Qt::Key_Return); });
     step("orders", [] { press(Qt::Key_F3); });
+    step("orders-down", [] { press(Qt::Key_Down); }); // one row: it is read again
     step("cancel", [] { press(Qt::Key_Delete); });
     step("orders-again", [] {
         press(Qt::Key_Backtab);

@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 
 #include "ui/AccountPage.h"
+#include "ui/ChartWindow.h"
 #include "ui/ChartWindows.h"
 #include "ui/DateBox.h"
 #include "ui/FigureLabel.h"
@@ -274,7 +275,18 @@ void TestUiKeyboard::enterActsOnTheRow()
     QTableView *watch = f.window->watchlistPage()->view();
     watch->setFocus(Qt::TabFocusReason);
     QTest::keyClick(watch, Qt::Key_Return);
-    QVERIFY(f.window->charts()->window(QStringLiteral("sh600000")));
+    ChartWindow *chart = f.window->charts()->window(QStringLiteral("sh600000"));
+    QVERIFY(chart);
+    // a frame with its title for assistive technology
+    QCOMPARE(QAccessible::queryAccessibleInterface(chart)->role(), QAccessible::Window);
+    chart->close();
+
+    // F5 on an account page: the chart of the security its trade tab shows
+    QApplication::setActiveWindow(f.window.get());
+    f.window->openAccount(1);
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QVERIFY(f.window->charts()->window(QStringLiteral("sz000001")));
 }
 
 void TestUiKeyboard::hotKeys_data()
