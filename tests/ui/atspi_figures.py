@@ -266,6 +266,11 @@ def check_flow(listener, table_cell, find_node):
     return failed
 
 
+def phase(name, started=time.monotonic()):
+    if os.environ.get("ATSPI_FIGURES_DEBUG"):
+        print("%6.1f s: %s" % (time.monotonic() - started, name), flush=True)
+
+
 def inner(program):
     try:
         import pyatspi
@@ -279,7 +284,9 @@ def inner(program):
         if not pump(lines, listener, "ready", 30, lambda text: None):
             print("FAIL: the program did not get ready")
             return 1
+        phase("ready")
         found = find_figures(pyatspi)
+        phase("figures found")
         if not found:
             print("FAIL: no figure of the program was found on the accessibility bus")
             return 1
@@ -299,6 +306,7 @@ def inner(program):
         if not pump(lines, listener, "done", 100, answer):
             print("FAIL: the program did not finish trading by keyboard")
             return 1
+        phase("traded")
 
         def table_cell(name):
             for node in app_nodes(pyatspi):
@@ -315,6 +323,7 @@ def inner(program):
             return None
 
         failed = check_flow(listener, table_cell, find_node) or failed
+        phase("checked")
         return 1 if failed else 0
     finally:
         app.terminate()

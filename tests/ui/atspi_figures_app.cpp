@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -36,18 +37,21 @@ public:
         QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { readSome(); });
     }
 
-    // false when the line did not come in time
+    // false when the line did not come in time; the window works on meanwhile, in an event
+    // loop of its own, so that the reader's questions are answered at once
     bool waitFor(const QByteArray &expected, int milliseconds)
     {
-        return QTest::qWaitFor(
-            [&] {
-                while (!m_lines.isEmpty()) {
-                    if (m_lines.takeFirst() == expected)
-                        return true;
-                }
-                return false;
-            },
-            milliseconds);
+        QEventLoop loop;
+        QTimer late;
+        late.setSingleShot(true);
+        QObject::connect(&late, &QTimer::timeout, &loop, &QEventLoop::quit);
+        m_expected = expected;
+        m_waiting = &loop;
+        late.start(milliseconds);
+        if (!m_lines.contains(expected))
+            loop.exec();
+        m_waiting = nullptr;
+        return m_lines.removeOne(expected);
     }
 
 private:
@@ -64,12 +68,24 @@ private:
             m_lines << m_buffer.left(end);
             m_buffer.remove(0, end + 1);
         }
+        if (m_waiting && m_lines.contains(m_expected))
+            m_waiting->quit();
     }
 
     QSocketNotifier m_notifier;
     QByteArray m_buffer;
     QList<QByteArray> m_lines;
+    QByteArray m_expected;
+    QEventLoop *m_waiting = nullptr;
 };
+
+// Time for the bus to carry what the keys caused, the window answering the reader meanwhile.
+void settle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 ReaderLines *reader = nullptr;
 
@@ -85,20 +101,20 @@ void announceStep(const char *name)
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    QTest::qWait(150);
+    settle(150);
 }
 
 void type(const QString &text)
 {
     QTest::keyClicks(QApplication::focusWidget(), text);
-    QTest::qWait(150);
+    settle(150);
 }
 
 void step(const char *name, const std::function<void()> &keys)
 {
     announceStep(name);
     keys();
-    QTest::qWait(300);
+    settle(300);
 }
 
 // From the buy tab to a waiting limit order, its cancel in 委托查询 by Delete, a buy at market
@@ -156,7 +172,7 @@ void tradeByKeyboard(Fixture &f)
                                       QStringLiteral("10.00"), QStringLiteral("10.60")}));
         for (int i = 0; i < 3; ++i) {
             f.runFeedCycle();
-            QTest::qWait(200);
+            settle(200);
         }
     });
     step("fill", [&f] {
@@ -179,7 +195,7 @@ void tradeByKeyboard(Fixture &f)
         f.server.setQuote(QStringLiteral("sz000001"),
                           quoteReply(QStringLiteral("sz000001"), fields));
         f.runFeedCycle();
-        QTest::qWait(300);
+        settle(300);
     });
 }
 
