@@ -213,14 +213,48 @@ def pump(lines, listener, until, timeout, answer=None):
     return False
 
 
-def check_flow(listener, table_cell, find_node):
+def check_tree(facts):
+    """What a screen reader finds where it looks: the window, the open account, 委托方式 by
+    its label, a date box by its date."""
     failed = False
-    # the open account is heard as the chosen one of the navigation's choices
-    opened = find_node("短线试验 已打开")
-    print("open account: %r" % (opened,))
-    if not opened or opened[0] != "radio button" or not opened[1]:
-        print("FAIL: the open account should be a checked radio button named so")
-        failed = True
+    expected = {
+        "window": ("frame", "砚澜模拟炒股软件"),
+        "open account": ("radio button", True),
+        "委托方式": "委托方式：",
+        "date box": ("text", "2026-03-31"),
+    }
+    for what, wanted in expected.items():
+        print("%s: %r" % (what, facts.get(what)))
+        if facts.get(what) != wanted:
+            print("FAIL: %s should be %r" % (what, wanted))
+            failed = True
+    return failed
+
+
+def gather_facts(pyatspi):
+    facts = {}
+    for node in app_nodes(pyatspi):
+        try:
+            role = node.getRoleName()
+            name = node.name or ""
+            if role == "frame" and "window" not in facts:
+                facts["window"] = (role, name)
+            elif name == "短线试验 已打开":
+                facts["open account"] = (role, node.getState().contains(pyatspi.STATE_CHECKED))
+            elif role == "combo box" and "委托方式" not in facts:
+                for relation in node.getRelationSet():
+                    if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                        facts["委托方式"] = relation.getTarget(0).name
+            elif name == "委托日期：" and "date box" not in facts:
+                facts["date box"] = (role, node.queryText().getText(0, -1))
+        except Exception as error:  # a node that went away meanwhile
+            if os.environ.get("ATSPI_FIGURES_DEBUG"):
+                print("node error %r" % (error,))
+    return facts
+
+
+def check_flow(listener, table_cell):
+    failed = False
     if os.environ.get("ATSPI_FIGURES_DEBUG"):
         for entry in listener.focused:
             print("focus %r" % (entry,))
@@ -315,14 +349,8 @@ def inner(program):
                     return cell.name if cell else None
             return None
 
-        def find_node(name):
-            import pyatspi
-            for node in app_nodes(pyatspi):
-                if node.name == name:
-                    return node.getRoleName(), node.getState().contains(pyatspi.STATE_CHECKED)
-            return None
-
-        failed = check_flow(listener, table_cell, find_node) or failed
+        failed = check_flow(listener, table_cell) or failed
+        failed = check_tree(gather_facts(pyatspi)) or failed
         phase("checked")
         return 1 if failed else 0
     finally:

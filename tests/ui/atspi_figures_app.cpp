@@ -117,10 +117,9 @@ void step(const char *name, const std::function<void()> &keys)
     settle(300);
 }
 
-// From the buy tab to a waiting limit order, its cancel in 委托查询 by Delete, a buy at market
-// and the holding in 持股表; then quote refreshes while the keyboard is in the code field, and
-// a waiting order that fills.
-void tradeByKeyboard(Fixture &f)
+// From 自选股 to the buy tab, a security typed and its quote read figure by figure, then a
+// limit order below the price.
+void placeLimitOrder()
 {
     step("watchlist", [] { press(Qt::Key_F6); });
     step("buy-tab", [] { press(Qt::Key_F1); });
@@ -144,6 +143,11 @@ void tradeByKeyboard(Fixture &f)
     });
     step("buy-button", [] { press(Qt::Key_Return); });
     step("place-limit", [] { press(Qt::Key_Return); });
+}
+
+// 委托查询: the order read, cancelled by Delete, read again; a buy at market and its holding.
+void cancelAndBuyAtMarket()
+{
     step("orders", [] { press(Qt::Key_F3); });
     step("orders-down", [] { press(Qt::Key_Down); }); // one row: it is read again
     step("cancel", [] { press(Qt::Key_Delete); });
@@ -164,6 +168,11 @@ void tradeByKeyboard(Fixture &f)
         press(Qt::Key_Return); // and press it
     });
     step("holdings", [] { press(Qt::Key_F4); });
+}
+
+// Quote refreshes while the keyboard is in the code field, then a waiting order that fills.
+void refreshAndFill(Fixture &f)
+{
     step("code-field", [] { press(Qt::Key_F1); });
     step("refresh", [&f] {
         f.server.setQuote(QStringLiteral("sz000001"),
@@ -221,7 +230,11 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, &app, [&] {
         if (!lines.waitFor("go", 60000))
             return;
-        tradeByKeyboard(f);
+        // a waiting limit order, its cancel in 委托查询 by Delete, a buy at market and the
+        // holding in 持股表, quote refreshes and a fill
+        placeLimitOrder();
+        cancelAndBuyAtMarket();
+        refreshAndFill(f);
         std::puts("done");
         std::fflush(stdout);
     });
