@@ -53,7 +53,9 @@ QAccessibleInterface *figureFieldAccessible(const QString &className, QObject *o
 
 void tellValueChanged(QWidget *figure, const QString &value)
 {
-    if (!QAccessible::isActive())
+    // the figure being read is told of; the others are read afresh when the keyboard comes,
+    // and a feed that moves twenty figures every few seconds does not flood the bus
+    if (!QAccessible::isActive() || !figure->hasFocus())
         return;
     QAccessibleEvent nameChanged(figure, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&nameChanged);

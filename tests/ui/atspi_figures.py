@@ -282,6 +282,12 @@ def check_flow(listener, table_cell):
     if "状态 已撤" not in (row or "") or not listener.heard("orders-again"):
         print("FAIL: the cancelled order should read 状态 已撤 when the grid is entered again")
         failed = True
+    # a figure being read that changes is told as a change of that figure, not as a focus
+    changed = [name for (s, name, role) in listener.renamed if s == "price-moves"]
+    print("price-moves: told %r, focus events %r" % (changed, listener.heard("price-moves")))
+    if "最新价格 10.6" not in changed or listener.heard("price-moves"):
+        print("FAIL: the price being read should be told as it changes, without a focus event")
+        failed = True
     moved = listener.heard("refresh")
     print("refresh: focus events %r" % (moved,))
     if moved:

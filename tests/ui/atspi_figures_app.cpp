@@ -119,7 +119,7 @@ void step(const char *name, const std::function<void()> &keys)
 
 // From 自选股 to the buy tab, a security typed and its quote read figure by figure, then a
 // limit order below the price.
-void placeLimitOrder()
+void placeLimitOrder(Fixture &f)
 {
     step("watchlist", [] { press(Qt::Key_F6); });
     step("buy-tab", [] { press(Qt::Key_F1); });
@@ -128,6 +128,17 @@ void placeLimitOrder()
         press(Qt::Key_Tab);
     });
     step("quote-price", [] { press(Qt::Key_Down); });
+    step("price-moves", [&f] {
+        // the feed moves the price being read, and back
+        for (const char *price : {"10.60", "10.50"}) {
+            f.server.setQuote(QStringLiteral("sz000001"),
+                              quoteReply(QStringLiteral("sz000001"),
+                                         {QStringLiteral("平安银行"), QStringLiteral("10.00"),
+                                          QStringLiteral("10.00"), QString::fromLatin1(price)}));
+            f.runFeedCycle();
+            settle(200);
+        }
+    });
     step("quote-cash", [] { press(Qt::Key_Down); });
     step("quote-buyable", [] { press(Qt::Key_Down); });
     step("order-type", [] { press(Qt::Key_Tab); });
@@ -232,7 +243,7 @@ int main(int argc, char *argv[])
             return;
         // a waiting limit order, its cancel in 委托查询 by Delete, a buy at market and the
         // holding in 持股表, quote refreshes and a fill
-        placeLimitOrder();
+        placeLimitOrder(f);
         cancelAndBuyAtMarket();
         refreshAndFill(f);
         std::puts("done");
