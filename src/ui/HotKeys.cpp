@@ -16,7 +16,7 @@ QVector<HotKey> all()
         {Account1, QStringLiteral("打开第一个帐户")},
         {Account2, QStringLiteral("打开第二个帐户")},
         {Account3, QStringLiteral("打开第三个帐户")},
-        {QKeySequence(Qt::Key_Menu), QStringLiteral("表格中所选行的右键菜单")},
+        {QKeySequence(Qt::Key_Menu), QStringLiteral("表格中所选行的右键菜单(也可按 Shift+F10)")},
         {QKeySequence(Qt::Key_Escape), QStringLiteral("关闭行情图或匹配列表")},
     };
 }
