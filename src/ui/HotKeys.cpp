@@ -17,6 +17,8 @@ QVector<HotKey> all()
         {Account2, QStringLiteral("打开第二个帐户")},
         {Account3, QStringLiteral("打开第三个帐户")},
         {QKeySequence(Qt::Key_Menu), QStringLiteral("表格中所选行的右键菜单(也可按 Shift+F10)")},
+        {QKeySequence(QStringLiteral("PgUp, PgDn")),
+         QStringLiteral("行情图中翻到自选股的上一个或下一个证券")},
         {QKeySequence(Qt::Key_Escape), QStringLiteral("关闭行情图或匹配列表")},
     };
 }

@@ -14,6 +14,7 @@
 #include "WindowPlacement.h"
 #include "common/Messages.h"
 #include "common/Version.h"
+#include "reports/WatchlistModel.h"
 #include "storage/AccountAdmin.h"
 #include "trading/WaitingOrders.h"
 
@@ -104,6 +105,14 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     // the chart windows take the program's font from here
     m_charts = new ChartWindows(m_context, this);
     m_context.charts = m_charts;
+    // a chart window flips through the 自选股 list, in the order it shows
+    m_charts->setFlipList([this] {
+        QStringList codes;
+        const WatchlistModel *list = m_watchlist->model();
+        for (int row = 0; row < list->dataRowCount(); ++row)
+            codes << list->codeAt(row);
+        return codes;
+    });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

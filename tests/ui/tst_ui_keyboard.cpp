@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -279,7 +280,21 @@ void TestUiKeyboard::enterActsOnTheRow()
     QVERIFY(chart);
     // a frame with its title for assistive technology
     QCOMPARE(QAccessible::queryAccessibleInterface(chart)->role(), QAccessible::Window);
-    chart->close();
+    // PgDn and PgUp flip through the 自选股 list (round its end), in the same view
+    field->setText(QStringLiteral("000001"));
+    QTest::keyClick(field, Qt::Key_Return);
+    chart->tabs()->setCurrentIndex(ChartWindow::MinuteView);
+    QApplication::setActiveWindow(chart);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QPointer<ChartWindow> flipped = f.window->charts()->window(QStringLiteral("sz000001"));
+    QVERIFY(flipped);
+    QCOMPARE(flipped->tabs()->currentIndex(), ChartWindow::MinuteView);
+    QTRY_VERIFY(!f.window->charts()->window(QStringLiteral("sh600000")));
+    QApplication::setActiveWindow(flipped);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QVERIFY(f.window->charts()->window(QStringLiteral("sh600000")));
+    QTRY_VERIFY(flipped.isNull());
+    f.window->charts()->window(QStringLiteral("sh600000"))->close();
 
     // F5 on an account page: the chart of the security its trade tab shows
     QApplication::setActiveWindow(f.window.get());
