@@ -9,6 +9,7 @@
 #include "market/StockQuote.h"
 
 #include <QRegularExpression>
+#include <QTabWidget>
 
 namespace yanlan {
 
