@@ -1,5 +1,6 @@
 #!/bin/sh
-# Configures and builds the project into ./build (through ccache when it is installed).
+# Configures and builds the project into ./build (through ccache when it is installed):
+# everything, or only the targets named (./run builds the programs alone).
 set -e
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -13,4 +14,8 @@ command -v ccache >/dev/null 2>&1 &&
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 $launcher
-cmake --build build
+if [ $# -gt 0 ]; then
+  cmake --build build --target "$@"
+else
+  cmake --build build
+fi

@@ -2,6 +2,7 @@
 #include "app/BundledMarket.h"
 #include "app/CommandLine.h"
 #include "app/FileLocations.h"
+#include "app/FirstStart.h"
 #include "app/LedgerInstanceLock.h"
 #include "app/StartupLedger.h"
 #include "market/QuoteFeed.h"
@@ -123,6 +124,9 @@ int main(int argc, char *argv[])
     prompter.setParent(&login);
     if (login.exec() != QDialog::Accepted)
         return 0;
+
+    // a ledger nobody has used yet: whether its accounts trade by the A-share rules
+    yanlan::askTradeRulesOnFirstStart(ledger, prompter);
 
     yanlan::AppContext context;
     context.ledger = &ledger;

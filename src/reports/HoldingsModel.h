@@ -14,7 +14,7 @@ public:
 
     explicit HoldingsModel(QObject *parent = nullptr);
 
-    void setRows(QVector<HoldingRow> rows) { resetRows(std::move(rows)); }
+    void setRows(QVector<HoldingRow> rows) { replaceRows(std::move(rows)); }
 
 protected:
     QString footerText(int column) const override;

@@ -130,6 +130,17 @@ protected:
         rowsReset();
         endResetModel();
     }
+    // New rows in the place of the old ones: as many as before change in place, so that a
+    // view keeps its current cell, selection and scroll position; any other number resets.
+    void replaceRows(QVector<Row> rows)
+    {
+        if (rows.isEmpty() || rows.size() != m_rows.size()) {
+            resetRows(std::move(rows));
+            return;
+        }
+        m_rows = std::move(rows);
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
     // Called inside the model reset of resetRows, once the new rows are in.
     virtual void rowsReset() {}
 

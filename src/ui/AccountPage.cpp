@@ -2,8 +2,11 @@
 
 #include "AnalyticsTab.h"
 #include "AppContext.h"
+#include "CommitLineEdit.h"
+#include "GridKeys.h"
 #include "HistoryTab.h"
 #include "HoldingsTab.h"
+#include "HotKeys.h"
 #include "OrdersTab.h"
 #include "TradeTab.h"
 #include "trading/WaitingOrders.h"
@@ -39,6 +42,8 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     m_sell->setObjectName(QString::fromLatin1(sellTabNames[account.digit() - 1]));
     m_tradeTabs->addTab(m_buy, QStringLiteral("买入交易"));
     m_tradeTabs->addTab(m_sell, QStringLiteral("卖出交易"));
+    m_tradeTabs->setTabToolTip(0, hotkeys::tooltip(hotkeys::Buy));
+    m_tradeTabs->setTabToolTip(1, hotkeys::tooltip(hotkeys::Sell));
     upperLayout->addWidget(m_tradeTabs);
     outer->addWidget(upper);
 
@@ -56,6 +61,13 @@ AccountPage::AccountPage(AccountCode account, AppContext &context, QWidget *pare
     m_lowerTabs->addTab(m_analytics, QStringLiteral("收益分析"));
     m_orders = new OrdersTab(account, context);
     m_lowerTabs->addTab(m_orders, QStringLiteral("委托查询"));
+    m_lowerTabs->setTabToolTip(0, hotkeys::tooltip(hotkeys::Holdings));
+    m_lowerTabs->setTabToolTip(3, hotkeys::tooltip(hotkeys::Orders));
+    // each page is named by its tab, for assistive technology
+    for (QTabWidget *tabs : {m_tradeTabs, m_lowerTabs}) {
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->widget(i)->setAccessibleName(tabs->tabText(i));
+    }
     lowerLayout->addWidget(m_lowerTabs);
     outer->addWidget(lower, 1);
 
@@ -143,6 +155,32 @@ void AccountPage::trade(TradeSide side, const QString &code)
 {
     m_tradeTabs->setCurrentIndex(side == TradeSide::Buy ? 0 : 1);
     (side == TradeSide::Buy ? m_buy : m_sell)->showCode(code);
+}
+
+void AccountPage::showTrade(TradeSide side)
+{
+    TradeTab *tab = side == TradeSide::Buy ? m_buy : m_sell;
+    m_tradeTabs->setCurrentWidget(tab);
+    tab->codeField()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void AccountPage::showOrders()
+{
+    m_lowerTabs->setCurrentWidget(m_orders);
+    m_orders->query();
+    GridKeys::focus(m_orders->view());
+}
+
+void AccountPage::showHoldings()
+{
+    m_lowerTabs->setCurrentWidget(m_holdings);
+    refreshHoldings();
+    GridKeys::focus(m_holdings->view());
+}
+
+void AccountPage::openShownChart()
+{
+    static_cast<TradeTab *>(m_tradeTabs->currentWidget())->openChart();
 }
 
 void AccountPage::prepareForShow()

@@ -41,6 +41,12 @@ public:
     void prepareForShow();
     // Opens the buy or sell tab with the code looked up.
     void trade(TradeSide side, const QString &code);
+    // The hot-keys: the buy or sell tab with the keyboard in its code field, 委托查询 read again
+    // or 持股表 refreshed with the keyboard in the grid, the chart of the security shown.
+    void showTrade(TradeSide side);
+    void showOrders();
+    void showHoldings();
+    void openShownChart();
 
 public slots:
     void tradeTabChanged();

@@ -67,6 +67,11 @@ ChartWindow::ChartWindow(const QString &prefixedCode, const QString &name, AppCo
     connect(m_tabs, &QTabWidget::currentChanged, this, &ChartWindow::showCurrentView);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, &ChartWindow::switchView);
+    // PgUp and PgDn flip through the securities, as in other trading programs
+    auto *previous = new QShortcut(QKeySequence(Qt::Key_PageUp), this);
+    connect(previous, &QShortcut::activated, this, [this] { emit flipRequested(-1); });
+    auto *next = new QShortcut(QKeySequence(Qt::Key_PageDown), this);
+    connect(next, &QShortcut::activated, this, [this] { emit flipRequested(1); });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     showCurrentView();

@@ -38,6 +38,10 @@ public:
 
     static QString titleFor(const QString &prefixedCode, const QString &name);
 
+signals:
+    // PgUp (-1) or PgDn (+1): the chart of the security before or after this one.
+    void flipRequested(int step);
+
 public slots:
     // A fresh quote of the security: today's bar and minute move with it.
     void onQuote(const QString &prefixedCode, const StockQuote &quote);

@@ -9,6 +9,7 @@
 #include "market/StockQuote.h"
 
 #include <QRegularExpression>
+#include <QTabWidget>
 
 namespace yanlan {
 
@@ -79,6 +80,8 @@ ChartWindow *ChartWindows::show(const QString &prefixedCode, const QString &name
     if (!chart) {
         chart = new ChartWindow(prefixedCode, name, m_context, m_windowParent);
         m_windows.insert(prefixedCode, chart);
+        connect(chart, &ChartWindow::flipRequested, this,
+                [this, chart](int step) { flip(chart, step); });
         // today's bar and minutes grow with the feed while the window lives
         if (m_context.feed)
             m_context.feed->subscribe(chart, {prefixedCode},
@@ -91,6 +94,26 @@ ChartWindow *ChartWindows::show(const QString &prefixedCode, const QString &name
     chart->raise();
     chart->activateWindow();
     return chart;
+}
+
+void ChartWindows::flip(ChartWindow *from, int step)
+{
+    const QStringList codes = m_flipList ? m_flipList() : QStringList();
+    if (codes.isEmpty())
+        return;
+    const qsizetype count = codes.size();
+    const qsizetype at = codes.indexOf(from->prefixedCode());
+    // from a security off the list: its first or its last
+    const qsizetype to =
+        at < 0 ? (step > 0 ? 0 : count - 1) : ((at + step) % count + count) % count;
+    if (codes.at(to) == from->prefixedCode())
+        return;
+    const QRect place = from->geometry();
+    const int view = from->tabs()->currentIndex();
+    ChartWindow *next = show(codes.at(to), QString());
+    next->setGeometry(place);
+    next->tabs()->setCurrentIndex(view);
+    from->close();
 }
 
 } // namespace yanlan

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -28,13 +30,19 @@ public:
     // The open window of a prefixed code, or null.
     ChartWindow *window(const QString &prefixedCode) const;
     QList<ChartWindow *> windows() const;
+    // The prefixed codes PgUp and PgDn flip through in a chart window, in their order.
+    void setFlipList(std::function<QStringList()> codes) { m_flipList = std::move(codes); }
 
 private:
     ChartWindow *show(const QString &prefixedCode, const QString &name);
+    // The chart of the security `step` places from the window's in the flip list (round the
+    // end), in the window's place and view; the window gives way to it.
+    void flip(ChartWindow *from, int step);
 
     AppContext &m_context;
     QWidget *m_windowParent;
     QHash<QString, QPointer<ChartWindow>> m_windows;
+    std::function<QStringList()> m_flipList;
 };
 
 } // namespace yanlan

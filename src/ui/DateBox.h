@@ -22,14 +22,21 @@ public:
     void setFilledDate(const QDate &date);
     // The day an empty box starts from when the user types or opens the calendar.
     void setToday(const QDate &today) { m_today = today; }
+    // The text field inside the box.
+    QLineEdit *field() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchCalendar();
+
     QDate m_today;
     bool m_movedOn = false; // the last digit filled a section and moved to the next
+    bool m_calendarWatched = false;
 };
 
 } // namespace yanlan

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "ChartWindows.h"
+#include "GridKeys.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
 #include "analytics/DailyRecord.h"
@@ -76,13 +77,15 @@ HoldingsTab::HoldingsTab(AccountCode account, AppContext &context, QWidget *pare
 
     connect(m_refreshButton, &QPushButton::clicked, this, &HoldingsTab::refresh);
     connect(m_view, &QTableView::doubleClicked, this, &HoldingsTab::activateCurrent);
+    // Enter sells the row's holding as a double-click does; the menu key opens its menu
+    GridKeys *keys = GridKeys::of(m_view);
+    keys->onEnter = [this](int) { activateCurrent(); };
+    keys->onMenu = [this](int row, const QPoint &at) { showContextMenu(row, at); };
     if (m_context.feed) {
         // a cycle that failed for some codes (the benchmark, say) still brings the others
         connect(m_context.feed, &QuoteFeed::cycleFinished, this, &HoldingsTab::followFeed);
         connect(m_context.feed, &QuoteFeed::cycleFailed, this, &HoldingsTab::followFeed);
     }
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QTableView::customContextMenuRequested, this, &HoldingsTab::showContextMenu);
 }
 
 // 持股总市值, 资金余额 and the other figures of the account over the grid, with 刷 新 and 导 出.
@@ -126,26 +129,20 @@ void HoldingsTab::refresh()
         m_account, *m_context.ledger, m_context.quoteSettings, *m_context.clock,
         *m_context.prompter, m_context.rules.reckonsCosts(m_account));
     m_sinceDayRecorded.start();
-    showRefresh(result, false);
+    showRefresh(result);
     m_view->setUpdatesEnabled(true);
     m_refreshButton->setEnabled(true);
 }
 
-void HoldingsTab::showRefresh(const HoldingsRefresh &result, bool keepPlace)
+void HoldingsTab::showRefresh(const HoldingsRefresh &result)
 {
     m_listOpened = result.listOpened;
     m_listRows = result.listRowCount;
-    // the table is rebuilt only once the list of bought stocks could be read
+    // the table is rebuilt only once the list of bought stocks could be read; the grid keeps
+    // its place, and the keyboard stays where the user left it
     if (result.listOpened) {
-        const int currentRow = m_view->currentIndex().row();
-        const int scrolled = m_view->verticalScrollBar()->value();
+        const GridPlace keep(m_view);
         m_model->setRows(result.rows);
-        if (keepPlace && currentRow >= 0 && currentRow < result.rows.size()) {
-            m_view->setCurrentIndex(m_view->model()->index(currentRow, 0));
-            m_view->verticalScrollBar()->setValue(scrolled);
-        } else if (!result.rows.isEmpty()) {
-            m_view->setCurrentIndex(m_view->model()->index(0, 0));
-        }
     }
     if (result.summary) {
         m_summary[0]->setText(result.summary->marketValue);
@@ -215,7 +212,7 @@ void HoldingsTab::followFeed()
         return; // the last figures stay
     if (recordDay)
         m_sinceDayRecorded.start();
-    showRefresh(result, true);
+    showRefresh(result);
     m_refreshButton->setEnabled(true);
 }
 
@@ -231,21 +228,18 @@ int HoldingsTab::holdingRowAt(const QModelIndex &index) const
     return index.row();
 }
 
-void HoldingsTab::showContextMenu(const QPoint &position)
+void HoldingsTab::showContextMenu(int viewRow, const QPoint &globalPosition)
 {
-    // the row under the mouse, or the current one when the menu key asked
-    QModelIndex index = m_view->indexAt(position);
-    if (!index.isValid())
-        index = m_view->currentIndex();
-    const int row = holdingRowAt(index);
+    const int row = holdingRowAt(m_view->model()->index(viewRow, 0));
     if (row < 0 || !m_context.charts)
         return;
     // the prefixed code names the exchange: no lookup needed
     const QString code = trimText(m_model->rows().at(row).gp);
     QMenu menu(m_view);
+    menu.setObjectName(QStringLiteral("mnu_Holding"));
     QAction *chart = menu.addAction(QStringLiteral("查看走势"));
     connect(chart, &QAction::triggered, this, [this, code] { m_context.charts->openChart(code); });
-    menu.exec(m_view->viewport()->mapToGlobal(position));
+    menu.exec(globalPosition);
 }
 
 void HoldingsTab::activateCurrent()

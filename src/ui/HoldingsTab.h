@@ -27,6 +27,8 @@ class HoldingsTab : public ReportTab
 public:
     HoldingsTab(AccountCode account, AppContext &context, QWidget *parent = nullptr);
 
+    QTableView *view() const { return m_view; }
+
 public slots:
     void refresh();
     void activateCurrent();
@@ -35,7 +37,7 @@ public slots:
     void followFeed();
 
 signals:
-    // The user asked to sell the holding with this code (double-click).
+    // The user asked to sell the holding with this code (double-click, Enter).
     void sellRequested(const QString &code);
 
 protected:
@@ -46,8 +48,8 @@ protected:
 private:
     QGridLayout *buildSummary();
     void subscribe();
-    void showRefresh(const HoldingsRefresh &result, bool keepPlace);
-    void showContextMenu(const QPoint &position);
+    void showRefresh(const HoldingsRefresh &result);
+    void showContextMenu(int viewRow, const QPoint &globalPosition);
     // The model row of the holding at the index; -1 for the footer or no row.
     int holdingRowAt(const QModelIndex &index) const;
 

@@ -6,15 +6,21 @@
 #include "ChartWindows.h"
 #include "CommitLineEdit.h"
 #include "DayCloser.h"
+#include "FigureGroup.h"
+#include "HotKeys.h"
 #include "SettingsPage.h"
+#include "StatusLine.h"
 #include "TradeTab.h"
 #include "WatchlistPage.h"
 #include "WindowPlacement.h"
 #include "common/Messages.h"
 #include "common/Version.h"
+#include "reports/WatchlistModel.h"
 #include "storage/AccountAdmin.h"
 #include "trading/WaitingOrders.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,7 +42,20 @@ const QString Mark = QStringLiteral("▲");
 const QString PlacePrefix = QStringLiteral("当前位置：");
 const QString SettingsCaption = QStringLiteral("系统设置");
 constexpr int FrameWidth = 6; // the frame left and right of the pages
+constexpr qint64 FeedRecoveredMs = 60 * 1000;
 const QString WatchlistCaption = QStringLiteral("自选股");
+
+const QString OpenSuffix = QStringLiteral(" 已打开");
+
+// The program's windows are heard as frames with their titles, not as fillers.
+QAccessibleInterface *windowAccessible(const QString &className, QObject *object)
+{
+    if ((className == QLatin1String("yanlan::MainWindow") ||
+         className == QLatin1String("yanlan::ChartWindow")) &&
+        object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 QWidget *strip(const QString &objectName, const QString &style, QWidget *parent)
 {
@@ -54,6 +74,11 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
       m_context(context)
 {
     setObjectName(QStringLiteral("fm_Main"));
+    static const bool accessibleWindow = [] {
+        QAccessible::installFactory(&windowAccessible);
+        return true;
+    }();
+    (void)accessibleWindow;
     // the waiting orders come before the pages, which listen to them
     m_orders = new WaitingOrders(*m_context.ledger, m_context.rules, *m_context.clock, this);
     m_context.orders = m_orders;
@@ -84,6 +109,14 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     // past days written at their close, from the market's history, once the window is up
     m_dayCloser = new DayCloser(m_context, this);
     QTimer::singleShot(0, m_dayCloser, &DayCloser::closePastDays);
+    // a chart window flips through the 自选股 list, in the order it shows
+    m_charts->setFlipList([this] {
+        QStringList codes;
+        const WatchlistModel *list = m_watchlist->model();
+        for (int row = 0; row < list->dataRowCount(); ++row)
+            codes << list->codeAt(row);
+        return codes;
+    });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +130,9 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     root->addWidget(buildFooter());
 
     connect(m_settings, &SettingsPage::accountsChanged, this, &MainWindow::loadAccountTitles);
-    connect(m_orders, &WaitingOrders::notice, m_notice, &QLabel::setText);
+    connect(m_orders, &WaitingOrders::notice, m_notice, &StatusLine::announce);
+    connectFeedNotices();
+    addHotKeys();
     qApp->installEventFilter(this);
     placeOnScreen();
 }
@@ -137,6 +172,9 @@ QWidget *MainWindow::buildNavigation()
         const int digit = account.digit();
         connect(m_accountButtons[i], &QPushButton::clicked, this,
                 [this, digit] { openAccount(digit); });
+        static const QKeySequence keys[] = {hotkeys::Account1, hotkeys::Account2,
+                                            hotkeys::Account3};
+        m_accountButtons[i]->setToolTip(hotkeys::tooltip(keys[i]));
     }
     m_watchlistButton =
         navigationButton(QStringLiteral("btn_Watch"), WatchlistCaption, 225, navigation);
@@ -144,6 +182,13 @@ QWidget *MainWindow::buildNavigation()
         navigationButton(QStringLiteral("btn_SysSet"), SettingsCaption, 295, navigation);
     m_exitButton =
         navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 365, navigation);
+    m_watchlistButton->setToolTip(hotkeys::tooltip(hotkeys::Watchlist));
+    // the page on show is the checked one of the five, heard as a choice of one
+    for (QPushButton *b : {m_accountButtons[0], m_accountButtons[1], m_accountButtons[2],
+                           m_watchlistButton, m_settingsButton}) {
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+    }
     connect(m_watchlistButton, &QPushButton::clicked, this, &MainWindow::openWatchlist);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitSystem);
@@ -223,9 +268,7 @@ QWidget *MainWindow::buildFooter()
     footerLayout->addWidget(footerText);
     footerLayout->addSpacing(16);
     // fills and lapses of waiting orders, shown without taking the keyboard
-    m_notice = new QLabel(footer);
-    m_notice->setObjectName(QStringLiteral("lbl_Notice"));
-    m_notice->setAccessibleName(QStringLiteral("委托通知"));
+    m_notice = new StatusLine(QStringLiteral("lbl_Notice"), QStringLiteral("委托通知"), footer);
     m_notice->setStyleSheet(QStringLiteral("color:#f0c040;"));
     footerLayout->addWidget(m_notice);
     footerLayout->addStretch(1);
@@ -292,10 +335,12 @@ void MainWindow::loadAccountTitles()
     // the titles come with the defaults where the ledger has none; this also drops the mark
     m_settingsButton->setText(SettingsCaption);
     m_watchlistButton->setText(WatchlistCaption);
+    nameButton(m_settingsButton, SettingsCaption);
+    nameButton(m_watchlistButton, WatchlistCaption);
     const AccountTitles titles = yanlan::loadAccountTitles(*m_context.ledger, *m_context.prompter);
     for (int i = 0; i < 3; ++i) {
         m_accountButtons[i]->setText(titles.titles[i]);
-        m_accountButtons[i]->setAccessibleName(titles.titles[i]);
+        nameButton(m_accountButtons[i], titles.titles[i]);
     }
     m_settings->showTitles(titles);
     m_watchlist->setAccountTitles({titles.titles[0], titles.titles[1], titles.titles[2]});
@@ -307,29 +352,123 @@ void MainWindow::loadAccountTitles()
 
 void MainWindow::openAccount(int digit)
 {
+    // the keyboard is ready where work starts
+    showAccount(digit, [](AccountPage *page) {
+        page->buyTab()->codeField()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void MainWindow::showAccount(int digit, const std::function<void(AccountPage *)> &focusPart)
+{
     if (!m_firstPageOpened)
         openFirstPage(); // a click that came before the first page filled comes after it
     QPushButton *nav = m_accountButtons.at(digit - 1);
     nav->setEnabled(false);
     loadAccountTitles();
     m_caption->setText(PlacePrefix + nav->text());
-    nav->setText(Mark + nav->text());
+    markOpen(nav);
+    m_openAccount = digit;
     AccountPage *page = m_pages.at(digit - 1);
     page->prepareForShow();
+    const bool focusedBefore = leavePage([&] { focusPart(page); });
     m_stack->setCurrentWidget(page);
-    // the keyboard is ready where work starts, before the button is enabled again
-    page->buyTab()->codeField()->setFocus(Qt::OtherFocusReason);
+    // the keyboard where it goes, before the button is enabled again
+    if (!focusedBefore)
+        focusPart(page);
     nav->setEnabled(true);
+}
+
+bool MainWindow::leavePage(const std::function<void()> &focusNextPage)
+{
+    // a page that hides with the keyboard in it would hand the keyboard on to the next
+    // control of the window (a navigation button) for a moment, which a screen reader says:
+    // the page that comes takes it before the switch instead
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || !m_stack->isAncestorOf(focused))
+        return false;
+    focusNextPage();
+    return true;
+}
+
+void MainWindow::nameButton(QPushButton *nav, const QString &name)
+{
+    // a new name is told to assistive technology: only when it is new
+    if (nav->accessibleName() != name)
+        nav->setAccessibleName(name);
+}
+
+void MainWindow::markOpen(QPushButton *nav)
+{
+    // seen by its mark, heard by its state and its name; checking it unchecks the others
+    nameButton(nav, nav->text() + OpenSuffix);
+    nav->setText(Mark + nav->text());
+    nav->setChecked(true);
+}
+
+void MainWindow::addHotKeys()
+{
+    const auto add = [this](const QKeySequence &keys, auto handler) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    add(hotkeys::Buy,
+        [this] { openAccountPart([](AccountPage *p) { p->showTrade(TradeSide::Buy); }); });
+    add(hotkeys::Sell,
+        [this] { openAccountPart([](AccountPage *p) { p->showTrade(TradeSide::Sell); }); });
+    add(hotkeys::Orders, [this] { openAccountPart([](AccountPage *p) { p->showOrders(); }); });
+    add(hotkeys::Holdings, [this] { openAccountPart([](AccountPage *p) { p->showHoldings(); }); });
+    add(hotkeys::Chart, &MainWindow::openChartOfShown);
+    add(hotkeys::Watchlist, &MainWindow::openWatchlist);
+    add(hotkeys::Account1, [this] { openAccount(1); });
+    add(hotkeys::Account2, [this] { openAccount(2); });
+    add(hotkeys::Account3, [this] { openAccount(3); });
+}
+
+void MainWindow::openAccountPart(const std::function<void(AccountPage *)> &part)
+{
+    // from the 自选股 or 系统设置 page: the account last opened
+    if (auto *page = qobject_cast<AccountPage *>(m_stack->currentWidget()))
+        part(page);
+    else
+        showAccount(m_openAccount, part);
+}
+
+void MainWindow::openChartOfShown()
+{
+    if (m_stack->currentWidget() == m_watchlist)
+        m_watchlist->openCurrentChart();
+    else if (auto *page = qobject_cast<AccountPage *>(m_stack->currentWidget()))
+        page->openShownChart();
+}
+
+void MainWindow::connectFeedNotices()
+{
+    if (!m_context.feed)
+        return;
+    // a failed refresh is told once for its cause, not at every cycle; the same cause is told
+    // again only after the quotes have come for a while
+    connect(m_context.feed, &QuoteFeed::cycleFailed, this, [this](const QString &cause) {
+        m_sinceFeedFailure.start();
+        if (cause == m_toldFeedFailure)
+            return;
+        m_toldFeedFailure = cause;
+        m_notice->announce(QStringLiteral("行情未更新:%1").arg(cause));
+    });
+    connect(m_context.feed, &QuoteFeed::cycleFinished, this, [this] {
+        if (!m_toldFeedFailure.isEmpty() && m_sinceFeedFailure.elapsed() >= FeedRecoveredMs)
+            m_toldFeedFailure.clear();
+    });
 }
 
 void MainWindow::openSettings()
 {
     if (!m_firstPageOpened)
         openFirstPage();
+    leavePage([this] { m_settings->focusFirstField(); });
     m_stack->setCurrentWidget(m_settings);
     loadAccountTitles();
     m_caption->setText(PlacePrefix + m_settingsButton->text());
-    m_settingsButton->setText(Mark + m_settingsButton->text());
+    markOpen(m_settingsButton);
     m_settings->focusFirstField();
 }
 
@@ -338,9 +477,10 @@ void MainWindow::openWatchlist()
     if (!m_firstPageOpened)
         openFirstPage();
     loadAccountTitles();
+    leavePage([this] { m_watchlist->focusAddField(); });
     m_stack->setCurrentWidget(m_watchlist);
     m_caption->setText(PlacePrefix + WatchlistCaption);
-    m_watchlistButton->setText(Mark + WatchlistCaption);
+    markOpen(m_watchlistButton);
     m_watchlist->prepareForShow();
 }
 
@@ -390,7 +530,7 @@ void MainWindow::openFirstPage()
     if (lapsed < 0)
         m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
     else if (lapsed > 0)
-        m_notice->setText(QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(lapsed));
+        m_notice->announce(QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(lapsed));
     openAccount(1);
     emit firstPageFilled();
 }
@@ -425,10 +565,11 @@ void MainWindow::focusNextField(QWidget *from)
     QWidget *next = from->nextInFocusChain();
     while (next && next != from) {
         // Enter goes from typed field to typed field: a choice (委托方式) is made with the
-        // mouse or reached with Tab
+        // mouse or reached with Tab, and the quote's figures are read with Tab and the arrows
         if (next->window() == this && next->isVisible() && next->isEnabled() &&
             (next->focusPolicy() & Qt::TabFocus) && !next->focusProxy() &&
-            !qobject_cast<QComboBox *>(next)) {
+            !qobject_cast<QComboBox *>(next) &&
+            !next->property(FigureGroup::SkippedByEnterProperty).toBool()) {
             next->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -443,7 +584,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()) {
         auto *widget = qobject_cast<QWidget *>(watched);
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (widget && widget->window() == this &&
+        // a grid's Enter is the grid's own (it acts on the current row)
+        if (widget && widget->window() == this && !qobject_cast<QAbstractItemView *>(widget) &&
             (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             if (auto *button = qobject_cast<QPushButton *>(widget)) {
                 if (!key->isAutoRepeat() && button->isEnabled())

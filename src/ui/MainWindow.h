@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QSize>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QLabel;
 class QLayout;
@@ -17,9 +19,11 @@ class ChartWindows;
 class DayCloser;
 class SettingsPage;
 class WatchlistPage;
+class StatusLine;
 class WaitingOrders;
 
-// The main window: navigation on the left, the caption strip and the page stack on the right.
+// The main window: navigation on the left, the caption strip and the page stack on the right,
+// the status line at the bottom; the hot-keys of hotkeys::all().
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -67,6 +71,18 @@ private:
                                   QWidget *parent);
     void focusNextField(QWidget *from);
     void openFirstPage();
+    // the mark, the checked state and the name of the button of the page on show
+    void markOpen(QPushButton *nav);
+    void nameButton(QPushButton *nav, const QString &name);
+    // true when the keyboard was on the page that hides, and went to the coming one already
+    bool leavePage(const std::function<void()> &focusNextPage);
+    // opens an account's page as its button does, the keyboard where focusPart puts it
+    void showAccount(int digit, const std::function<void(AccountPage *)> &focusPart);
+    void addHotKeys();
+    // a part of the account page on show, or of the account last opened
+    void openAccountPart(const std::function<void(AccountPage *)> &part);
+    void openChartOfShown();
+    void connectFeedNotices();
     // Keeps the size, the place and whether it is maximised in Config.ini.
     void rememberPlacement();
 
@@ -83,7 +99,10 @@ private:
     ChartWindows *m_charts = nullptr;
     DayCloser *m_dayCloser = nullptr;
     WaitingOrders *m_orders = nullptr;
-    QLabel *m_notice = nullptr;
+    StatusLine *m_notice = nullptr;
+    int m_openAccount = 1;     // the account page last opened
+    QString m_toldFeedFailure; // the cause of failed refreshes last told
+    QElapsedTimer m_sinceFeedFailure;
     bool m_shownOnce = false;
     bool m_firstPageScheduled = false;
     bool m_firstPageOpened = false;

@@ -26,7 +26,7 @@ public:
 
     explicit OrdersModel(QObject *parent = nullptr);
 
-    void setRows(QVector<OrderRecord> rows) { resetRows(std::move(rows)); }
+    void setRows(QVector<OrderRecord> rows) { replaceRows(std::move(rows)); }
 
 protected:
     QString footerText(int column) const override;

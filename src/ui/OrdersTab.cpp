@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DateBox.h"
+#include "GridKeys.h"
 #include "OrdersModel.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
@@ -11,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -68,6 +70,31 @@ OrdersTab::OrdersTab(AccountCode account, AppContext &context, QWidget *parent)
             m_model->rows().at(index.row()).state == OrderState::Waiting)
             cancelRow(index.row());
     });
+    // Delete cancels the selected order, as 撤 单 does; its menu (right click, menu key) too
+    GridKeys *keys = GridKeys::of(m_view);
+    keys->onDelete = [this](int) { cancelSelected(); };
+    keys->onMenu = [this](int row, const QPoint &at) { showContextMenu(row, at); };
+}
+
+void OrdersTab::showContextMenu(int row, const QPoint &globalPosition)
+{
+    if (row < 0 || row >= m_model->dataRowCount())
+        return;
+    QMenu menu(m_view);
+    menu.setObjectName(QStringLiteral("mnu_Order"));
+    QAction *cancel = menu.addAction(QStringLiteral("撤 单"));
+    cancel->setEnabled(m_model->rows().at(row).state == OrderState::Waiting);
+    connect(cancel, &QAction::triggered, this, [this, row] {
+        // the menu finishes closing before the question opens
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                if (row < m_model->dataRowCount())
+                    cancelRow(row);
+            },
+            Qt::QueuedConnection);
+    });
+    menu.exec(globalPosition);
 }
 
 void OrdersTab::resetFilters(const QDate &today)
@@ -94,10 +121,9 @@ void OrdersTab::query()
         m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
         return;
     }
-    const int keep = m_view->currentIndex().row();
+    // the grid keeps its place; the keyboard stays where the user left it
+    const GridPlace keep(m_view);
     m_model->setRows(rows);
-    if (keep >= 0 && keep < m_model->dataRowCount())
-        m_view->setCurrentIndex(m_model->index(keep, 0));
 }
 
 void OrdersTab::cancelRow(int row)

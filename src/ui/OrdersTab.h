@@ -3,6 +3,7 @@
 #include "ReportTab.h"
 
 class QDate;
+class QPoint;
 class QTableView;
 
 namespace yanlan {
@@ -13,7 +14,7 @@ class OrdersModel;
 
 // The 委托查询 tab of an account page: the account's orders at a price between two days
 // (today at first), 查 询, 撤 单 of the selected waiting order, 全部撤单 and 导 出; a double-click
-// on a waiting order asks to cancel it.
+// on a waiting order, Delete on the selected one or 撤 单 in its menu asks to cancel it.
 class OrdersTab : public ReportTab
 {
     Q_OBJECT
@@ -38,6 +39,7 @@ protected:
 
 private:
     void cancelRow(int row);
+    void showContextMenu(int row, const QPoint &globalPosition);
 
     DateBox *m_begin = nullptr;
     DateBox *m_end = nullptr;

@@ -40,7 +40,9 @@ QLineEdit *readOnlyField(const QString &objectName, const QString &accessibleNam
     field->setFocusPolicy(Qt::NoFocus);
     field->setAccessibleName(accessibleName);
     field->setFixedHeight(FieldHeight);
-    field->setProperty("baseStyle", QStringLiteral("QLineEdit{background:#f4f4f4;}"));
+    // a figure reached with the keyboard shows it
+    field->setProperty("baseStyle", QStringLiteral("QLineEdit{background:#f4f4f4;}"
+                                                   "QLineEdit:focus{border:1px solid #2a5db0;}"));
     field->setStyleSheet(field->property("baseStyle").toString());
     return field;
 }
@@ -79,7 +81,8 @@ FigureLabel *figureBox(const QString &objectName, const QString &title, QWidget 
     layout->setContentsMargins(2, 0, 2, 1);
     auto *label = new FigureLabel(objectName, title, group);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color:#b00000;"));
+    label->setStyleSheet(
+        QStringLiteral("QLabel{color:#b00000;}QLabel:focus{border:1px dotted #2a5db0;}"));
     layout->addWidget(label);
     into->addWidget(group);
     return label;
@@ -95,6 +98,8 @@ void setupGrid(QTableView *view)
     view->horizontalHeader()->setStretchLastSection(true);
     view->horizontalHeader()->setDefaultSectionSize(72);
     view->setAlternatingRowColors(true);
+    // one Tab stop: Tab leaves the grid, the arrows move inside it
+    view->setTabKeyNavigation(false);
 }
 
 void showPasswordAsStars(QLineEdit *field)

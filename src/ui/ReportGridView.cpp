@@ -1,5 +1,6 @@
 #include "ReportGridView.h"
 
+#include "GridKeys.h"
 #include "PageWidgets.h"
 
 #include "common/NumberFormat.h"
@@ -42,8 +43,25 @@ int GridRows::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_source->dataRowCount();
 }
 
+QString GridRows::spokenCell(int row, int column) const
+{
+    const QString caption = headerData(column, Qt::Horizontal).toString();
+    const QString text = m_source->displayText(row, column);
+    return text.isEmpty() ? caption : caption + QLatin1Char(' ') + text;
+}
+
 QVariant GridRows::data(const QModelIndex &index, int role) const
 {
+    if (role == Qt::AccessibleTextRole && index.isValid()) {
+        // a cell is heard with its column's caption; the first one of a row reads the whole
+        // row, so that entering the grid or moving up and down in it says which row it is
+        if (index.column() > 0)
+            return spokenCell(index.row(), index.column());
+        QStringList cells;
+        for (int column = 0; column < columnCount(); ++column)
+            cells << spokenCell(index.row(), column);
+        return cells.join(QStringLiteral(", "));
+    }
     if (role == Qt::ForegroundRole && index.isValid() && m_profitColumns.contains(index.column()))
         return profitColour(m_source->displayText(index.row(), index.column()));
     return QIdentityProxyModel::data(index, role);
@@ -195,6 +213,7 @@ GridFooter *showReportGrid(QTableView *view, ReportGridModel *model, const QSet<
 {
     view->setModel(new GridRows(model, profitColumns, view));
     pagewidgets::setupGrid(view);
+    GridKeys::of(view);
     into->addWidget(view, 1);
     auto *footer = new GridFooter(view, model, profitColumns, view->parentWidget());
     into->addWidget(footer);

@@ -18,7 +18,8 @@ class ReportGridModel;
 QColor profitColour(const QString &shownNumber);
 
 // A report grid's rows as the grid shows them: without the footer, which GridFooter shows
-// under the grid, and with profits red and losses green in the given columns.
+// under the grid, with profits red and losses green in the given columns, and each cell
+// heard by assistive technology with its column's caption ("证券代码 600000").
 class GridRows : public QIdentityProxyModel
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    QString spokenCell(int row, int column) const;
+
     ReportGridModel *m_source;
     QSet<int> m_profitColumns;
 };

@@ -1,6 +1,7 @@
 #include "SettingsPage.h"
 
 #include "AppContext.h"
+#include "HotKeys.h"
 #include "PageWidgets.h"
 #include "common/AccountDefaults.h"
 #include "common/Messages.h"
@@ -250,9 +251,18 @@ QGroupBox *SettingsPage::buildQuoteGroup()
     QPushButton *save = pushButton(QStringLiteral("btn_RefreshSave"), QStringLiteral("保存"),
                                    m_interval->x() + m_interval->width() + 8, 10, 50, group);
     m_interval->setToolTip(QStringLiteral("0 表示只在查询和刷新时取行情"));
+    // the list of hot-keys, read in a message box that a screen reader reads whole
+    QPushButton *keys = pushButton(QStringLiteral("btn_HotKeys"), QStringLiteral("快捷键"),
+                                   save->x() + save->width() + 8, 10, 56, group);
+    connect(keys, &QPushButton::clicked, this, &SettingsPage::showHotKeys);
     connect(save, &QPushButton::clicked, this, &SettingsPage::saveRefreshInterval);
     connect(m_interval, &QLineEdit::returnPressed, this, &SettingsPage::saveRefreshInterval);
     return group;
+}
+
+void SettingsPage::showHotKeys()
+{
+    m_context.prompter->inform(QStringLiteral("快捷键") + QChar(13) + hotkeys::listText());
 }
 
 void SettingsPage::showRefreshInterval()

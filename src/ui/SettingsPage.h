@@ -36,6 +36,8 @@ public slots:
     void saveRules(int digit);
     void changePassword();
     void saveRefreshInterval();
+    // The program's hot-keys, in a message.
+    void showHotKeys();
 
 signals:
     // a title, a balance or the trade rules changed in the ledger: reload them everywhere

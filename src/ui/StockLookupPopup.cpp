@@ -1,5 +1,7 @@
 #include "StockLookupPopup.h"
 
+#include "GridKeys.h"
+#include "StatusLine.h"
 #include "common/Text.h"
 
 #include <QApplication>
@@ -94,13 +96,28 @@ void StockLookupPopup::showMatches(const QString &text)
     }
     choose(0);
     open();
+    speakRow(QStringLiteral("%1 个匹配 ").arg(m_matches.size()));
+}
+
+void StockLookupPopup::speakRow(const QString &before)
+{
+    // the list never has the keyboard: its rows are told through the window's status line
+    const QString row =
+        m_model->index(currentRow(), CodeColumn).data(Qt::AccessibleTextRole).toString();
+    // each keystroke looks up again: the same first match is not told twice in a row
+    if (!row.isEmpty() && before + row != m_spoken) {
+        m_spoken = before + row;
+        StatusLine::speak(m_field, m_spoken);
+    }
 }
 
 void StockLookupPopup::choose(int row)
 {
-    const QModelIndex index = m_model->index(qBound(0, row, m_model->rowCount() - 1), 0);
-    m_view->setCurrentIndex(index);
-    m_view->scrollTo(index);
+    const int bounded = qBound(0, row, m_model->rowCount() - 1);
+    // the list never has the keyboard: its current row moves without a focus event, and is
+    // told through the status line instead
+    GridKeys::setCurrentCell(m_view, bounded, 0);
+    m_view->scrollTo(m_model->index(bounded, 0));
 }
 
 void StockLookupPopup::take(int row)
@@ -126,6 +143,7 @@ void StockLookupPopup::open()
 
 void StockLookupPopup::close()
 {
+    m_spoken.clear();
     qApp->removeEventFilter(this);
     hide();
 }
@@ -158,20 +176,24 @@ bool StockLookupPopup::handleKey(QKeyEvent *key)
     case Qt::Key_Up:
         choose(currentRow() + (key->key() == Qt::Key_Down ? 1 : -1));
         m_chosen = true;
+        speakRow();
         return true;
     case Qt::Key_PageDown:
     case Qt::Key_PageUp:
         choose(key->key() == Qt::Key_PageDown ? m_model->rowCount() - 1 : 0);
         m_chosen = true;
+        speakRow();
         return true;
     case Qt::Key_Escape: close(); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // six digits typed and Enter: the code as it is, the way it always went
-        if (!m_chosen && isSixDigits(m_field->text()))
+        if (!m_chosen && isSixDigits(m_field->text())) {
             close();
-        else
+        } else {
+            speakRow(QStringLiteral("已选 "));
             take(currentRow());
+        }
         return false; // Enter goes on to the field with the code in it
     case Qt::Key_Tab:
     case Qt::Key_Backtab: close(); return false;

@@ -41,6 +41,8 @@ private:
     void showMatches(const QString &text);
     void choose(int row);
     void take(int row);
+    // Tells assistive technology of the chosen row ("600000 浦发银行 PFYH").
+    void speakRow(const QString &before = QString());
     void place();
     void open();
     void close();
@@ -52,6 +54,7 @@ private:
     QStandardItemModel *m_model;
     QVector<const StockEntry *> m_matches;
     bool m_chosen = false; // a row was chosen with ↑/↓ since the last keystroke
+    QString m_spoken;      // what was last told of the list
 };
 
 } // namespace yanlan

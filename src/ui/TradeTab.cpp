@@ -4,7 +4,9 @@
 #include "BrowserLauncher.h"
 #include "ChartWindows.h"
 #include "CommitLineEdit.h"
+#include "FigureGroup.h"
 #include "FigureLabel.h"
+#include "HotKeys.h"
 #include "PageWidgets.h"
 #include "StockLookupPopup.h"
 #include "common/Messages.h"
@@ -18,7 +20,6 @@
 #include "trading/WaitingOrders.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFont>
@@ -29,7 +30,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace yanlan {
@@ -49,7 +49,8 @@ TradeTab::TradeTab(AccountCode account, TradeSide side, AppContext &context, QWi
     row->addStretch(1); // the room a larger window gives goes right of the panel
     fitFieldsToFont();
 
-    QWidget::setTabOrder(m_code, m_orderType);
+    // the quote is read right after the code: one Tab stop, the arrows inside it
+    QWidget::setTabOrder(buildFigureGroup()->placeAfter(m_code), m_orderType);
     QWidget::setTabOrder(m_orderType, m_limitPrice);
     QWidget::setTabOrder(m_limitPrice, m_quantity);
     QWidget::setTabOrder(m_quantity, m_button);
@@ -139,18 +140,25 @@ QGridLayout *TradeTab::buildForm()
     auto *form = new QGridLayout;
     form->setVerticalSpacing(1);
     form->setHorizontalSpacing(2);
-    form->addWidget(caption(QStringLiteral("证券代码："), this), 0, 0);
+    // each caption labels its field, so that assistive technology names the field by it (a
+    // combo box is otherwise heard by its current item alone)
+    const auto labelled = [this](const QString &text, QWidget *field) {
+        QLabel *label = caption(text, this);
+        label->setBuddy(field);
+        return label;
+    };
+    form->addWidget(labelled(QStringLiteral("证券代码："), m_code), 0, 0);
     form->addWidget(m_code, 0, 1);
     form->addWidget(caption(QStringLiteral("证券名称："), this), 1, 0);
     form->addWidget(m_name, 1, 1);
     form->addWidget(caption(QStringLiteral("最新价格："), this), 2, 0);
     form->addWidget(m_price, 2, 1);
     // the order's type and price between the latest price and the quantity
-    form->addWidget(caption(QStringLiteral("委托方式："), this), 3, 0);
+    form->addWidget(labelled(QStringLiteral("委托方式："), m_orderType), 3, 0);
     form->addWidget(m_orderType, 3, 1);
-    form->addWidget(caption(QStringLiteral("委托价格："), this), 4, 0);
+    form->addWidget(labelled(QStringLiteral("委托价格："), m_limitPrice), 4, 0);
     form->addWidget(m_limitPrice, 4, 1);
-    form->addWidget(caption(m_quantity->accessibleName(), this), 5, 0);
+    form->addWidget(labelled(m_quantity->accessibleName(), m_quantity), 5, 0);
     form->addWidget(m_quantity, 5, 1);
     // the estimated costs take the caption's room too, and the notice theirs
     auto *costsOrNotice = new QHBoxLayout;
@@ -184,6 +192,20 @@ QVBoxLayout *TradeTab::buildFigures()
     }
     figures->addStretch();
     return figures;
+}
+
+FigureGroup *TradeTab::buildFigureGroup()
+{
+    auto *group = new FigureGroup(this);
+    group->addField(m_name, QStringLiteral("证券名称"));
+    group->addField(m_price, QStringLiteral("最新价格"));
+    for (FigureLabel *figure : std::as_const(m_figures))
+        group->addFigure(figure);
+    group->addFigure(m_costs);
+    const QStringList captions = quoteFieldCaptions();
+    for (int i = 0; i < m_quote.size(); ++i)
+        group->addField(m_quote.at(i), captions.value(i));
+    return group;
 }
 
 QString TradeTab::name(const QString &pattern) const
@@ -269,15 +291,20 @@ void TradeTab::fitFieldsToFont()
 
 QWidget *TradeTab::buildStockListLink()
 {
-    auto *link = new QLabel(this);
+    // a button that looks like a link: reached with Tab and pressed with Enter or Space
     static const char *const linkNames[] = {"RzURLLabel2", "RzURLLabel3", "RzURLLabel4"};
+    const QString url = m_context.quoteSettings.stockListUrl;
+    auto *link = new QPushButton(QStringLiteral("【所有股票】"), this);
     link->setObjectName(QString::fromLatin1(linkNames[m_account.digit() - 1]));
-    link->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0645ad;\">【所有股票】</a>")
-                      .arg(m_context.quoteSettings.stockListUrl.toHtmlEscaped()));
     link->setAccessibleName(QStringLiteral("【所有股票】"));
+    link->setToolTip(url);
+    link->setFlat(true);
+    link->setAutoDefault(false);
     link->setCursor(Qt::PointingHandCursor);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(link, &QLabel::linkActivated, this, [this](const QString &url) {
+    link->setStyleSheet(
+        QStringLiteral("QPushButton{color:#0645ad;text-decoration:underline;border:none;"
+                       "padding:0px;}QPushButton:focus{border:1px dotted #0645ad;}"));
+    connect(link, &QPushButton::clicked, this, [this, url] {
         QPointer<TradeTab> tab(this);
         openInBrowser(url, [tab, url] {
             if (tab)
@@ -294,6 +321,7 @@ QWidget *TradeTab::buildChartButton()
         name(m_side == TradeSide::Buy ? QStringLiteral("btn_%1ZS") : QStringLiteral("btn_%1ZS2")),
         QStringLiteral("走 势"), this);
     chart->setFixedHeight(18);
+    chart->setToolTip(hotkeys::tooltip(hotkeys::Chart));
     connect(chart, &QPushButton::clicked, this, &TradeTab::openChart);
     return chart;
 }
@@ -534,9 +562,12 @@ void TradeTab::placeOrder()
     // quote is fetched again first, and the question shows the price that is booked
     if (!m_shownCode.isEmpty() &&
         (!m_quoteAge.isValid() || m_quoteAge.elapsed() > m_maxQuoteAgeMs)) {
+        // the fresh quote must not replace the limit price the user typed with a suggestion
+        const double typedLimit = m_limitPrice->value();
         lookup();
         if (m_shownCode.isEmpty())
             return; // the lookup failed and said so
+        m_limitPrice->setValue(typedLimit);
     }
     const OrderInput input{m_account, m_code->text(), m_price->text(), m_quantity->text()};
     const TradeRuleSettings &rules = m_context.rules.of(m_account);

@@ -19,6 +19,7 @@ namespace yanlan {
 
 struct AppContext;
 class CommitLineEdit;
+class FigureGroup;
 class FigureLabel;
 
 // The buy tab or the sell tab of an account page: the code, the quote panel with its figures,
@@ -73,6 +74,8 @@ private:
     QVBoxLayout *buildFigures();  // 可用余额 and 可买数量, or 可卖数量
     QWidget *buildStockListLink();
     QWidget *buildChartButton();
+    // the name, the price, the account's figures, the costs and the quote fields, read as one
+    FigureGroup *buildFigureGroup();
     // Widths from the fonts in use, so that the widest realistic figures show whole.
     void fitFieldsToFont();
     QWidget *buildQuoteGrid(const QString &suffix);

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "ChartWindows.h"
+#include "GridKeys.h"
 #include "PageWidgets.h"
 #include "ReportGridView.h"
 #include "StockLookupPopup.h"
@@ -15,11 +16,9 @@
 #include "storage/WatchlistStore.h"
 
 #include <QColor>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -93,10 +92,8 @@ WatchlistPage::WatchlistPage(AppContext &context, QWidget *parent)
     // code, name or pinyin initials: the list under the field puts the chosen code in it
     new StockLookupPopup(m_add);
     connect(m_add, &QLineEdit::returnPressed, this, &WatchlistPage::addEntered);
-    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (m_context.charts && index.row() >= 0 && index.row() < m_model->dataRowCount())
-            m_context.charts->openChart(m_model->codeAt(index.row()));
-    });
+    connect(m_view, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { openChart(index.row()); });
     connect(m_exportButton, &QPushButton::clicked, this, &WatchlistPage::exportGrid);
     connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, &WatchlistPage::sortBy);
     if (m_context.feed) {
@@ -110,10 +107,15 @@ WatchlistPage::WatchlistPage(AppContext &context, QWidget *parent)
         m_accountTitles << account.defaultTitle();
 }
 
+void WatchlistPage::focusAddField()
+{
+    m_add->setFocus(Qt::OtherFocusReason);
+}
+
 void WatchlistPage::prepareForShow()
 {
     reload();
-    m_add->setFocus(Qt::OtherFocusReason);
+    focusAddField();
     if (m_context.feed)
         m_context.feed->requestCycle();
 }
@@ -276,9 +278,29 @@ void WatchlistPage::buildGrid(QVBoxLayout *layout)
     m_view->setModel(coloured);
     m_view->horizontalHeader()->setSectionsClickable(true);
     m_view->horizontalHeader()->setSortIndicatorShown(false);
-    m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
-    m_view->installEventFilter(this);
-    m_view->viewport()->installEventFilter(this);
+    // Enter opens the row's chart, Delete takes the row off, the menu key opens its menu
+    GridKeys *keys = GridKeys::of(m_view);
+    keys->onEnter = [this](int row) { openChart(row); };
+    keys->onDelete = [this](int) { removeCurrent(); };
+    keys->onMenu = [this](int row, const QPoint &at) {
+        if (row >= m_model->dataRowCount())
+            return;
+        selectRow(row);
+        QMenu *menu = contextMenuFor(row);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    };
+}
+
+void WatchlistPage::openChart(int row)
+{
+    if (m_context.charts && row >= 0 && row < m_model->dataRowCount())
+        m_context.charts->openChart(m_model->codeAt(row));
+}
+
+void WatchlistPage::openCurrentChart()
+{
+    openChart(m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1);
 }
 
 void WatchlistPage::addEntered()
@@ -333,8 +355,8 @@ void WatchlistPage::selectRow(int row)
 {
     if (row < 0)
         return;
-    m_view->setCurrentIndex(m_view->model()->index(row, 0));
-    m_view->scrollTo(m_view->currentIndex());
+    GridKeys::setCurrentCell(m_view, row, 0);
+    m_view->scrollTo(m_view->model()->index(row, 0));
 }
 
 void WatchlistPage::removeCurrent()
@@ -408,30 +430,6 @@ QMenu *WatchlistPage::contextMenuFor(int row)
         }
     }
     return menu;
-}
-
-bool WatchlistPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete) {
-            removeCurrent();
-            return true;
-        }
-    }
-    if (watched == m_view->viewport() && event->type() == QEvent::ContextMenu) {
-        const auto *menuEvent = static_cast<QContextMenuEvent *>(event);
-        const QModelIndex at = m_view->indexAt(menuEvent->pos());
-        const int row = at.isValid() ? at.row() : m_view->currentIndex().row();
-        if (row >= 0 && row < m_model->dataRowCount()) {
-            selectRow(row);
-            QMenu *menu = contextMenuFor(row);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(menuEvent->globalPos());
-        }
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace yanlan

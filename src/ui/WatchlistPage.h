@@ -19,7 +19,8 @@ class WatchlistModel;
 
 // The 自选股 page: the ledger's watchlist with live quotes, shared by the three accounts.
 // A code entered in "添加自选：" goes to the end of the list; Delete or the context menu
-// takes a row off; the context menu also buys or sells the row's security in an account.
+// takes a row off; the context menu also buys or sells the row's security in an account;
+// Enter or a double-click opens the row's chart.
 class WatchlistPage : public QWidget
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
 
     // Opening the page: the list read again, the keyboard in the add field.
     void prepareForShow();
+    void focusAddField();
     // The titles of the accounts, as the context menu's buy and sell entries name them.
     void setAccountTitles(const QStringList &titles) { m_accountTitles = titles; }
     // The context menu of a grid row, as a right click opens it.
@@ -41,6 +43,8 @@ public slots:
     void removeCurrent();
     void exportGrid();
     void sortBy(int column);
+    // The chart window of the current row's security (Enter, F5).
+    void openCurrentChart();
 
 signals:
     // The user asked to trade the security (six digits) in account `digit`.
@@ -49,7 +53,6 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildGrid(QVBoxLayout *layout);
@@ -59,6 +62,7 @@ private:
     void reportUnusableCodes(const QStringList &codes);
     void subscribe();
     void selectRow(int row);
+    void openChart(int row);
     void showStatus();
 
     AppContext &m_context;

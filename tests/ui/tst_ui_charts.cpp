@@ -11,6 +11,7 @@
 #include "ui/WatchlistPage.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
@@ -217,8 +218,10 @@ void TestCharts::opensFromTheHoldingsMenu()
         menu->actions().constFirst()->trigger();
         menu->close();
     });
+    // a right click on the row
     const QPoint row = view->visualRect(view->model()->index(0, 1)).center();
-    emit view->customContextMenuRequested(row);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row, view->viewport()->mapToGlobal(row));
+    QApplication::sendEvent(view->viewport(), &click);
     QCOMPARE(offered, QStringList{QStringLiteral("查看走势")});
     ChartWindow *window = loaded(f.window->charts()->window(Code));
     QVERIFY(window);

@@ -9,6 +9,7 @@
 #include "ui/FigureLabel.h"
 #include "ui/OrdersModel.h"
 #include "ui/OrdersTab.h"
+#include "ui/TradeTab.h"
 #include "ui/WatchlistPage.h"
 
 #include <QComboBox>
@@ -30,6 +31,7 @@ private slots:
     void limitBuyWaitsFreezesAndIsCancelled();
     void waitingOrderFillsFromTheFeed();
     void mislabelledBatchFillsNothingAndSaysWhich();
+    void typedLimitPriceOutlivesTheQuoteFetchedAgain();
 };
 
 namespace {
@@ -150,8 +152,19 @@ void TestUiOrders::waitingOrderFillsFromTheFeed()
     QCOMPARE(price->value(), 10.20);
 }
 
-QTEST_MAIN(TestUiOrders)
-#include "tst_ui_orders.moc"
+// A quote too old when the order is placed is fetched again first: the limit price the user
+// typed stays, the suggestion of the fresh quote does not replace it.
+void TestUiOrders::typedLimitPriceOutlivesTheQuoteFetchedAgain()
+{
+    Fixture f;
+    f.show();
+    f.window->accountPage(1)->buyTab()->setMaxQuoteAge(0);
+    placeWaitingBuy(f);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY2(f.prompter.asked.last().contains(QStringLiteral("限价委托 委托价格 10.40 元")),
+             qPrintable(f.prompter.asked.last()));
+    QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已报"));
+}
 
 // A quote service (or a proxy before it) whose batch reply gives each line the code of another
 // security: 平安银行's line carries 浦发银行's figures, 浦发银行's 中国平安's, 中国平安's
@@ -229,3 +242,6 @@ void TestUiOrders::mislabelledBatchFillsNothingAndSaysWhich()
                 ->text()
                 .startsWith(QStringLiteral("行情更新于")));
 }
+
+QTEST_MAIN(TestUiOrders)
+#include "tst_ui_orders.moc"

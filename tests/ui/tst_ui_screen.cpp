@@ -531,11 +531,12 @@ void TestNewUserScreens::stockListFollowsTheQuoteHost()
                                 QStringLiteral("quotes.example:8081")},
                                QProcessEnvironment());
     f.show();
-    QVERIFY2(
-        f.find<QLabel>(QStringLiteral("RzURLLabel2"))
-            ->text()
-            .contains(QStringLiteral("href=\"http://quotes.example:8081/finance/stockscreener?")),
-        qPrintable(f.find<QLabel>(QStringLiteral("RzURLLabel2"))->text()));
+    auto *link = f.find<QPushButton>(QStringLiteral("RzURLLabel2"));
+    QVERIFY2(link->toolTip().startsWith(
+                 QStringLiteral("http://quotes.example:8081/finance/stockscreener?")),
+             qPrintable(link->toolTip()));
+    // a Tab stop of its own
+    QVERIFY(link->focusPolicy() & Qt::TabFocus);
 }
 
 void TestNewUserScreens::stockListWithoutABrowserSaysSo_data()
@@ -565,9 +566,9 @@ void TestNewUserScreens::stockListWithoutABrowserSaysSo()
     qputenv("PATH", bin.path().toLocal8Bit());
     Fixture f;
     f.show();
-    auto *link = f.find<QLabel>(QStringLiteral("RzURLLabel2"));
+    auto *link = f.find<QPushButton>(QStringLiteral("RzURLLabel2"));
     const QString url = f.context.quoteSettings.stockListUrl;
-    emit link->linkActivated(url);
+    link->click();
     const QString message =
         QStringLiteral("对不起,无法启动浏览器,请在浏览器中打开以下网址!") + QChar(13) + url;
     if (told) {
