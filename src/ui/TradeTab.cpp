@@ -18,6 +18,7 @@
 #include "trading/TradeMessages.h"
 #include "trading/WaitingOrders.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
@@ -519,6 +520,9 @@ void TradeTab::listOrderKinds()
         m_orderType->addItem(orderKindName(kind), int(kind));
     const int index = m_orderType->findData(int(chosen));
     m_orderType->setCurrentIndex(index >= 0 ? index : (chosen == OrderKind::Limit ? 1 : 0));
+    // the list opens wide enough for the exchanges' long names; the box keeps its width
+    m_orderType->view()->setMinimumWidth(m_orderType->view()->sizeHintForColumn(0) +
+                                         m_orderType->view()->frameWidth() * 2 + 8);
     orderTypeChanged();
 }
 

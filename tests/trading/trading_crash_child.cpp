@@ -105,10 +105,13 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     const double price = between(500, 3000) / 100.0;
     // a book a few ticks either side of the price
     const double spread = between(1, 3) / 100.0;
+    // by the rules the first level is thin, so that orders fill in parts
+    const bool thin = rules.of(account).enabled;
+    const double bidDepth = (thin ? between(1, 6) : between(1, 30)) * 100.0;
+    const double askDepth = (thin ? between(1, 6) : between(1, 30)) * 100.0;
     const StockQuote quote = parseQuote(test::bookReply(
-        code, price, price,
-        {{double(between(1, 6) * 100), price - spread}, {5000, price - 2 * spread}},
-        {{double(between(1, 6) * 100), price + spread}, {5000, price + 2 * spread}}));
+        code, price, price, {{bidDepth, price - spread}, {5000, price - 2 * spread}},
+        {{askDepth, price + spread}, {5000, price + 2 * spread}}));
     const int action = between(0, 9);
 
     if (action < 3) { // a quote for the waiting orders

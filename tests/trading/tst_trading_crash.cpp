@@ -360,9 +360,9 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
     for (int round = 0; round < rounds; ++round) {
         const QString where = QStringLiteral("seed %1, round %2").arg(seed).arg(round);
         const quint32 childSeed = rng();
-        // a step at a price by the rules takes several transactions: long enough a life for
-        // some of them to fill, in parts too, even on a busy machine
-        const int delay = std::uniform_int_distribution<int>(2, atAPrice && rules ? 150 : 50)(rng);
+        // a step at a price takes several transactions, and only some of them fill: long enough
+        // a life for fills (by the rules in parts too) even on a busy machine
+        const int delay = std::uniform_int_distribution<int>(2, atAPrice ? 150 : 50)(rng);
 
         QStringList args{path, QString::number(childSeed)};
         if (rules)
