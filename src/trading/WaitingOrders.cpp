@@ -131,8 +131,12 @@ void WaitingOrders::onQuote(const QString &prefixedCode, const StockQuote &quote
         if (event.outcome.kind == FillOutcome::Kind::Filled)
             lines << fillNotice(event.order, event.outcome);
         else if (event.outcome.kind == FillOutcome::Kind::Refused)
-            lines << QStringLiteral("委托 %1 %2 成为废单:%3")
-                         .arg(event.order.code, trimText(event.order.name), event.outcome.text);
+            // an order that had filled in part keeps its fills: the rest is cancelled (部撤)
+            lines << QStringLiteral("委托 %1 %2 %3:%4")
+                         .arg(event.order.code, trimText(event.order.name),
+                              event.order.filled > 0 ? QStringLiteral("其余部分撤销")
+                                                     : QStringLiteral("成为废单"),
+                              event.outcome.text);
     }
     if (result.lapsed > 0)
         lines << QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(result.lapsed);

@@ -9,6 +9,7 @@
 #include "trading/OrderCancel.h"
 #include "trading/QuoteMatching.h"
 #include "trading/TradeMessages.h"
+#include "trading/WaitingOrders.h"
 
 #include <QTest>
 
@@ -96,6 +97,7 @@ private slots:
     void limitOrderFillsItsMarketablePartAndRests();
     void restingOrderWaitsForItsQueue();
     void sealedLimitUpQueues();
+    void feedMeasuresWhatTradedAtThePrice();
     void partFilledSellFreezesWhatIsLeft();
     void upgradeCarriesFilledOrdersOver();
 };
@@ -323,6 +325,36 @@ void TestTradingPartialFills::sealedLimitUpQueues()
     QCOMPARE(f.prompter.informed.last(), msg::trade::OrderWaiting);
     QCOMPARE(f.orders().at(0).order.ahead, 80000);
     QCOMPARE(orderStateText(f.orders().at(0).state, 0), QStringLiteral("已报"));
+}
+
+// The program's waiting orders measure what traded between two quotes of a code by their day's
+// volume: the first quote seen sets the mark, a later one of the same day eats the queue with the
+// difference, a volume going back counts nothing.
+void TestTradingPartialFills::feedMeasuresWhatTradedAtThePrice()
+{
+    OrderFixture f;
+    f.tradeByRules(1);
+    QCOMPARE(placeLimit(f, TradeSide::Buy, QStringLiteral("9.99"), 500, deepQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(f.orders().at(0).order.ahead, 300);
+    WaitingOrders orders(f.t.ledger(), f.rules, f.clock);
+    QVERIFY(orders.reload());
+    const Book bids{{300, 9.99}, {500, 9.98}};
+    const Book asks{{300, 10.00}};
+    auto at = [&](double volume) {
+        orders.onQuote(SampleCode, bookQuote(10, 9.99, bids, asks, f.clock.today(), volume));
+    };
+    at(2000000); // the mark
+    QCOMPARE(orders.ordersOf(SampleCode).at(0).ahead, 300);
+    at(2000200);
+    QCOMPARE(orders.ordersOf(SampleCode).at(0).ahead, 100);
+    QCOMPARE(f.orders().at(0).order.ahead, 100);
+    at(1000000); // a volume that goes back: nothing counted, the mark moves
+    QCOMPARE(orders.ordersOf(SampleCode).at(0).ahead, 100);
+    at(1000400); // 100 for the queue, 300 for the order
+    QCOMPARE(journalText(f), QStringLiteral("300@9.99=2997"));
+    QCOMPARE(orders.ordersOf(SampleCode).at(0).filled, 300);
+    QCOMPARE(problemsText(f), QString());
 }
 
 // A sell filled in part holds back only the shares it has left.
