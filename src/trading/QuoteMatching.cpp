@@ -109,6 +109,37 @@ void matchByRules(const WaitingOrder &order, const StockQuote &quote, Liquidity 
         result.events.append({order, outcome, outcome.price});
 }
 
+// Under the sessions rule an order lapses at its day's close and meets only its day's market
+// in its hours: lapses those orders, and leaves out of `orders` the ones that do not meet this
+// quote. False when the lapse failed (result.failure says why).
+bool keepSessions(QVector<WaitingOrder> &orders, const QDate &quoteDay, const AccountRules &rules,
+                  const Clock &clock, Ledger &ledger, QuoteMatchResult &result)
+{
+    const QDateTime now = clock.now();
+    auto sessions = [&](const WaitingOrder &order) {
+        const TradeRuleSettings &settings = rules.of(order.account);
+        return settings.enabled && settings.sessionsOnly;
+    };
+    QVector<qint64> closed;
+    for (const WaitingOrder &order : std::as_const(orders)) {
+        if (sessions(order) && orderLapsedAt(order.day, now))
+            closed.append(order.id);
+    }
+    if (!closed.isEmpty()) {
+        int count = 0;
+        if (!orderstore::lapseOrders(ledger, closed, now, &count, &result.failure))
+            return false;
+        result.lapsed += count;
+        const QSet<qint64> gone(closed.cbegin(), closed.cend());
+        orders.removeIf([&](const WaitingOrder &order) { return gone.contains(order.id); });
+    }
+    orders.removeIf([&](const WaitingOrder &order) {
+        return sessions(order) &&
+               (!ordersMatchAt(order.day, now) || (quoteDay.isValid() && quoteDay != order.day));
+    });
+    return true;
+}
+
 } // namespace
 
 QuoteMatchResult matchQuote(const QString &prefixedCode, const StockQuote &quote,
@@ -147,29 +178,8 @@ QuoteMatchResult matchQuote(const QString &prefixedCode, const StockQuote &quote
         }
     }
 
-    // under the sessions rule an order lapses at its day's close and meets only its day's market
-    const QDateTime now = clock.now();
-    auto sessions = [&](const WaitingOrder &order) {
-        const TradeRuleSettings &settings = rules.of(order.account);
-        return settings.enabled && settings.sessionsOnly;
-    };
-    QVector<qint64> closed;
-    for (const WaitingOrder &order : std::as_const(orders)) {
-        if (sessions(order) && orderLapsedAt(order.day, now))
-            closed.append(order.id);
-    }
-    if (!closed.isEmpty()) {
-        int count = 0;
-        if (!orderstore::lapseOrders(ledger, closed, now, &count, &result.failure))
-            return result;
-        result.lapsed += count;
-        const QSet<qint64> gone(closed.cbegin(), closed.cend());
-        orders.removeIf([&](const WaitingOrder &order) { return gone.contains(order.id); });
-    }
-    orders.removeIf([&](const WaitingOrder &order) {
-        return sessions(order) &&
-               (!ordersMatchAt(order.day, now) || (day.isValid() && day != order.day));
-    });
+    if (!keepSessions(orders, day, rules, clock, ledger, result))
+        return result;
 
     StockQuote book = quote;
     Liquidity liquidity{quote, traded};
