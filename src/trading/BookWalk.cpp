@@ -101,6 +101,15 @@ MarketWalk walkMarketOrder(OrderKind kind, TradeSide side, int quantity, const S
     MarketWalk walk;
     if (quantity <= 0)
         return walk;
+    if (kind == OrderKind::OwnBest) {
+        const double own = side == TradeSide::Buy ? quote.bidPrice(1) : quote.askPrice(1);
+        const double ownVolume = side == TradeSide::Buy ? quote.bidVolume(1) : quote.askVolume(1);
+        walk.rest = quantity;
+        walk.restIs = own > 0 && levelShares(ownVolume) > 0 ? MarketWalk::Rest::Rests
+                                                            : MarketWalk::Rest::NothingToTrade;
+        walk.restPrice = walk.restIs == MarketWalk::Rest::Rests ? own : 0;
+        return walk;
+    }
     const int levels = kind == OrderKind::OppositeBest ? 1 : BookLevels;
     walk.fills = takeLevels(side, quantity, 0, levels, quote);
     walk.rest = quantity - filledQuantity(walk.fills);

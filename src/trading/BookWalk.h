@@ -40,7 +40,8 @@ struct MarketWalk
 // sell) level by level, each at its own price and up to its own size: 最优五档 and 即时成交剩余撤销
 // over the five levels the quote has, the rest cancelled; 剩余转限价 the rest waiting at the last
 // fill's price; 对手方最优价格 only the best level, the rest waiting at its price; 全额成交或撤销
-// whole or nothing. A pure function of its arguments.
+// whole or nothing; 本方最优价格 takes nothing and waits whole at the best price of its own side
+// (nothing to trade against when that side is empty). A pure function of its arguments.
 MarketWalk walkMarketOrder(OrderKind kind, TradeSide side, int quantity, const StockQuote &quote);
 
 // The opposite levels a limit order takes as it arrives: at their own prices, never past the

@@ -16,10 +16,12 @@ namespace yanlan {
 namespace {
 
 // Why the walk cannot go ahead, or an empty text.
-QString walkRefusal(const MarketWalk &walk, TradeSide side)
+QString walkRefusal(const MarketWalk &walk, OrderKind kind, TradeSide side)
 {
     switch (walk.restIs) {
     case MarketWalk::Rest::NothingToTrade:
+        if (kind == OrderKind::OwnBest)
+            return side == TradeSide::Buy ? msg::trade::NoBidsToJoin : msg::trade::NoAsksToJoin;
         return side == TradeSide::Buy ? msg::trade::NoAsksToBuy : msg::trade::NoBidsToSell;
     case MarketWalk::Rest::WholeCancelled: return msg::trade::fillOrKillShort(walk.offered, side);
     default: return {};
@@ -34,7 +36,10 @@ double cashNeeded(const MarketWalk &walk, const Booking &order, const TradeRuleS
     double amount = 0;
     for (const LevelFill &fill : walk.fills)
         amount += roundTo2(fill.quantity * fill.price);
-    const TradeCosts paid = partCosts(rules, boardOf(order.code), order.side, 0, amount);
+    // nothing filled (本方最优价格) costs nothing now
+    const TradeCosts paid = walk.fills.isEmpty()
+                                ? TradeCosts{}
+                                : partCosts(rules, boardOf(order.code), order.side, 0, amount);
     *costs = paid.total();
     double needed = amount + paid.total();
     if (walk.restIs == MarketWalk::Rest::Rests) {
@@ -70,11 +75,18 @@ QString bookMarketOrder(const WaitingOrder &placed, const MarketWalk &walk,
     LedgerTransaction transaction(ledger);
     QString error;
     WaitingOrder order = placed;
+    order.ahead = ahead;
     *outcome = OrderOutcome::Failed;
     if (!transaction.begin(&error) ||
         !orderstore::insertWaiting(ledger, order, clock.now(), &order.id, &error)) {
         transaction.rollback();
         return failureText(failedText, error);
+    }
+    if (walk.fills.isEmpty()) { // 本方最优价格: the order joins its own side and waits
+        if (!transaction.commit(&error))
+            return failureText(failedText, error);
+        *outcome = OrderOutcome::Done;
+        return msg::trade::OrderWaiting;
     }
     const FillOutcome fill = fillInsideTransaction(order, walk.fills, ahead, rules, clock, ledger);
     if (fill.kind != FillOutcome::Kind::Filled) {
@@ -121,7 +133,7 @@ OrderOutcome placeMarketOrder(const OrderInput &input, TradeSide side, OrderKind
         refusal = orderRefusal(side, kind, current, rules, clock, check.quantity);
     const MarketWalk walk = walkMarketOrder(kind, side, check.quantity, current.quote);
     if (refusal.isEmpty())
-        refusal = walkRefusal(walk, side);
+        refusal = walkRefusal(walk, kind, side);
     const Booking asBooking{input.account, current.code, current.name, side, check.quantity, 0, 0,
                             std::nullopt};
     double costs = 0;
@@ -142,7 +154,7 @@ OrderOutcome placeMarketOrder(const OrderInput &input, TradeSide side, OrderKind
     if (!prompter.confirm(msg::trade::marketOrderQuestion(
             {side == TradeSide::Buy ? msg::trade::ConfirmBuy : msg::trade::ConfirmSell,
              current.code, current.name, check.quantity, orderKindName(kind), filled, amount,
-             amount / filled, costs, walk.rest,
+             filled > 0 ? amount / filled : 0, costs, walk.rest,
              rests ? std::optional<double>(walk.restPrice) : std::nullopt, decimals})))
         return OrderOutcome::Cancelled;
 

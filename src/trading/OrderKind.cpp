@@ -11,6 +11,7 @@ QString orderKindName(OrderKind kind)
     case OrderKind::OppositeBest: return QStringLiteral("对手方最优价格");
     case OrderKind::ImmediateCancel: return QStringLiteral("即时成交剩余撤销");
     case OrderKind::FillOrKill: return QStringLiteral("全额成交或撤销");
+    case OrderKind::OwnBest: return QStringLiteral("本方最优价格");
     case OrderKind::AtLatest: return QStringLiteral("市价委托");
     }
     return {};
@@ -22,7 +23,7 @@ QVector<OrderKind> marketKindsOf(const QString &prefixedCode)
         return {OrderKind::FiveLevelsCancel, OrderKind::FiveLevelsToLimit};
     if (prefixedCode.startsWith(QLatin1String("sz"), Qt::CaseInsensitive))
         return {OrderKind::OppositeBest, OrderKind::FiveLevelsCancel, OrderKind::ImmediateCancel,
-                OrderKind::FillOrKill};
+                OrderKind::FillOrKill, OrderKind::OwnBest};
     return {};
 }
 
@@ -39,6 +40,7 @@ OrderKind orderKindFromNumber(int number)
     case 3:
     case 4:
     case 5:
+    case 6:
     case 9: return static_cast<OrderKind>(number);
     default: return OrderKind::Limit;
     }

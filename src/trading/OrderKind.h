@@ -15,6 +15,7 @@ enum class OrderKind {
     OppositeBest = 3,      // 对手方最优价格 (SZSE)
     ImmediateCancel = 4,   // 即时成交剩余撤销 (SZSE)
     FillOrKill = 5,        // 全额成交或撤销 (SZSE)
+    OwnBest = 6,           // 本方最优价格 (SZSE): waits at the best price of its own side
     AtLatest = 9,
 };
 
@@ -23,7 +24,7 @@ QString orderKindName(OrderKind kind);
 
 // The market types the exchange of a prefixed code accepts, in the order the box lists them:
 // "sh" codes 最优五档即时成交剩余撤销 and 最优五档即时成交剩余转限价; "sz" codes 对手方最优价格,
-// 最优五档即时成交剩余撤销, 即时成交剩余撤销 and 全额成交或撤销.
+// 最优五档即时成交剩余撤销, 即时成交剩余撤销, 全额成交或撤销 and 本方最优价格.
 QVector<OrderKind> marketKindsOf(const QString &prefixedCode);
 
 // One of the exchange's market types (not Limit, not AtLatest).

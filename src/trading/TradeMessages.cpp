@@ -65,10 +65,14 @@ QString marketOrderQuestion(const MarketQuestion &q)
     QString text = q.question + QChar(13) + MarketOrder + QStringLiteral(" ") + q.kindName +
                    QChar(13) + q.prefixedCode + QLatin1Char(' ') + readableName(q.name) +
                    QLatin1Char(' ') + QString::number(q.quantity) + QStringLiteral(" 股") +
-                   QChar(13) + QStringLiteral("成交价格事先无法确定。按现在的") + book +
-                   QStringLiteral(",最好情况为成交 %1 股,均价 %2 元,金额 %3 元")
-                       .arg(q.filled)
-                       .arg(formatFixed(q.averagePrice, q.decimals + 1), formatFixed2(q.amount));
+                   QChar(13);
+    if (q.filled == 0 && q.restPrice) // 本方最优价格: it joins its own side
+        return text + QStringLiteral("以本方最优价格 %1 元委托,等待成交")
+                          .arg(formatFixed(*q.restPrice, q.decimals));
+    text += QStringLiteral("成交价格事先无法确定。按现在的") + book +
+            QStringLiteral(",最好情况为成交 %1 股,均价 %2 元,金额 %3 元")
+                .arg(q.filled)
+                .arg(formatFixed(q.averagePrice, q.decimals + 1), formatFixed2(q.amount));
     if (q.costs)
         text += QStringLiteral(",费用 ") + formatFixed2(*q.costs) + QStringLiteral(" 元");
     if (q.rest > 0)

@@ -67,6 +67,8 @@ inline const QString MarketKindNotOffered =
 inline const QString NoAsksToBuy = QStringLiteral("对不起,卖盘没有委托,市价买入无法成交!");
 inline const QString NoBidsToSell = QStringLiteral("对不起,买盘没有委托,市价卖出无法成交!");
 QString fillOrKillShort(int available, TradeSide side);
+inline const QString NoBidsToJoin = QStringLiteral("对不起,买盘没有委托,本方最优价格委托无法申报!");
+inline const QString NoAsksToJoin = QStringLiteral("对不起,卖盘没有委托,本方最优价格委托无法申报!");
 QString marketOrderQuantityTooLarge(int maximum);
 // A market order's question: the type, then that the price is not known before it trades, with
 // the best case the book offers now and what becomes of the rest.

@@ -110,6 +110,13 @@ void TestTradingBookWalk::marketOrder_data()
     QTest::newRow("全额成交或撤销: one share short, nothing fills")
         << K::FillOrKill << buy << 801 << DeepBids << ShallowAsks << Book{} << R::WholeCancelled
         << 801 << 0.0;
+    QTest::newRow("本方最优价格: a buy waits whole at 买一")
+        << K::OwnBest << buy << 1000 << DeepBids << DeepAsks << Book{} << R::Rests << 1000 << 9.99;
+    QTest::newRow("本方最优价格: a sell waits whole at 卖一")
+        << K::OwnBest << sell << 1000 << DeepBids << DeepAsks << Book{} << R::Rests << 1000
+        << 10.00;
+    QTest::newRow("本方最优价格: no bids to join") << K::OwnBest << buy << 1000 << none << DeepAsks
+                                                   << Book{} << R::NothingToTrade << 1000 << 0.0;
     // an emptied level in the middle of the book is stepped over
     QTest::newRow("五档撤销: an empty level between two")
         << K::FiveLevelsCancel << buy << 600 << DeepBids
@@ -273,7 +280,8 @@ void TestTradingBookWalk::kindsPerExchange()
     QCOMPARE(marketKindsOf(QStringLiteral("sh600000")),
              (QVector<K>{K::FiveLevelsCancel, K::FiveLevelsToLimit}));
     QCOMPARE(marketKindsOf(QStringLiteral("sz000001")),
-             (QVector<K>{K::OppositeBest, K::FiveLevelsCancel, K::ImmediateCancel, K::FillOrKill}));
+             (QVector<K>{K::OppositeBest, K::FiveLevelsCancel, K::ImmediateCancel, K::FillOrKill,
+                         K::OwnBest}));
     QCOMPARE(orderKindName(K::FiveLevelsToLimit), QStringLiteral("最优五档即时成交剩余转限价"));
     QCOMPARE(orderKindName(K::OppositeBest), QStringLiteral("对手方最优价格"));
 }

@@ -97,6 +97,7 @@ private slots:
     void limitOrderFillsItsMarketablePartAndRests();
     void restingOrderWaitsForItsQueue();
     void sealedLimitUpQueues();
+    void ownBestJoinsItsSide();
     void feedMeasuresWhatTradedAtThePrice();
     void partFilledSellFreezesWhatIsLeft();
     void upgradeCarriesFilledOrdersOver();
@@ -311,6 +312,27 @@ void TestTradingPartialFills::restingOrderWaitsForItsQueue()
     QCOMPARE(orderStateText(f.orders().at(0).state, f.orders().at(0).order.filled),
              QStringLiteral("已成"));
     QCOMPARE(costsText(f), QStringLiteral("5.05")); // one order's: 5 and 0.05 on 4,995.00
+    QCOMPARE(problemsText(f), QString());
+}
+
+// 本方最优价格 takes nothing: it waits whole at 买一, behind the shares bid there, holding back
+// what it costs at that price.
+void TestTradingPartialFills::ownBestJoinsItsSide()
+{
+    OrderFixture f;
+    f.tradeByRules(1);
+    QCOMPARE(placeMarket(f, OrderKind::OwnBest, TradeSide::Buy, 1000, deepQuote()),
+             OrderOutcome::Done);
+    QCOMPARE(f.prompter.asked.last().split(QChar(13)).last(),
+             QStringLiteral("以本方最优价格 9.99 元委托,等待成交"));
+    QCOMPARE(f.prompter.informed.last(), msg::trade::OrderWaiting);
+    const OrderRecord row = f.orders().at(0);
+    QCOMPARE(orderStateText(row.state, row.order.filled), QStringLiteral("已报"));
+    QCOMPARE(row.order.limit, 9.99);
+    QCOMPARE(row.order.ahead, 300);
+    QCOMPARE(row.order.kind, OrderKind::OwnBest);
+    QCOMPARE(formatFixed2(f.frozen(1).cash), QStringLiteral("9995.10")); // 9,990 + 5 + 0.10
+    QCOMPARE(f.t.scalar(QStringLiteral("SELECT COUNT(*) FROM tJXC")), QStringLiteral("0"));
     QCOMPARE(problemsText(f), QString());
 }
 

@@ -177,10 +177,11 @@ void TestUiOrders::marketOrderByTheRulesWalksTheBook()
     QStringList kinds;
     for (int i = 0; i < type->count(); ++i)
         kinds << type->itemText(i);
-    QCOMPARE(kinds,
-             (QStringList{QStringLiteral("对手方最优价格"), QStringLiteral("限价委托"),
-                          QStringLiteral("最优五档即时成交剩余撤销"),
-                          QStringLiteral("即时成交剩余撤销"), QStringLiteral("全额成交或撤销")}));
+    QCOMPARE(
+        kinds,
+        (QStringList{QStringLiteral("对手方最优价格"), QStringLiteral("限价委托"),
+                     QStringLiteral("最优五档即时成交剩余撤销"), QStringLiteral("即时成交剩余撤销"),
+                     QStringLiteral("全额成交或撤销"), QStringLiteral("本方最优价格")}));
     type->setCurrentIndex(2);
     QVERIFY(!f.find<QDoubleSpinBox>(QStringLiteral("edt_DXWTJG"))->isEnabled());
     f.find<QLineEdit>(QStringLiteral("edt_DXSL"))->setText(QStringLiteral("1000"));
