@@ -2,14 +2,22 @@
 // none fills (the waiting orders read from the ledger, every quote matched), and one fill
 // booked against the same statements stepped through the SQLite C API on the same connection.
 //
-//   bench_orders        prints match_10k_ms, fill_ms, fill_sqlite_ms, fill_vs_sqlite
+// By the A-share rules: 10,000 waiting orders of one code matched against one snapshot that moves
+// every order's queue, and a market order's walk over three levels booked, against the same
+// statements stepped through the engine.
+//
+//   bench_orders        prints match_10k_ms, fill_ms, fill_sqlite_ms, fill_vs_sqlite,
+//                       match_snapshot_10k_ms, market_order_ms, market_order_sqlite_ms,
+//                       market_order_vs_sqlite
 #include "BenchSupport.h"
 
 #include "market/StockQuote.h"
 #include "storage/Ledger.h"
 #include "storage/LedgerSchema.h"
+#include "trading/MarketOrder.h"
 #include "trading/OrderFill.h"
 #include "trading/OrderStore.h"
+#include "trading/QuoteMatching.h"
 #include "trading/WaitingOrders.h"
 
 #include <QCoreApplication>
@@ -90,6 +98,141 @@ void stepRaw(sqlite3 *db, const QStringList &statements)
         }
         sqlite3_finalize(statement);
     }
+}
+
+// Answers every question with Yes and counts the messages.
+class YesPrompter : public Prompter
+{
+public:
+    void inform(const QString &) override { ++messages; }
+    bool confirm(const QString &) override { return true; }
+    int messages = 0;
+};
+
+// A quote of `code` at `latest` with `bids` and `asks` (shares at price, best first).
+StockQuote quoteWithBook(const QString &code, double latest,
+                         const QVector<std::pair<int, double>> &bids,
+                         const QVector<std::pair<int, double>> &asks)
+{
+    QStringList fields{QStringLiteral("样本"),
+                       QStringLiteral("10"),
+                       QStringLiteral("10"),
+                       QString::number(latest),
+                       QStringLiteral("10.2"),
+                       QStringLiteral("9.8"),
+                       QString::number(bids.value(0).second),
+                       QString::number(asks.value(0).second),
+                       QStringLiteral("1000000"),
+                       QStringLiteral("10000000")};
+    for (const auto *side : {&bids, &asks}) {
+        for (int k = 0; k < 5; ++k)
+            fields << QString::number(side->value(k).first)
+                   << QString::number(side->value(k).second, 'f', 2);
+    }
+    fields << QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+           << QStringLiteral("10:00:00") << QStringLiteral("00");
+    return parseQuote(
+        QStringLiteral("var hq_str_%1=\"%2\";").arg(code, fields.join(QLatin1Char(','))));
+}
+
+// 10,000 buys of account 1 (by the rules) at 9.95 on one code, each with 50,000 shares ahead;
+// the snapshot trades 1,000 shares at 9.95: every queue moves, none fills. CPU time of the
+// match, the queues written; median of Runs.
+double matchSnapshot(Ledger &ledger, const AccountRules &rules, const Clock &clock)
+{
+    const QString code = QStringLiteral("sz002594");
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QString error;
+    if (!ledger.beginTransaction(&error))
+        fail(error);
+    for (int i = 0; i < OrderCount; ++i) {
+        if (!ledger.execute(QStringLiteral("INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,"
+                                           "Frozen,Placed,Day,Ahead) VALUES (1,'%1','样本',1,9.95,"
+                                           "100,1000,'%2 09:31:00','%2',50000)")
+                                .arg(code, day),
+                            &error))
+            fail(error);
+    }
+    if (!ledger.commitTransaction(&error))
+        fail(error);
+    QVector<WaitingOrder> waiting;
+    if (!orderstore::readWaiting(ledger, code, &waiting, &error))
+        fail(error);
+    const StockQuote quote =
+        quoteWithBook(code, 9.95, {{5000, 9.95}, {5000, 9.94}}, {{5000, 9.96}, {5000, 9.97}});
+    QVector<double> times;
+    for (int run = 0; run < Runs; ++run) {
+        const double start = cpuMs();
+        const QuoteMatchResult result =
+            matchQuote(code, quote, waiting, rules, clock, ledger, 1000);
+        times << cpuMs() - start;
+        if (!result.events.isEmpty() || result.queues.size() != OrderCount ||
+            !result.failure.isEmpty())
+            fail(QStringLiteral("the snapshot filled %1, moved %2 queues: %3")
+                     .arg(result.events.size())
+                     .arg(result.queues.size())
+                     .arg(result.failure));
+    }
+    if (!ledger.execute(QStringLiteral("DELETE FROM tOrder WHERE GP='%1'").arg(code), &error))
+        fail(error);
+    return median(times);
+}
+
+// A market buy of 1,000 over three ask levels on a code of its own (its walk, checks, question
+// and booking), and the statements it ran stepped by the engine alone for an order of the same
+// shape; CPU time, sum over Fills.
+std::pair<double, double> marketOrders(Ledger &ledger, const AccountRules &rules,
+                                       const Clock &clock)
+{
+    double program = 0;
+    double engine = 0;
+    QString error;
+    for (int i = 0; i < Fills; ++i) {
+        const QString code = QStringLiteral("sz301%1").arg(i, 3, 10, QLatin1Char('0'));
+        CurrentQuote current;
+        current.code = code;
+        current.name = QStringLiteral("样本");
+        current.price = 10;
+        current.cash = 1e8;
+        current.prevClose = 10;
+        current.quote =
+            quoteWithBook(code, 10, {{300, 9.99}}, {{300, 10.00}, {500, 10.01}, {1000, 10.02}});
+        current.bestAskVolume = 300;
+        current.bestBidVolume = 300;
+        OrderInput input;
+        input.account = AccountCode(1);
+        input.codeText = code.mid(2);
+        input.priceText = QStringLiteral("10");
+        input.quantityText = QStringLiteral("1000");
+        QStringList statements;
+        YesPrompter yes;
+        ledger.setStatementObserver([&statements](const QString &sql) { statements << sql; });
+        double start = cpuMs();
+        const OrderOutcome outcome =
+            placeMarketOrder(input, TradeSide::Buy, OrderKind::FiveLevelsCancel, current,
+                             rules.of(AccountCode(1)), clock, ledger, yes);
+        program += cpuMs() - start;
+        ledger.setStatementObserver({});
+        if (outcome != OrderOutcome::Done)
+            fail(QStringLiteral("the market order did not book"));
+        // the same statements for the next order number, as the engine would run them
+        LedgerRows rows;
+        if (!ledger.select(QStringLiteral("SELECT MAX(OrderID) FROM tOrder"), rows, &error))
+            fail(error);
+        const qint64 id = rows.integer(0, 0);
+        const QRegularExpression ofOrder(QStringLiteral("OrderID(<>|=)%1\\b").arg(id));
+        const QRegularExpression fillOf(QStringLiteral("\\),%1,").arg(id));
+        for (QString &sql : statements) {
+            sql.replace(ofOrder, QStringLiteral("OrderID\\1%1").arg(id + 1));
+            sql.replace(fillOf, QStringLiteral("),%1,").arg(id + 1));
+        }
+        statements.prepend(QStringLiteral("BEGIN"));
+        statements.append(QStringLiteral("COMMIT"));
+        start = cpuMs();
+        stepRaw(ledger.handle(), statements);
+        engine += cpuMs() - start;
+    }
+    return {program, engine};
 }
 
 } // namespace
@@ -194,5 +337,13 @@ int main(int argc, char **argv)
     printFigure("fill_vs_sqlite", program / engine);
     if (prompter.messages != 0)
         fail(QStringLiteral("a message was shown"));
+
+    AccountRules byRules;
+    byRules.settings[0].enabled = true;
+    printFigure("match_snapshot_10k_ms", matchSnapshot(ledger, byRules, clock));
+    const auto [market, marketEngine] = marketOrders(ledger, byRules, clock);
+    printFigure("market_order_ms", market / Fills);
+    printFigure("market_order_sqlite_ms", marketEngine / Fills);
+    printFigure("market_order_vs_sqlite", market / marketEngine);
     return 0;
 }

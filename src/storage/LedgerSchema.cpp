@@ -157,11 +157,34 @@ const char *const WaitingOrderStep[] = {
     "CREATE INDEX IF NOT EXISTS ix_tOrder_account_placed ON tOrder (Code, Placed, OrderID)",
 };
 
+// Orders that fill in parts, and the exchanges' market types. Filled and FillAmount are the
+// shares and the amount (each fill's to the cent) filled so far and FillPrice their average;
+// Kind the order's type (0 limit, 1-5 the exchanges' market types); Ahead the shares before a
+// waiting order in its price's queue, -1 until it has met the book. Each fill is a journal row
+// of its own, listed in tOrderFill with its shares and price; an order filled before is carried
+// over as its one fill. Deleting a journal row takes its fill row with it.
+const char *const PartialFillStep[] = {
+    "ALTER TABLE tOrder ADD COLUMN Filled INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE tOrder ADD COLUMN FillAmount NUMERIC NOT NULL DEFAULT 0",
+    "ALTER TABLE tOrder ADD COLUMN Kind INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE tOrder ADD COLUMN Ahead INTEGER NOT NULL DEFAULT 0",
+    "CREATE TABLE IF NOT EXISTS tOrderFill (JXCID INTEGER PRIMARY KEY, OrderID INTEGER NOT NULL,"
+    " Quantity INTEGER NOT NULL, Price NUMERIC NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS ix_tOrderFill_order ON tOrderFill (OrderID, JXCID)",
+    "CREATE TRIGGER IF NOT EXISTS tJXC_deletes_its_order_fill AFTER DELETE ON tJXC"
+    " BEGIN DELETE FROM tOrderFill WHERE JXCID=OLD.AutoID; END",
+    "INSERT OR IGNORE INTO tOrderFill (JXCID,OrderID,Quantity,Price) SELECT JXCID,OrderID,"
+    "Quantity,FillPrice FROM tOrder WHERE State=1 AND JXCID IS NOT NULL",
+    "UPDATE tOrder SET Filled=Quantity,FillAmount=round(Quantity*FillPrice,2)"
+    " WHERE State=1 AND Filled=0",
+};
+
 struct SchemaStep
 {
     const char *const *statements;
     int count;
-    // the objects the step makes; the step runs when one of them is missing
+    // the objects the step makes ("table.column" for a column it adds); the step runs when one
+    // of them is missing
     QStringList objects;
 };
 
@@ -188,6 +211,12 @@ QList<SchemaStep> upgradeSteps()
           QStringLiteral("ix_torder_account_placed")}},
         {ReadableWatchNameStep.data(), int(ReadableWatchNameStep.size()), {}},
         {DayCloseStep, int(std::size(DayCloseStep)), {QStringLiteral("tdayclose")}},
+        {PartialFillStep,
+         int(std::size(PartialFillStep)),
+         {QStringLiteral("torderfill"), QStringLiteral("ix_torderfill_order"),
+          QStringLiteral("tjxc_deletes_its_order_fill"), QStringLiteral("torder.filled"),
+          QStringLiteral("torder.fillamount"), QStringLiteral("torder.kind"),
+          QStringLiteral("torder.ahead")}},
     };
 }
 
@@ -240,6 +269,33 @@ bool readVersion(QSqlDatabase &db, int *version, QString *error)
     }
     *version = q.value(0).toInt();
     return true;
+}
+
+// Whether `sql` adds a column ("ALTER TABLE t ADD COLUMN c ...") that the table has already.
+bool columnAddedAlready(QSqlDatabase &db, const QString &sql)
+{
+    static const QRegularExpression alter(QStringLiteral("^ALTER TABLE (\\w+) ADD COLUMN (\\w+)"));
+    const QRegularExpressionMatch m = alter.match(sql);
+    if (!m.hasMatch())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE"));
+    q.addBindValue(m.captured(1));
+    q.addBindValue(m.captured(2));
+    return q.exec() && q.next();
+}
+
+// Whether `object` names a column ("table.column") that its table has.
+bool columnPresent(QSqlDatabase &db, const QString &object)
+{
+    const qsizetype dot = object.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name=? COLLATE NOCASE"));
+    q.addBindValue(object.left(dot));
+    q.addBindValue(object.mid(dot + 1));
+    return q.exec() && q.next();
 }
 
 } // namespace
@@ -362,7 +418,7 @@ LedgerUpgrade upgradeLedgerSchema(QSqlDatabase &db)
         // ledger's version is below it
         bool complete = !step.objects.isEmpty() || result.version > i;
         for (const QString &object : step.objects)
-            complete = complete && present.contains(object);
+            complete = complete && (present.contains(object) || columnPresent(db, object));
         if (complete)
             continue;
         for (int i = 0; i < step.count; ++i)
@@ -378,6 +434,9 @@ LedgerUpgrade upgradeLedgerSchema(QSqlDatabase &db)
         return result;
     }
     for (const QString &sql : std::as_const(statements)) {
+        // a column a step adds is there when the step ran before and lost another object
+        if (columnAddedAlready(db, sql))
+            continue;
         if (!q.exec(sql)) {
             result.error = sqlError(q);
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

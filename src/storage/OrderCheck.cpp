@@ -40,21 +40,36 @@ void checkFrozenCash(Ledger &ledger, QVector<LedgerProblem> &problems)
     }
 }
 
-// Shares bought today may not be sold, so they cannot be frozen either.
-void checkFrozenShares(Ledger &ledger, QVector<LedgerProblem> &problems)
+// Whether the ledger's tOrder keeps partial fills (Filled, tOrderFill).
+bool keepsPartialFills(Ledger &ledger, QVector<LedgerProblem> &problems)
+{
+    LedgerRows rows;
+    return readRows(ledger,
+                    QStringLiteral("SELECT (SELECT COUNT(*) FROM pragma_table_info('tOrder') WHERE "
+                                   "name='Filled' COLLATE NOCASE) + (SELECT COUNT(*) FROM "
+                                   "sqlite_master WHERE type='table' AND name='tOrderFill' "
+                                   "COLLATE NOCASE)"),
+                    rows, problems) &&
+           rows.integer(0, 0) == 2;
+}
+
+// Shares bought today may not be sold, so they cannot be frozen either. A sell filled in part
+// freezes what it has left.
+void checkFrozenShares(Ledger &ledger, bool partialFills, QVector<LedgerProblem> &problems)
 {
     LedgerRows rows;
     if (!readRows(
             ledger,
             QStringLiteral(
-                "SELECT o.Code, o.GP, SUM(o.Quantity),"
+                "SELECT o.Code, o.GP, SUM(o.Quantity-%2),"
                 " IFNULL((SELECT SUM(IFNULL(s.SL,0)) FROM tStore s WHERE s.CODE=o.Code AND "
                 "s.GP=o.GP),0)"
                 " - IFNULL((SELECT SUM(IFNULL(j.sl,0)) FROM tJXC j WHERE j.Code=o.Code AND "
                 "j.GP=o.GP AND j.flag=1 AND substr(j.dtDate,1,10)=date('now','localtime')),0)"
                 " FROM tOrder o WHERE o.State=0 AND o.Side=2 AND %1 GROUP BY o.Code, lower(o.GP)"
                 " ORDER BY o.Code, o.GP")
-                .arg(placeableOrderCondition(QStringLiteral("o"))),
+                .arg(placeableOrderCondition(QStringLiteral("o")),
+                     partialFills ? QStringLiteral("o.Filled") : QStringLiteral("0")),
             rows, problems))
         return;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -112,18 +127,60 @@ void checkUnfilledWithJournalRow(Ledger &ledger, QVector<LedgerProblem> &problem
                                   shownValue(rows.value(r, 4)))});
 }
 
-// A filled order's journal row is its fill: the same account, code, side and quantity.
-void checkFillMatchesJournal(Ledger &ledger, QVector<LedgerProblem> &problems)
+// Each fill of an order is a journal row of the same account, code and side and of the fill's
+// shares; an order's filled shares are its fills' and never more than it asked for; a filled
+// order has filled them all, a waiting or cancelled one not. An order filled by a copy of the
+// program that kept no fills (none listed, none counted) is checked by its one journal row.
+void checkPartialFills(Ledger &ledger, QVector<LedgerProblem> &problems)
 {
     LedgerRows rows;
-    if (!readRows(ledger,
-                  QStringLiteral(
-                      "SELECT o.OrderID, o.Code, o.GP, j.AutoID, quote(o.Code), quote(j.Code),"
-                      " quote(o.GP), quote(j.GP), quote(o.Side), quote(j.flag), quote(o.Quantity),"
-                      " quote(j.sl) FROM tOrder o JOIN tJXC j ON j.AutoID=o.JXCID WHERE o.State=1"
-                      " AND (j.Code IS NOT o.Code OR lower(j.GP) IS NOT lower(o.GP)"
-                      " OR j.flag IS NOT o.Side OR j.sl IS NOT o.Quantity) ORDER BY o.OrderID"),
-                  rows, problems))
+    if (readRows(ledger,
+                 QStringLiteral(
+                     "SELECT o.OrderID, o.Code, o.GP, f.JXCID FROM tOrderFill f JOIN tOrder o ON "
+                     "o.OrderID=f.OrderID LEFT JOIN tJXC j ON j.AutoID=f.JXCID WHERE j.AutoID IS "
+                     "NULL OR j.Code IS NOT o.Code OR lower(j.GP) IS NOT lower(o.GP) OR j.flag IS "
+                     "NOT o.Side OR j.sl IS NOT f.Quantity ORDER BY o.OrderID, f.JXCID"),
+                 rows, problems)) {
+        for (int r = 0; r < rows.rowCount(); ++r)
+            problems.append({int(rows.integer(r, 1)), rows.text(r, 2).toLower(),
+                             QStringLiteral("委托 %1 的成交指向交易明细第 %2 行,该行不是它的成交")
+                                 .arg(rows.text(r, 0), rows.text(r, 3))});
+    }
+    if (!readRows(
+            ledger,
+            QStringLiteral("SELECT o.OrderID, o.Code, o.GP, o.Filled, o.Quantity, o.State,"
+                           " IFNULL((SELECT SUM(f.Quantity) FROM tOrderFill f WHERE "
+                           "f.OrderID=o.OrderID),0) AS s FROM tOrder o WHERE %1 AND (o.Filled>0 OR "
+                           "s>0) AND (o.Filled IS NOT s OR o.Filled>o.Quantity OR (o.State=1 AND "
+                           "o.Filled<>o.Quantity) OR (o.State IN (0,2) AND o.Filled>=o.Quantity)) "
+                           "ORDER BY o.OrderID")
+                .arg(placeableOrderCondition(QStringLiteral("o"))),
+            rows, problems))
+        return;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        problems.append(
+            {int(rows.integer(r, 1)), rows.text(r, 2).toLower(),
+             QStringLiteral("委托 %1 成交数量 %2 与它的成交(共 %3 股)、委托数量 %4 "
+                            "或状态不符")
+                 .arg(rows.text(r, 0), rows.text(r, 3), rows.text(r, 6), rows.text(r, 4))});
+}
+
+// A filled order's journal row is its fill: the same account, code, side and quantity.
+void checkFillMatchesJournal(Ledger &ledger, bool partialFills, QVector<LedgerProblem> &problems)
+{
+    LedgerRows rows;
+    if (!readRows(
+            ledger,
+            QStringLiteral(
+                "SELECT o.OrderID, o.Code, o.GP, j.AutoID, quote(o.Code), quote(j.Code),"
+                " quote(o.GP), quote(j.GP), quote(o.Side), quote(j.flag), quote(o.Quantity),"
+                " quote(j.sl) FROM tOrder o JOIN tJXC j ON j.AutoID=o.JXCID WHERE o.State=1 %1"
+                " AND (j.Code IS NOT o.Code OR lower(j.GP) IS NOT lower(o.GP)"
+                " OR j.flag IS NOT o.Side OR j.sl IS NOT o.Quantity) ORDER BY o.OrderID")
+                .arg(partialFills ? QStringLiteral("AND o.Filled=0 AND NOT EXISTS (SELECT 1 FROM "
+                                                   "tOrderFill f WHERE f.OrderID=o.OrderID)")
+                                  : QString()),
+            rows, problems))
         return;
     static const char *const fields[] = {"账户", "代码", "买卖方向", "数量"};
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -169,12 +226,15 @@ QVector<LedgerProblem> checkOrders(Ledger &ledger)
                   rows, problems) ||
         rows.integer(0, 0) == 0)
         return problems;
+    const bool partialFills = keepsPartialFills(ledger, problems);
     checkPlaceable(ledger, problems);
     checkFrozenCash(ledger, problems);
-    checkFrozenShares(ledger, problems);
+    checkFrozenShares(ledger, partialFills, problems);
     checkFills(ledger, problems);
     checkUnfilledWithJournalRow(ledger, problems);
-    checkFillMatchesJournal(ledger, problems);
+    if (partialFills)
+        checkPartialFills(ledger, problems);
+    checkFillMatchesJournal(ledger, partialFills, problems);
     return problems;
 }
 

@@ -53,7 +53,8 @@ OrderOutcome placeBuyOrder(const OrderInput &input, const CurrentQuote &current,
         return OrderOutcome::Cancelled;
 
     const Booking booking{
-        input.account, current.code, current.name, TradeSide::Buy, quantity, current.price, 0};
+        input.account, current.code, current.name, TradeSide::Buy, quantity, current.price, 0,
+        std::nullopt};
     LedgerTransaction transaction(ledger);
     QString error;
     auto fail = [&](const QString &fixedText) {

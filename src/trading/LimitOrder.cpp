@@ -5,6 +5,7 @@
 #include "OrderStore.h"
 #include "TradeBooking.h"
 #include "TradeMessages.h"
+#include "TradingSessions.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 
@@ -16,15 +17,21 @@ namespace {
 
 // What the user is told of an order just placed, after the looked-up book had its chance to
 // fill it.
-QString placedOrderMessage(const QuoteMatchResult &result, qint64 orderId, TradeSide side)
+QString placedOrderMessage(const QuoteMatchResult &result, const WaitingOrder &order)
 {
+    const qint64 orderId = order.id;
+    const TradeSide side = order.side;
     QString message = msg::trade::OrderWaiting;
     for (const QuoteMatchResult::Event &event : std::as_const(result.events)) {
         if (event.order.id != orderId)
             continue;
         switch (event.outcome.kind) {
         case FillOutcome::Kind::Filled:
-            message = side == TradeSide::Buy ? msg::trade::BuyDone : msg::trade::SellDone;
+            message = event.outcome.complete && event.outcome.quantity == order.quantity
+                          ? (side == TradeSide::Buy ? msg::trade::BuyDone : msg::trade::SellDone)
+                          : msg::trade::limitOrderPartFilled(event.outcome.quantity, order.quantity,
+                                                             event.outcome.price,
+                                                             priceDecimals(boardOf(order.code)));
             break;
         case FillOutcome::Kind::Refused: message = event.outcome.text; break;
         case FillOutcome::Kind::Failed:
@@ -43,7 +50,8 @@ QString limitOrderRefusal(const TradeRuleSettings &accountRules, const Clock &cl
                           const CurrentQuote &current, int quantity, double limit,
                           const Booking &atLimit, double *frozen)
 {
-    QString refusal = checkTradeRules(accountRules, clock, side, current, quantity);
+    // by the rules an order at a sealed limit joins the queue there (排队)
+    QString refusal = checkTradeRules(accountRules, clock, side, current, quantity, true);
     if (refusal.isEmpty())
         refusal = checkLimitPrice(accountRules, side, current, limit, quantity);
     if (!refusal.isEmpty())
@@ -79,7 +87,8 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
     const double limit = textToNumber(limitPriceText);
     const int decimals = priceDecimals(boardOf(current.code));
     const double price = roundTo(limit, decimals);
-    const Booking atLimit{input.account, current.code, current.name, side, quantity, price, 0};
+    const Booking atLimit{input.account, current.code, current.name, side, quantity, price, 0,
+                          std::nullopt};
     double frozen = 0;
     const QString refusal =
         limitOrderRefusal(accountRules, clock, side, current, quantity, limit, atLimit, &frozen);
@@ -105,7 +114,10 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
     order.limit = price;
     order.quantity = quantity;
     order.frozen = roundTo2(frozen);
-    order.day = clock.today();
+    // under the sessions rule an order placed after the close or on a closed day waits for the
+    // next trading day's opening call auction
+    const bool sessions = accountRules.enabled && accountRules.sessionsOnly;
+    order.day = sessions ? orderTradingDay(clock.now()) : clock.today();
     QString error;
     if (!orderstore::insertWaiting(ledger, order, clock.now(), &order.id, &error)) {
         prompter.inform(failureText(
@@ -115,11 +127,15 @@ OrderOutcome placeLimitOrder(const OrderInput &input, TradeSide side, const QStr
 
     // the looked-up book may fill it at once, after any earlier order on the code
     QuoteMatchResult result;
-    if (current.quote.fieldCount() > 0)
+    const bool meetsTheMarket = !sessions || ordersMatchAt(order.day, clock.now());
+    if (current.quote.fieldCount() > 0 && meetsTheMarket)
         result = matchQuote(current.code, current.quote, rules, clock, ledger);
     if (matched)
         *matched = result;
-    prompter.inform(placedOrderMessage(result, order.id, side));
+    const bool beforeTheOpen = order.day > clock.today() ||
+                               (sessions && clock.now().time() < QTime(9, 25) && !meetsTheMarket);
+    prompter.inform(beforeTheOpen ? msg::trade::WaitsForTheOpen
+                                  : placedOrderMessage(result, order));
     return OrderOutcome::Done;
 }
 

@@ -1,6 +1,7 @@
 #include "OrderCancel.h"
 
 #include "LimitChecks.h"
+#include "TradingSessions.h"
 #include "common/Messages.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
@@ -14,11 +15,17 @@ const QString NotWaiting = QStringLiteral("对不起,该委托已不在等待成
 
 } // namespace
 
-bool cancelOrder(const OrderRecord &record, Ledger &ledger, Prompter &prompter, const Clock &clock)
+bool cancelOrder(const OrderRecord &record, Ledger &ledger, Prompter &prompter, const Clock &clock,
+                 bool sessionsOnly)
 {
     const WaitingOrder &order = record.order;
     if (record.state != OrderState::Waiting) {
         prompter.inform(NotWaiting);
+        return false;
+    }
+    const QString locked = sessionsOnly ? cancelSessionRefusal(order.day, clock.now()) : QString();
+    if (!locked.isEmpty()) {
+        prompter.inform(locked);
         return false;
     }
     const QString question =
@@ -44,7 +51,8 @@ bool cancelOrder(const OrderRecord &record, Ledger &ledger, Prompter &prompter, 
     return true;
 }
 
-int cancelAllOrders(AccountCode account, Ledger &ledger, Prompter &prompter, const Clock &clock)
+int cancelAllOrders(AccountCode account, Ledger &ledger, Prompter &prompter, const Clock &clock,
+                    bool sessionsOnly)
 {
     QVector<WaitingOrder> all;
     QString error;
@@ -53,6 +61,18 @@ int cancelAllOrders(AccountCode account, Ledger &ledger, Prompter &prompter, con
         return 0;
     }
     all.removeIf([&](const WaitingOrder &order) { return !(order.account == account); });
+    QString locked;
+    all.removeIf([&](const WaitingOrder &order) {
+        const QString refusal =
+            sessionsOnly ? cancelSessionRefusal(order.day, clock.now()) : QString();
+        if (!refusal.isEmpty())
+            locked = refusal;
+        return !refusal.isEmpty();
+    });
+    if (all.isEmpty() && !locked.isEmpty()) {
+        prompter.inform(locked);
+        return 0;
+    }
     if (all.isEmpty()) {
         prompter.inform(QStringLiteral("对不起,没有可撤的委托!"));
         return 0;

@@ -1,5 +1,7 @@
 #include "OrderChecks.h"
 
+#include "TradingSessions.h"
+
 #include "OrderQuantity.h"
 #include "TradeMessages.h"
 #include "common/NumberFormat.h"
@@ -70,7 +72,7 @@ QString tradabilityNotice(const TradeRuleSettings &rules, const QString &prefixe
 }
 
 QString checkTradeRules(const TradeRuleSettings &rules, const Clock &clock, TradeSide side,
-                        const CurrentQuote &current, int quantity)
+                        const CurrentQuote &current, int quantity, bool atAPrice)
 {
     if (!rules.enabled)
         return {};
@@ -78,11 +80,12 @@ QString checkTradeRules(const TradeRuleSettings &rules, const Clock &clock, Trad
     QString refusal = kindRefusal(board);
     if (refusal.isEmpty())
         refusal = lotRefusal(board, side, quantity, current.heldQuantity, current.sellableQuantity);
-    if (refusal.isEmpty())
+    if (refusal.isEmpty() && !atAPrice)
         refusal = limitRefusal(board, side, current.price, current.prevClose, current.bestAskVolume,
                                current.bestBidVolume);
-    if (refusal.isEmpty() && rules.sessionsOnly && !inTradingSession(clock.now()))
-        refusal = msg::trade::OutOfSession;
+    // an order at a price is taken at any hour and waits for its session
+    if (refusal.isEmpty() && rules.sessionsOnly && !atAPrice)
+        refusal = marketOrderSessionRefusal(clock.now());
     return refusal;
 }
 

@@ -35,8 +35,11 @@ QString tradabilityNotice(const TradeRuleSettings &rules, const QString &prefixe
 
 // The A-share rules' checks, run after the plain ones when the account trades by the
 // rules, in this order: kind of security, lots, sealed limit price, trading session.
-// Returns the refusal, or an empty text.
+// Returns the refusal, or an empty text. An order at a price (atAPrice) queues at a sealed limit
+// instead of being refused, and is taken outside the sessions to wait for its own; an order at
+// the market under the sessions rule is refused outside the continuous sessions (in the call
+// auctions with its own message).
 QString checkTradeRules(const TradeRuleSettings &rules, const Clock &clock, TradeSide side,
-                        const CurrentQuote &current, int quantity);
+                        const CurrentQuote &current, int quantity, bool atAPrice = false);
 
 } // namespace yanlan

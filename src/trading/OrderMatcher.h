@@ -3,6 +3,7 @@
 #include "market/KLineSeries.h" // quoteDate: the trading day a quote is of
 
 #include "AShareRules.h"
+#include "OrderKind.h"
 #include "common/AccountCode.h"
 #include "market/StockQuote.h"
 
@@ -21,8 +22,14 @@ struct WaitingOrder
     TradeSide side = TradeSide::Buy;
     double limit = 0;
     int quantity = 0;
-    double frozen = 0; // the cash a buy holds back
-    QDate day;         // the trading day it was placed on
+    double frozen = 0;     // the cash a buy holds back
+    QDate day;             // the trading day it was placed on
+    int filled = 0;        // shares filled so far
+    double fillAmount = 0; // what they came to, each fill's amount to the cent
+    OrderKind kind = OrderKind::Limit;
+    int ahead = -1; // shares before it in its price's queue; -1 until it has met the book
+
+    int remaining() const { return quantity - filled; }
 };
 
 // Whether a quote fills an order, and at which price.

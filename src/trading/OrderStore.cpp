@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "storage/OrderRows.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace yanlan {
@@ -13,7 +14,8 @@ namespace {
 
 const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 const QString OrderColumns = QStringLiteral(
-    "OrderID,Code,GP,GPName,Side,Price,Quantity,Frozen,Day,Placed,State,FillPrice,Remark");
+    "OrderID,Code,GP,GPName,Side,Price,Quantity,Frozen,Day,Placed,State,FillPrice,Remark,"
+    "Filled,FillAmount,Kind,Ahead");
 
 // Every statement here sees only the rows the program can place: any other is left as it is.
 QString placeable()
@@ -42,6 +44,10 @@ std::optional<WaitingOrder> orderOf(const LedgerRows &rows, int r)
     order.quantity = int(rows.integer(r, 6));
     order.frozen = rows.number(r, 7);
     order.day = QDate::fromString(rows.text(r, 8), DayFormat);
+    order.filled = int(std::clamp<qint64>(rows.integer(r, 13), 0, order.quantity));
+    order.fillAmount = rows.number(r, 14);
+    order.kind = orderKindFromNumber(int(rows.integer(r, 15)));
+    order.ahead = int(std::clamp<qint64>(rows.integer(r, 16), -1, 2000000000));
     return order;
 }
 
@@ -58,6 +64,15 @@ QString orderStateText(OrderState state)
     return {};
 }
 
+QString orderStateText(OrderState state, int filled)
+{
+    if (filled > 0 && state == OrderState::Waiting)
+        return QStringLiteral("部成");
+    if (filled > 0 && state == OrderState::Cancelled)
+        return QStringLiteral("部撤");
+    return orderStateText(state);
+}
+
 namespace orderstore {
 
 bool insertWaiting(Ledger &ledger, const WaitingOrder &order, const QDateTime &placed, qint64 *id,
@@ -65,13 +80,14 @@ bool insertWaiting(Ledger &ledger, const WaitingOrder &order, const QDateTime &p
 {
     const QString sql =
         QStringLiteral(
-            "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State)"
-            " VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,0)")
+            "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State,Kind,"
+            "Ahead) VALUES (%1,%2,%3,%4,%5,%6,%7,%8,%9,0,%10,%11)")
             .arg(order.account.digitText(), sqlLiteral(order.code), sqlLiteral(order.name),
                  QString::number(sideNumber(order.side)), formatShort(order.limit, 3),
                  QString::number(order.quantity), formatShort(order.frozen),
                  sqlLiteral(placed.toString(LedgerTimeFormat)),
-                 sqlLiteral(order.day.toString(DayFormat)));
+                 sqlLiteral(order.day.toString(DayFormat)), QString::number(int(order.kind)),
+                 QString::number(order.ahead));
     if (!ledger.execute(sql, error))
         return false;
     LedgerRows rows;
@@ -120,7 +136,7 @@ bool readFrozen(Ledger &ledger, AccountCode account, const QString &prefixedCode
     LedgerRows rows;
     const QString sql =
         QStringLiteral("SELECT IFNULL(SUM(CASE WHEN Side=1 THEN Frozen ELSE 0 END),0),"
-                       " IFNULL(SUM(CASE WHEN Side=2 AND GP=%2 THEN Quantity ELSE 0 END),0)"
+                       " IFNULL(SUM(CASE WHEN Side=2 AND GP=%2 THEN Quantity-Filled ELSE 0 END),0)"
                        " FROM tOrder WHERE State=0 AND Code=%1")
             .arg(account.digitText(), sqlLiteral(prefixedCode)) +
         placeable();
@@ -151,6 +167,9 @@ bool readOrders(Ledger &ledger, AccountCode account, const QDate &begin, const Q
         record.order = *order;
         record.placed = rows.text(r, 9);
         record.state = static_cast<OrderState>(rows.integer(r, 10));
+        // filled by a copy of the program that kept no count: whole, at its one price
+        if (record.state == OrderState::Filled && record.order.filled == 0)
+            record.order.filled = record.order.quantity;
         record.fillPrice = rows.number(r, 11);
         record.remark = rows.text(r, 12);
         orders->append(record);
@@ -187,6 +206,30 @@ bool lapseBefore(Ledger &ledger, const QDate &day, const QString &prefixedCode,
         sql += QStringLiteral(" AND GP=") + sqlLiteral(prefixedCode);
     sql += placeable();
     if (!ledger.execute(sql, error))
+        return false;
+    LedgerRows rows;
+    if (!ledger.select(QStringLiteral("SELECT changes()"), rows, error))
+        return false;
+    *count = int(rows.integer(0, 0));
+    return true;
+}
+
+bool lapseOrders(Ledger &ledger, const QVector<qint64> &ids, const QDateTime &when, int *count,
+                 QString *error)
+{
+    *count = 0;
+    if (ids.isEmpty())
+        return true;
+    QStringList texts;
+    for (qint64 id : ids)
+        texts << QString::number(id);
+    if (!ledger.execute(QStringLiteral("UPDATE tOrder SET State=2,Remark=%1,Finished=%2 WHERE "
+                                       "State=0 AND OrderID IN (%3)")
+                                .arg(sqlLiteral(LapsedAtClose),
+                                     sqlLiteral(when.toString(LedgerTimeFormat)),
+                                     texts.join(QLatin1Char(','))) +
+                            placeable(),
+                        error))
         return false;
     LedgerRows rows;
     if (!ledger.select(QStringLiteral("SELECT changes()"), rows, error))

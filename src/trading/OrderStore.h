@@ -16,6 +16,8 @@ enum class OrderState { Waiting = 0, Filled = 1, Cancelled = 2, Refused = 3 };
 
 // "已报", "已成", "已撤", "废单".
 QString orderStateText(OrderState state);
+// The same, with the states of an order partly filled: "部成" (waiting) and "部撤" (cancelled).
+QString orderStateText(OrderState state, int filled);
 
 inline const QString CancelledByUser = QStringLiteral("用户撤单");
 inline const QString LapsedAtClose = QStringLiteral("收盘未成交");
@@ -26,7 +28,7 @@ struct OrderRecord
     WaitingOrder order;
     QString placed; // "yyyy-MM-dd hh:mm:ss"
     OrderState state = OrderState::Waiting;
-    double fillPrice = 0; // when filled
+    double fillPrice = 0; // the average price of the shares filled, when any
     QString remark;
 };
 
@@ -40,7 +42,7 @@ struct FrozenFigures
 // Statements on tOrder. Each returns false with the engine's message in *error.
 namespace orderstore {
 
-// The order as waiting, with what it freezes; *id is its number.
+// The order as waiting, with what it freezes, its kind and its queue; *id is its number.
 bool insertWaiting(Ledger &ledger, const WaitingOrder &order, const QDateTime &placed, qint64 *id,
                    QString *error);
 // The waiting orders of one code (all codes when empty), earliest first.
@@ -62,6 +64,10 @@ bool endWaiting(Ledger &ledger, qint64 id, OrderState state, const QString &rema
 // *count is how many.
 bool lapseBefore(Ledger &ledger, const QDate &day, const QString &prefixedCode,
                  const QDateTime &when, int *count, QString *error);
+
+// Cancels the waiting orders of the given numbers with "收盘未成交"; *count is how many.
+bool lapseOrders(Ledger &ledger, const QVector<qint64> &ids, const QDateTime &when, int *count,
+                 QString *error);
 
 } // namespace orderstore
 

@@ -50,8 +50,8 @@ OrderOutcome placeSellOrder(const OrderInput &input, const CurrentQuote &current
             rules.enabled ? std::optional<double>(costs.total()) : std::nullopt)))
         return OrderOutcome::Cancelled;
 
-    const Booking booking{input.account, current.code,  current.name,    TradeSide::Sell,
-                          quantity,      current.price, current.heldCost};
+    const Booking booking{input.account, current.code,  current.name,     TradeSide::Sell,
+                          quantity,      current.price, current.heldCost, std::nullopt};
     LedgerTransaction transaction(ledger);
     QString error;
     auto fail = [&]() {

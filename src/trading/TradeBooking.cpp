@@ -182,9 +182,25 @@ TradeCosts bookingCosts(const Booking &booking, const TradeRuleSettings &rules)
 {
     if (!rules.enabled)
         return {};
+    if (booking.costs)
+        return *booking.costs;
     // the costs are reckoned on the amount as the journal keeps it
     const double amount = static_cast<double>(booking.quantity) * booking.price;
     return tradeCosts(rules, boardOf(booking.code), booking.side, roundTo2(amount));
+}
+
+TradeCosts partCosts(const TradeRuleSettings &rules, Board board, TradeSide side, double before,
+                     double after)
+{
+    if (!rules.enabled)
+        return {};
+    const TradeCosts whole = tradeCosts(rules, board, side, roundTo2(after));
+    if (roundTo2(before) <= 0)
+        return whole;
+    const TradeCosts earlier = tradeCosts(rules, board, side, roundTo2(before));
+    return {roundTo2(whole.commission - earlier.commission),
+            roundTo2(whole.stampDuty - earlier.stampDuty),
+            roundTo2(whole.transferFee - earlier.transferFee)};
 }
 
 double bookingDebit(const Booking &booking, const TradeRuleSettings &rules)

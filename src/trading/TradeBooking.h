@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace yanlan {
 
 // One trade to write: what was bought or sold, at which price. heldCost is the position's
@@ -20,7 +22,17 @@ struct Booking
     int quantity = 0;
     double price = 0;
     double heldCost = 0;
+    // the costs of this part of an order filled in parts (what the order's costs grow by);
+    // reckoned from the amount when not given
+    std::optional<TradeCosts> costs;
 };
+
+// The costs of the part of an order that brings its filled amount from `before` to `after`
+// (each fill's amount to the cent): what the costs of the whole amount grow by, each to the
+// cent, so that an order filled in parts costs what it would cost filled at once (the minimum
+// commission once).
+TradeCosts partCosts(const TradeRuleSettings &rules, Board board, TradeSide side, double before,
+                     double after);
 
 // The costs of a booking as the journal reckons them (none when the account trades plainly).
 TradeCosts bookingCosts(const Booking &booking, const TradeRuleSettings &rules);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TradeSide.h"
+
 #include <QString>
 
 #include <optional>
@@ -58,6 +60,46 @@ inline const QString OrderWaiting = QStringLiteral("委托成功,等待成交!")
 QString limitOrderQuestion(const QString &question, const QString &prefixedCode,
                            const QString &name, int quantity, double limitPrice, int decimals,
                            std::optional<double> costs = std::nullopt);
+
+// the exchanges' market types
+inline const QString MarketKindNotOffered =
+    QStringLiteral("对不起,该证券所在交易所不接受这种委托方式!");
+inline const QString NoAsksToBuy = QStringLiteral("对不起,卖盘没有委托,市价买入无法成交!");
+inline const QString NoBidsToSell = QStringLiteral("对不起,买盘没有委托,市价卖出无法成交!");
+QString fillOrKillShort(int available, TradeSide side);
+inline const QString NoBidsToJoin = QStringLiteral("对不起,买盘没有委托,本方最优价格委托无法申报!");
+inline const QString NoAsksToJoin = QStringLiteral("对不起,卖盘没有委托,本方最优价格委托无法申报!");
+QString marketOrderQuantityTooLarge(int maximum);
+// A market order's question: the type, then that the price is not known before it trades, with
+// the best case the book offers now and what becomes of the rest.
+struct MarketQuestion
+{
+    QString question; // ConfirmBuy or ConfirmSell
+    QString prefixedCode;
+    QString name;
+    int quantity = 0;
+    QString kindName;
+    int filled = 0; // what the book fills now
+    double amount = 0;
+    double averagePrice = 0;
+    std::optional<double> costs;
+    int rest = 0;
+    std::optional<double> restPrice; // the rest waits at this price; cancelled when none
+    int decimals = 2;
+};
+QString marketOrderQuestion(const MarketQuestion &q);
+// after a market order: what filled, and what became of the rest
+QString marketOrderDone(TradeSide side, int filled, double averagePrice, int rest, bool rests,
+                        int decimals);
+// a limit order that filled in part as it arrived
+QString limitOrderPartFilled(int filled, int quantity, double averagePrice, int decimals);
+inline const QString RestCancelled = QStringLiteral("即时成交剩余撤销");
+inline const QString MarketRefusedInAuction = QStringLiteral("对不起,集合竞价阶段只接受限价委托!");
+inline const QString NoCancelInOpeningCall =
+    QStringLiteral("对不起,09:20至09:25开盘集合竞价期间不能撤单!");
+inline const QString NoCancelInClosingCall =
+    QStringLiteral("对不起,14:57至15:00收盘集合竞价期间不能撤单!");
+inline const QString WaitsForTheOpen = QStringLiteral("委托成功,等待开盘集合竞价!");
 
 inline const QString BuyFailed = QStringLiteral("对不起,买入失败!");
 inline const QString SellFailed = QStringLiteral("对不起,卖出失败!");

@@ -1,8 +1,10 @@
 #include "WaitingOrders.h"
 
 #include "OrderStore.h"
+#include "TradingSessions.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
+#include "market/KLineSeries.h"
 
 namespace yanlan {
 
@@ -37,12 +39,28 @@ int WaitingOrders::lapseEarlierDays(QString *error)
 {
     int count = 0;
     QString message;
+    QVector<WaitingOrder> waiting;
     if (!orderstore::lapseBefore(m_ledger, m_clock.today(), QString(), m_clock.now(), &count,
-                                 &message)) {
+                                 &message) ||
+        !orderstore::readWaiting(m_ledger, QString(), &waiting, &message)) {
         if (error)
             *error = message;
         return -1;
     }
+    // under the sessions rule today's orders lapse at today's close
+    QVector<qint64> closed;
+    for (const WaitingOrder &order : std::as_const(waiting)) {
+        const TradeRuleSettings &settings = m_rules.of(order.account);
+        if (settings.enabled && settings.sessionsOnly && orderLapsedAt(order.day, m_clock.now()))
+            closed.append(order.id);
+    }
+    int atClose = 0;
+    if (!orderstore::lapseOrders(m_ledger, closed, m_clock.now(), &atClose, &message)) {
+        if (error)
+            *error = message;
+        return -1;
+    }
+    count += atClose;
     reload();
     if (count > 0)
         emit ordersChanged();
@@ -61,12 +79,35 @@ const QVector<WaitingOrder> &WaitingOrders::ordersOf(const QString &prefixedCode
     return it == m_byCode.cend() ? none : it.value();
 }
 
-QString WaitingOrders::fillNotice(const WaitingOrder &order, double price)
+QString WaitingOrders::fillNotice(const WaitingOrder &order, const FillOutcome &outcome)
 {
-    return (order.side == TradeSide::Buy ? QStringLiteral("买入 ") : QStringLiteral("卖出 ")) +
-           order.code + QLatin1Char(' ') + trimText(order.name) + QLatin1Char(' ') +
-           QString::number(order.quantity) + QStringLiteral(" 股 已成交,成交均价 ") +
-           formatFixed(price, 3) + QStringLiteral(" 元");
+    QString text =
+        (order.side == TradeSide::Buy ? QStringLiteral("买入 ") : QStringLiteral("卖出 ")) +
+        order.code + QLatin1Char(' ') + trimText(order.name) + QLatin1Char(' ');
+    if (outcome.quantity == order.quantity)
+        text += QString::number(order.quantity) + QStringLiteral(" 股 已成交");
+    else
+        text += QStringLiteral("成交 %1 股(委托 %2 股)").arg(outcome.quantity).arg(order.quantity);
+    return text + QStringLiteral(",成交均价 ") + formatFixed(outcome.price, 3) +
+           QStringLiteral(" 元");
+}
+
+double WaitingOrders::tradedSince(const QString &prefixedCode, const StockQuote &quote)
+{
+    const QDate day = quoteDate(quote);
+    const double volume = quote.volume();
+    SeenVolume &seen = m_seen[prefixedCode.toLower()];
+    const bool comparable = seen.day.isValid() && seen.day == day && volume >= seen.volume;
+    const double traded = comparable ? volume - seen.volume : 0;
+    if (!seen.day.isValid() || seen.day <= day)
+        seen = {day, volume};
+    return traded;
+}
+
+void WaitingOrders::noteQuote(const QString &prefixedCode, const StockQuote &quote)
+{
+    if (quote.fieldCount() > 0)
+        tradedSince(prefixedCode, quote);
 }
 
 void WaitingOrders::onQuote(const QString &prefixedCode, const StockQuote &quote)
@@ -74,17 +115,28 @@ void WaitingOrders::onQuote(const QString &prefixedCode, const StockQuote &quote
     const QVector<WaitingOrder> &orders = ordersOf(prefixedCode);
     if (orders.isEmpty())
         return;
-    const QuoteMatchResult result =
-        matchQuote(prefixedCode, quote, orders, m_rules, m_clock, m_ledger);
-    if (result.events.isEmpty() && result.lapsed == 0)
+    const QuoteMatchResult result = matchQuote(prefixedCode, quote, orders, m_rules, m_clock,
+                                               m_ledger, tradedSince(prefixedCode, quote));
+    if (result.events.isEmpty() && result.lapsed == 0) {
+        // the queues that moved, kept for the next quote
+        QHash<qint64, int> moved;
+        for (const auto &[id, ahead] : result.queues)
+            moved.insert(id, ahead);
+        for (WaitingOrder &order : m_byCode[prefixedCode.toLower()])
+            order.ahead = moved.value(order.id, order.ahead);
         return;
+    }
     QStringList lines;
     for (const QuoteMatchResult::Event &event : result.events) {
         if (event.outcome.kind == FillOutcome::Kind::Filled)
-            lines << fillNotice(event.order, event.price);
+            lines << fillNotice(event.order, event.outcome);
         else if (event.outcome.kind == FillOutcome::Kind::Refused)
-            lines << QStringLiteral("委托 %1 %2 成为废单:%3")
-                         .arg(event.order.code, trimText(event.order.name), event.outcome.text);
+            // an order that had filled in part keeps its fills: the rest is cancelled (部撤)
+            lines << QStringLiteral("委托 %1 %2 %3:%4")
+                         .arg(event.order.code, trimText(event.order.name),
+                              event.order.filled > 0 ? QStringLiteral("其余部分撤销")
+                                                     : QStringLiteral("成为废单"),
+                              event.outcome.text);
     }
     if (result.lapsed > 0)
         lines << QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(result.lapsed);

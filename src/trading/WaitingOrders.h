@@ -37,8 +37,13 @@ public:
     // Tells the screens that orders changed outside a quote (placed, filled at once, cancelled).
     void announceChange() { emit ordersChanged(); }
 
-    // "买入 sh600000 浦发银行 1000 股 已成交,成交均价 10.01 元".
-    static QString fillNotice(const WaitingOrder &order, double price);
+    // "买入 sh600000 浦发银行 1000 股 已成交,成交均价 10.01 元"; a part fill of an order:
+    // "买入 sh600000 浦发银行 成交 300 股(委托 1000 股),成交均价 10.01 元".
+    static QString fillNotice(const WaitingOrder &order, const FillOutcome &outcome);
+
+    // Takes the volume of a quote seen outside the feed (the one an order was placed with), so
+    // that what the next quote traded is measured from it.
+    void noteQuote(const QString &prefixedCode, const StockQuote &quote);
 
 public slots:
     // A fresh quote of one code: lapses, matches and fills its waiting orders.
@@ -56,7 +61,17 @@ private:
     Ledger &m_ledger;
     const AccountRules &m_rules;
     const Clock &m_clock;
+    // The shares a code traded since its last quote seen (0 for the first one, or a new day),
+    // and the quote's volume kept for the next.
+    double tradedSince(const QString &prefixedCode, const StockQuote &quote);
+
+    struct SeenVolume
+    {
+        QDate day;
+        double volume = 0;
+    };
     QHash<QString, QVector<WaitingOrder>> m_byCode; // lower-case code
+    QHash<QString, SeenVolume> m_seen;              // lower-case code
     QStringList m_codes;
 };
 

@@ -4,6 +4,7 @@
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "trading/LimitChecks.h"
+#include "trading/OrderKind.h"
 #include "trading/TradeMessages.h"
 
 #include <QDateTime>
@@ -38,7 +39,7 @@ OrdersModel::OrdersModel(QObject *parent) : TableGridModel(parent)
          }},
         {{QStringLiteral("委托方式"), K::Text, K::Text},
          {},
-         [](const R &) { return msg::trade::LimitOrder; }},
+         [](const R &r) { return orderKindName(r.order.kind); }},
         {{QStringLiteral("委托价格"), K::Plain, K::Text},
          [](const R &r) { return Number(r.order.limit); },
          [](const R &r) {
@@ -47,16 +48,15 @@ OrdersModel::OrdersModel(QObject *parent) : TableGridModel(parent)
         {{QStringLiteral("委托数量"), K::Whole, K::Text},
          [](const R &r) { return Number(r.order.quantity); },
          [](const R &r) { return QString::number(r.order.quantity); }},
+        {{QStringLiteral("成交数量"), K::Whole, K::Text},
+         [](const R &r) { return Number(r.order.filled); },
+         [](const R &r) { return QString::number(r.order.filled); }},
         {{QStringLiteral("成交均价"), K::Plain, K::Text},
-         [](const R &r) {
-             return r.state == OrderState::Filled ? Number(r.fillPrice) : std::nullopt;
-         },
-         [](const R &r) {
-             return r.state == OrderState::Filled ? formatFixed(r.fillPrice, 3) : QString();
-         }},
+         [](const R &r) { return r.order.filled > 0 ? Number(r.fillPrice) : std::nullopt; },
+         [](const R &r) { return r.order.filled > 0 ? formatFixed(r.fillPrice, 3) : QString(); }},
         {{QStringLiteral("状态"), K::Text, K::Text},
          {},
-         [](const R &r) { return orderStateText(r.state); }},
+         [](const R &r) { return orderStateText(r.state, r.order.filled); }},
         {{QStringLiteral("备注"), K::Text, K::Text}, {}, [](const R &r) { return r.remark; }},
     });
 }

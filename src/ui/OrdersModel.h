@@ -5,7 +5,8 @@
 
 namespace yanlan {
 
-// The 委托查询 grid: an account's orders at a price and a footer with their count.
+// The 委托查询 grid: an account's orders (at a price, and by the rules at the market) with what
+// of each has filled, and a footer with their count.
 class OrdersModel : public TableGridModel<OrderRecord>
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
         Kind,
         Price,
         Quantity,
+        FilledQuantity,
         FillPrice,
         State,
         Remark,

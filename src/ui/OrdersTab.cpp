@@ -53,8 +53,9 @@ OrdersTab::OrdersTab(AccountCode account, AppContext &context, QWidget *parent)
                     {QStringLiteral("000000")},
                     {QStringLiteral("精进电动-UW")},
                     {QStringLiteral("买入")},
-                    {QStringLiteral("限价委托")},
+                    {QStringLiteral("最优五档即时成交剩余转限价")},
                     {QStringLiteral("1500.000")},
+                    {QStringLiteral("99999999")},
                     {QStringLiteral("99999999")},
                     {QStringLiteral("1500.000")},
                     {QStringLiteral("已报")},
@@ -129,7 +130,7 @@ void OrdersTab::query()
 void OrdersTab::cancelRow(int row)
 {
     if (!cancelOrder(m_model->rows().at(row), *m_context.ledger, *m_context.prompter,
-                     *m_context.clock))
+                     *m_context.clock, sessionsRule()))
         return;
     if (m_context.orders)
         m_context.orders->reload();
@@ -147,9 +148,16 @@ void OrdersTab::cancelSelected()
     cancelRow(current.row());
 }
 
+bool OrdersTab::sessionsRule() const
+{
+    const TradeRuleSettings &rules = m_context.rules.of(m_account);
+    return rules.enabled && rules.sessionsOnly;
+}
+
 void OrdersTab::cancelAll()
 {
-    if (cancelAllOrders(m_account, *m_context.ledger, *m_context.prompter, *m_context.clock) == 0)
+    if (cancelAllOrders(m_account, *m_context.ledger, *m_context.prompter, *m_context.clock,
+                        sessionsRule()) == 0)
         return;
     if (m_context.orders)
         m_context.orders->reload();

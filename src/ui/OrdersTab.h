@@ -29,6 +29,8 @@ public slots:
     void query();
     void cancelSelected();
     void cancelAll();
+    // the account trades by the rules with 仅在交易时段成交: cancels keep the exchanges' hours
+    bool sessionsRule() const;
 
 signals:
     // Orders were cancelled: the page's figures read again.

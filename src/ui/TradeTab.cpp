@@ -14,11 +14,13 @@
 #include "trading/BuyOrder.h"
 #include "trading/LimitChecks.h"
 #include "trading/LimitOrder.h"
+#include "trading/MarketOrder.h"
 #include "trading/RulesPanel.h"
 #include "trading/SellOrder.h"
 #include "trading/TradeMessages.h"
 #include "trading/WaitingOrders.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -30,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace yanlan {
@@ -115,7 +118,8 @@ void TradeTab::createOrderTypeFields()
     m_orderType->setObjectName(
         name(buySide ? QStringLiteral("cmb_%1WTFS") : QStringLiteral("cmb_%1WTFS2")));
     m_orderType->setAccessibleName(QStringLiteral("委托方式："));
-    m_orderType->addItems({msg::trade::MarketOrder, msg::trade::LimitOrder});
+    m_orderType->addItem(msg::trade::MarketOrder, int(OrderKind::AtLatest));
+    m_orderType->addItem(msg::trade::LimitOrder, int(OrderKind::Limit));
     m_orderType->setFixedHeight(FieldHeight);
     m_limitPrice = new QDoubleSpinBox(this);
     m_limitPrice->setObjectName(
@@ -399,6 +403,7 @@ void TradeTab::lookup()
     }
     m_shownCode = m_context.currentQuote.code;
     m_quoteAge.start();
+    listOrderKinds();
     showView(outcome.view);
     suggestLimitPrice();
     followShownCode();
@@ -515,7 +520,38 @@ void TradeTab::showEstimatedCosts()
 
 bool TradeTab::limitOrderChosen() const
 {
-    return m_orderType->currentIndex() == 1;
+    return chosenKind() == OrderKind::Limit;
+}
+
+OrderKind TradeTab::chosenKind() const
+{
+    return static_cast<OrderKind>(m_orderType->currentData().toInt());
+}
+
+void TradeTab::listOrderKinds()
+{
+    QVector<OrderKind> kinds{OrderKind::AtLatest, OrderKind::Limit};
+    const QVector<OrderKind> market = marketKindsOf(m_context.currentQuote.code);
+    if (m_context.rules.of(m_account).enabled && !market.isEmpty()) {
+        kinds = market;
+        kinds.insert(1, OrderKind::Limit);
+    }
+    QVector<OrderKind> listed;
+    for (int i = 0; i < m_orderType->count(); ++i)
+        listed << static_cast<OrderKind>(m_orderType->itemData(i).toInt());
+    if (listed == kinds)
+        return;
+    const OrderKind chosen = chosenKind();
+    const QSignalBlocker blocker(m_orderType);
+    m_orderType->clear();
+    for (OrderKind kind : std::as_const(kinds))
+        m_orderType->addItem(orderKindName(kind), int(kind));
+    const int index = m_orderType->findData(int(chosen));
+    m_orderType->setCurrentIndex(index >= 0 ? index : (chosen == OrderKind::Limit ? 1 : 0));
+    // the list opens wide enough for the exchanges' long names; the box keeps its width
+    m_orderType->view()->setMinimumWidth(m_orderType->view()->sizeHintForColumn(0) +
+                                         m_orderType->view()->frameWidth() * 2 + 8);
+    orderTypeChanged();
 }
 
 QString TradeTab::limitPriceText() const
@@ -574,18 +610,27 @@ void TradeTab::placeOrder()
     // the feed keeps moving the panel while the question is open: the order books the
     // figures the question was asked with
     const CurrentQuote asked = m_context.currentQuote;
-    const OrderOutcome outcome =
-        limitOrderChosen()
-            ? placeLimitOrder(input, m_side, limitPriceText(), asked, m_context.rules,
-                              *m_context.clock, *m_context.ledger, *m_context.prompter)
-        : m_side == TradeSide::Buy ? placeBuyOrder(input, asked, rules, *m_context.clock,
-                                                   *m_context.ledger, *m_context.prompter)
-                                   : placeSellOrder(input, asked, rules, *m_context.clock,
-                                                    *m_context.ledger, *m_context.prompter);
+    const OrderKind kind = rules.enabled
+                               ? chosenKind()
+                               : (limitOrderChosen() ? OrderKind::Limit : OrderKind::AtLatest);
+    OrderOutcome outcome = OrderOutcome::Refused;
+    if (kind == OrderKind::Limit)
+        outcome = placeLimitOrder(input, m_side, limitPriceText(), asked, m_context.rules,
+                                  *m_context.clock, *m_context.ledger, *m_context.prompter);
+    else if (isExchangeMarketKind(kind))
+        outcome = placeMarketOrder(input, m_side, kind, asked, rules, *m_context.clock,
+                                   *m_context.ledger, *m_context.prompter);
+    else
+        outcome = m_side == TradeSide::Buy ? placeBuyOrder(input, asked, rules, *m_context.clock,
+                                                           *m_context.ledger, *m_context.prompter)
+                                           : placeSellOrder(input, asked, rules, *m_context.clock,
+                                                            *m_context.ledger, *m_context.prompter);
     if (outcome != OrderOutcome::Done)
         return;
-    if (limitOrderChosen() && m_context.orders) {
-        // a new waiting order, or earlier ones the book filled: the program's list reads again
+    if (kind != OrderKind::AtLatest && m_context.orders) {
+        // a new waiting order, or earlier ones the book filled: the program's list reads again,
+        // and the next quote's trades are measured from the one the order met
+        m_context.orders->noteQuote(asked.code, asked.quote);
         m_context.orders->reload();
         m_context.orders->announceChange();
     }

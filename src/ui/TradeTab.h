@@ -3,6 +3,8 @@
 #include "common/AccountCode.h"
 #include "trading/QuotePanel.h"
 
+#include "trading/OrderKind.h"
+
 #include <QElapsedTimer>
 #include <QVector>
 #include <QWidget>
@@ -90,6 +92,10 @@ private:
     void suggestLimitPrice();
     void followShownCode(); // subscribes to the feed while a code shows and the tab is seen
     bool limitOrderChosen() const;
+    OrderKind chosenKind() const;
+    // 委托方式's entries for the code shown: 市价委托 and 限价委托, or by the A-share rules the
+    // market types of the code's exchange with 限价委托 second
+    void listOrderKinds();
     // 委托价格 enabled with 限价委托; 可买数量 at the price the order would pay
     void orderTypeChanged();
     void showBuyable();
@@ -105,7 +111,7 @@ private:
     QLineEdit *m_quantity = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_notice = nullptr; // "停牌", "指数不能交易": why this security cannot be traded
-    QComboBox *m_orderType = nullptr;       // 市价委托, 限价委托
+    QComboBox *m_orderType = nullptr; // 市价委托 or the exchange's market types, 限价委托
     QDoubleSpinBox *m_limitPrice = nullptr; // 委托价格
     QString m_lookedUpBuyable;              // 可买数量 at the latest price, as looked up
     QLabel *m_costs = nullptr; // "预计费用: 5.10 元" while the account trades by the rules

@@ -215,6 +215,14 @@ void TestAppDamagedLedger::damagedRows_data()
         << QStringList{"账户 1 sz000001: 委托 3 已成交,交易明细第 1 行却不是它的成交:数量 "
                        "1000(委托是 900)"}
         << false << 3150.0 << true;
+    // fills in parts: each fill is its journal row, and they add up to the filled shares
+    QTest::newRow("a fill of another quantity than its journal row")
+        << QStringList{"INSERT INTO tOrderFill (JXCID,OrderID,Quantity,Price) VALUES (1,3,900,10)",
+                       "UPDATE tOrder SET Filled=1000 WHERE OrderID=3"}
+        << QStringList{"账户 1 sz000001: 委托 3 的成交指向交易明细第 1 行,该行不是它的成交",
+                       "账户 1 sz000001: 委托 3 成交数量 1000 与它的成交(共 900 股)、委托数量 "
+                       "1000 或状态不符"}
+        << false << 3150.0 << true;
 
     // the other tables
     QTest::newRow("garbage in the watchlist")

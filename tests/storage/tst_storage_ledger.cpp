@@ -277,6 +277,7 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
                QStringLiteral("DROP TABLE tPositionCost"), QStringLiteral("DROP TABLE tSaleCost"),
                QStringLiteral("DROP TABLE tDayStart"), QStringLiteral("DROP TABLE tWatch"),
                QStringLiteral("DROP TABLE tOrder"), QStringLiteral("DROP TABLE tDayClose"),
+               QStringLiteral("DROP TABLE tOrderFill"),
                QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -317,10 +318,11 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
                t.startsWith(QStringLiteral("tSaleCost:")) ||
                t.startsWith(QStringLiteral("tDayStart:")) ||
                t.startsWith(QStringLiteral("tWatch:")) || t.startsWith(QStringLiteral("tOrder:")) ||
-               t.startsWith(QStringLiteral("tDayClose:"));
+               t.startsWith(QStringLiteral("tDayClose:")) ||
+               t.startsWith(QStringLiteral("tOrderFill:"));
     });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 13);
+    QCOMPARE(current.size(), 14);
     QVERIFY(current.contains(QStringLiteral("tWatch: GP TEXT, GPName TEXT, Seq INTEGER")));
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "
@@ -555,11 +557,12 @@ void TestStorageLedger::olderLedgerGetsItsIndexesOnce()
                    {QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
                                    "name NOT LIKE 'sqlite%' ORDER BY name")},
                    &indexes));
-    QCOMPARE(indexes, QStringList({QStringLiteral("ix_tJXC_account_date"),
-                                   QStringLiteral("ix_tJXC_valuation"),
-                                   QStringLiteral("ix_tOrder_account_placed"),
-                                   QStringLiteral("ix_tOrder_state_code"),
-                                   QStringLiteral("ix_tStore_account_code")}));
+    QCOMPARE(
+        indexes,
+        QStringList(
+            {QStringLiteral("ix_tJXC_account_date"), QStringLiteral("ix_tJXC_valuation"),
+             QStringLiteral("ix_tOrderFill_order"), QStringLiteral("ix_tOrder_account_placed"),
+             QStringLiteral("ix_tOrder_state_code"), QStringLiteral("ix_tStore_account_code")}));
     QStringList after;
     QVERIFY(runRaw(path, {rowsSql}, &after));
     QCOMPARE(after, before);

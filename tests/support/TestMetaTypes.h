@@ -10,9 +10,11 @@
 #include "reports/XlsWorkbook.h"
 #include "storage/LoginService.h"
 #include "trading/AShareRules.h"
+#include "trading/BookWalk.h"
 #include "trading/OrderInput.h"
 #include "trading/OrderQuantity.h"
 #include "trading/TradeMessages.h"
+#include "trading/TradingSessions.h"
 
 #include <QMetaType>
 
@@ -25,3 +27,7 @@ Q_DECLARE_METATYPE(yanlan::LoginCheck)
 Q_DECLARE_METATYPE(yanlan::Board)
 Q_DECLARE_METATYPE(yanlan::OrderQuantity::Problem)
 Q_DECLARE_METATYPE(yanlan::OrderOutcome)
+Q_DECLARE_METATYPE(yanlan::OrderKind)
+Q_DECLARE_METATYPE(yanlan::MarketWalk::Rest)
+Q_DECLARE_METATYPE(yanlan::StockQuote)
+Q_DECLARE_METATYPE(yanlan::SessionPhase)

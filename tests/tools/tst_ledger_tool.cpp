@@ -390,12 +390,13 @@ void TestLedgerTool::checkDamagedFile()
             t.ledger().close();
             QVERIFY(QFile::copy(t.path(), path));
         }
-        // the schema on page 1 stays readable; pages far into the journal are scribbled on
+        // the schema (page 1 and the pages it spills into) stays readable; pages far into the
+        // journal, the second half of the file, are scribbled on
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         const qint64 size = file.size();
         QVERIFY2(size > 8 * 4096, "the journal spans many pages");
-        for (qint64 at = 4 * 4096; at < size; at += 4096) {
+        for (qint64 at = size / 4096 / 2 * 4096; at < size; at += 4096) {
             file.seek(at);
             file.write(QByteArray(64, '\x5a'));
         }

@@ -19,10 +19,10 @@ struct Level
 using Book = QVector<Level>;
 
 // The reply text of a quote: previous close, latest price, five bids and five asks (missing
-// levels empty), the trading day.
+// levels empty), the trading day, the shares traded that day.
 inline QString bookReply(const QString &prefixedCode, double prevClose, double price,
                          const Book &bids, const Book &asks,
-                         const QDate &day = QDate::currentDate())
+                         const QDate &day = QDate::currentDate(), double volume = 1000000)
 {
     auto number = [](double value) { return QString::number(value, 'f', 3); };
     QStringList fields{QStringLiteral("示例股份"),
@@ -33,7 +33,7 @@ inline QString bookReply(const QString &prefixedCode, double prevClose, double p
                        number(price),
                        number(bids.value(0).price),
                        number(asks.value(0).price),
-                       QStringLiteral("1000000"),
+                       QString::number(volume, 'f', 0),
                        QStringLiteral("10000000")};
     for (const Book *side : {&bids, &asks}) {
         for (int k = 0; k < 5; ++k) {
@@ -47,9 +47,10 @@ inline QString bookReply(const QString &prefixedCode, double prevClose, double p
 }
 
 inline StockQuote bookQuote(double prevClose, double price, const Book &bids, const Book &asks,
-                            const QDate &day = QDate::currentDate())
+                            const QDate &day = QDate::currentDate(), double volume = 1000000)
 {
-    return parseQuote(bookReply(QStringLiteral("sz000001"), prevClose, price, bids, asks, day));
+    return parseQuote(
+        bookReply(QStringLiteral("sz000001"), prevClose, price, bids, asks, day, volume));
 }
 
 } // namespace yanlan::test

@@ -13,7 +13,9 @@
 //
 // With --limit it works with orders at a price only: it places them (some fill at once against
 // the made-up book), hands quotes to the waiting orders so that some fill, and cancels some;
-// every journal row it writes then comes from a fill. "done" follows each of these steps.
+// every journal row it writes then comes from a fill. With --rules too, orders fill in parts
+// (the book's first level is thin) and some are market orders of the exchange's types, whose
+// walk books a journal row a level in one transaction. "done" follows each of these steps.
 //
 // Standard output: "started" once the ledger is open, then "done" after each
 // completed order, one line each, written at once. An order that does not end
@@ -35,6 +37,7 @@
 #include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
 #include "trading/LimitOrder.h"
+#include "trading/MarketOrder.h"
 #include "trading/OrderCancel.h"
 #include "trading/SellOrder.h"
 #include "trading/TradeBooking.h"
@@ -102,10 +105,13 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     const double price = between(500, 3000) / 100.0;
     // a book a few ticks either side of the price
     const double spread = between(1, 3) / 100.0;
+    // by the rules the first level is thin, so that orders fill in parts
+    const bool thin = rules.of(account).enabled;
+    const double bidDepth = (thin ? between(1, 6) : between(1, 30)) * 100.0;
+    const double askDepth = (thin ? between(1, 6) : between(1, 30)) * 100.0;
     const StockQuote quote = parseQuote(test::bookReply(
-        code, price, price,
-        {{double(between(1, 30) * 100), price - spread}, {5000, price - 2 * spread}},
-        {{double(between(1, 30) * 100), price + spread}, {5000, price + 2 * spread}}));
+        code, price, price, {{bidDepth, price - spread}, {5000, price - 2 * spread}},
+        {{askDepth, price + spread}, {5000, price + 2 * spread}}));
     const int action = between(0, 9);
 
     if (action < 3) { // a quote for the waiting orders
@@ -156,7 +162,8 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     const TradeRuleSettings &settings = rules.of(account);
     int quantity = 100 * between(1, 5);
     if (buy) {
-        Booking atLimit{account, code, current.name, TradeSide::Buy, quantity, limitPrice, 0};
+        Booking atLimit{account,    code, current.name, TradeSide::Buy, quantity,
+                        limitPrice, 0,    std::nullopt};
         while (quantity > 0 && roundTo2(current.cash) < roundTo2(bookingDebit(atLimit, settings))) {
             quantity -= 100;
             atLimit.quantity = quantity;
@@ -171,9 +178,19 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
     input.codeText = code.mid(2);
     input.priceText = formatShort(price);
     input.quantityText = QString::number(quantity);
+    // by the rules one order in three is at the market: the walk's worst level is below the
+    // limit's price checked above, whose cash it then has
+    const QVector<OrderKind> kinds = marketKindsOf(code);
+    const bool atMarket =
+        settings.enabled && between(0, 2) == 0 &&
+        (buy ? limitPrice >= price + 2 * spread : limitPrice <= price - 2 * spread);
     const OrderOutcome placed =
-        placeLimitOrder(input, buy ? TradeSide::Buy : TradeSide::Sell, formatShort(limitPrice),
-                        current, rules, clock, ledger, prompter);
+        atMarket
+            ? placeMarketOrder(input, buy ? TradeSide::Buy : TradeSide::Sell,
+                               kinds.at(between(0, int(kinds.size()) - 1)), current, settings,
+                               clock, ledger, prompter)
+            : placeLimitOrder(input, buy ? TradeSide::Buy : TradeSide::Sell,
+                              formatShort(limitPrice), current, rules, clock, ledger, prompter);
     if (placed != OrderOutcome::Done) {
         std::fprintf(stderr, "order at a price not placed (%d): %s\n", static_cast<int>(placed),
                      qPrintable(prompter.lastMessage));

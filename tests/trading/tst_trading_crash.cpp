@@ -109,10 +109,11 @@ QString inconsistency(const QString &path, bool rules)
     return {};
 }
 
-// What is wrong with the orders at a price of a ledger whose every trade of today came from a
-// fill: each order is either waiting, with nothing booked and its cash or shares within what the
-// account has, or done; a filled order has exactly its own journal row (side, code and quantity
-// alike) and each of today's journal rows belongs to exactly one filled order.
+// What is wrong with the orders of a ledger whose every trade of today came from a fill: each
+// order is either waiting, with nothing booked beyond its fills and its cash or shares within
+// what the account has, or done; every fill is exactly its own journal row (side, code and
+// quantity alike), an order's fills add up to its filled shares, a filled order has filled them
+// all, and each of today's journal rows belongs to exactly one fill.
 QString orderInconsistency(const QString &path)
 {
     Ledger ledger;
@@ -128,37 +129,70 @@ QString orderInconsistency(const QString &path)
     if (const qint64 n = count(
             QStringLiteral("SELECT COUNT(*) FROM tOrder WHERE State<>1 AND JXCID IS NOT NULL")))
         return QStringLiteral("%1 orders not filled but with a journal row").arg(n);
-    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM tOrder o WHERE o.State=1 AND "
-                                              "NOT EXISTS (SELECT 1 FROM tJXC j WHERE "
-                                              "j.AutoID=o.JXCID AND j.Code=o.Code AND j.GP=o.GP "
-                                              "AND j.flag=o.Side AND j.sl=o.Quantity)")))
-        return QStringLiteral("%1 filled orders without their own journal row").arg(n);
     if (const qint64 n = count(QStringLiteral(
-            "SELECT COUNT(*) FROM tJXC j WHERE j.dtDate>'2002-01-01' AND "
-            "(SELECT COUNT(*) FROM tOrder o WHERE o.JXCID=j.AutoID AND o.State=1)<>1")))
-        return QStringLiteral("%1 journal rows of today not belonging to exactly one filled order")
-            .arg(n);
+            "SELECT COUNT(*) FROM tOrderFill f JOIN tOrder o ON o.OrderID=f.OrderID WHERE NOT "
+            "EXISTS (SELECT 1 FROM tJXC j WHERE j.AutoID=f.JXCID AND j.Code=o.Code AND j.GP=o.GP "
+            "AND j.flag=o.Side AND j.sl=f.Quantity)")))
+        return QStringLiteral("%1 fills without their own journal row").arg(n);
+    if (const qint64 n = count(QStringLiteral(
+            "SELECT COUNT(*) FROM tOrder o WHERE o.Filled<>IFNULL((SELECT SUM(f.Quantity) FROM "
+            "tOrderFill f WHERE f.OrderID=o.OrderID),0) OR (o.State=1 AND o.Filled<>o.Quantity) "
+            "OR o.Filled>o.Quantity")))
+        return QStringLiteral("%1 orders whose filled shares are not their fills'").arg(n);
+    if (const qint64 n =
+            count(QStringLiteral("SELECT COUNT(*) FROM tJXC j WHERE j.dtDate>'2002-01-01' AND "
+                                 "(SELECT COUNT(*) FROM tOrderFill f WHERE f.JXCID=j.AutoID)<>1")))
+        return QStringLiteral("%1 journal rows of today not belonging to exactly one fill").arg(n);
     if (const qint64 n =
             count(QStringLiteral("SELECT COUNT(*) FROM tAccount a WHERE (SELECT "
                                  "IFNULL(SUM(Frozen),0) FROM tOrder o WHERE "
                                  "o.Code=a.Code AND o.State=0 AND o.Side=1) > a.YE + 0.005")))
         return QStringLiteral("%1 accounts freezing more than their cash").arg(n);
-    if (const qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM (SELECT o.Code, o.GP, "
-                                              "SUM(o.Quantity) AS q FROM tOrder o WHERE o.State=0 "
-                                              "AND o.Side=2 GROUP BY o.Code, o.GP) f WHERE f.q > "
-                                              "(SELECT IFNULL(SUM(SL),0) FROM tStore s "
-                                              "WHERE s.CODE=f.Code AND s.GP=f.GP)")))
+    if (const qint64 n =
+            count(QStringLiteral("SELECT COUNT(*) FROM (SELECT o.Code, o.GP, "
+                                 "SUM(o.Quantity-o.Filled) AS q FROM tOrder o WHERE o.State=0 "
+                                 "AND o.Side=2 GROUP BY o.Code, o.GP) f WHERE f.q > "
+                                 "(SELECT IFNULL(SUM(SL),0) FROM tStore s "
+                                 "WHERE s.CODE=f.Code AND s.GP=f.GP)")))
         return QStringLiteral("%1 positions with more shares frozen than held").arg(n);
     return {};
 }
 
+// Orders that filled, whole or in part.
 qint64 filledOrders(const QString &path)
 {
     Ledger ledger;
     LedgerRows rows;
     QString error;
     if (!ledger.open(path) ||
-        !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tOrder WHERE State=1"), rows, &error))
+        !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tOrder WHERE Filled>0"), rows, &error))
+        qFatal("cannot count the orders of %s", qPrintable(path));
+    return rows.integer(0, 0);
+}
+
+// The fills of orders: a journal row each.
+qint64 orderFills(const QString &path)
+{
+    Ledger ledger;
+    LedgerRows rows;
+    QString error;
+    if (!ledger.open(path) ||
+        !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tOrderFill"), rows, &error))
+        qFatal("cannot count the fills of %s", qPrintable(path));
+    return rows.integer(0, 0);
+}
+
+// Orders that filled in parts: more than one fill, or some shares and not all.
+qint64 partlyFilledOrders(const QString &path)
+{
+    Ledger ledger;
+    LedgerRows rows;
+    QString error;
+    if (!ledger.open(path) ||
+        !ledger.select(QStringLiteral("SELECT COUNT(*) FROM tOrder o WHERE (o.Filled>0 AND "
+                                      "o.Filled<o.Quantity) OR (SELECT COUNT(*) FROM tOrderFill f "
+                                      "WHERE f.OrderID=o.OrderID)>1"),
+                       rows, &error))
         qFatal("cannot count the orders of %s", qPrintable(path));
     return rows.integer(0, 0);
 }
@@ -270,7 +304,7 @@ void TestTradingCrash::childPlacesValidOrders()
     if (atAPrice) {
         // some orders filled, and only they wrote to the journal
         QVERIFY(filledOrders(path) > 0);
-        QCOMPARE(journalRows(path), before + int(filledOrders(path)));
+        QCOMPARE(journalRows(path), before + int(orderFills(path)));
         const QString problem = orderInconsistency(path);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     } else {
@@ -326,7 +360,9 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
     for (int round = 0; round < rounds; ++round) {
         const QString where = QStringLiteral("seed %1, round %2").arg(seed).arg(round);
         const quint32 childSeed = rng();
-        const int delay = std::uniform_int_distribution<int>(2, 50)(rng);
+        // a step at a price takes several transactions, and only some of them fill: long enough
+        // a life for fills (by the rules in parts too) even on a busy machine
+        const int delay = std::uniform_int_distribution<int>(2, atAPrice ? 150 : 50)(rng);
 
         QStringList args{path, QString::number(childSeed)};
         if (rules)
@@ -391,6 +427,8 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
     QCOMPARE(server.exitCode(), 0);
     if (atAPrice)
         QVERIFY2(filledOrders(path) > 0, "no order filled: the kills met only waiting orders");
+    if (atAPrice && rules)
+        QVERIFY2(partlyFilledOrders(path) > 0, "no order filled in parts");
     qInfo("seed %u: %d rounds, %d orders reported, %d kills inside a transaction", seed, rounds,
           ordersReported, killedInTransaction);
     QVERIFY2(killedInTransaction > 0,

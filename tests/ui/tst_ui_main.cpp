@@ -515,7 +515,19 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
 {
     Fixture f;
     f.clock.date = QDate::currentDate();
-    f.server.setQuote("sh600000", quoteReply("sh600000", {"浦发银行", "10.00", "10.00", "10.00"}));
+    // a book around the latest price: the market orders walk it, 1,000 shares at each level
+    auto withBook = [](const QString &price) {
+        const double p = price.toDouble();
+        QStringList fields{
+            "浦发银行", "10.00",  "10.00",  price, price, price, QString::number(p - 0.01, 'f', 2),
+            price,      "123456", "1234567"};
+        for (int k = 1; k <= 5; ++k)
+            fields << "1000" << QString::number(p - 0.01 * (k - 1), 'f', 2);
+        for (int k = 1; k <= 5; ++k)
+            fields << "1000" << QString::number(p + 0.01 * (k - 1), 'f', 2);
+        return quoteReply("sh600000", fields);
+    };
+    f.server.setQuote("sh600000", withBook("10.00"));
     f.server.setQuote("sz399001", quoteReply("sz399001", {"深证成指", "9900", "9900", "9931.34"}));
     f.server.setQuote("sz300750",
                       quoteReply("sz300750", {"宁德时代", "100.00", "100.00", "101.00"}));
@@ -545,8 +557,11 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
     QCOMPARE(f.find<QLabel>("lbl_ZXKML")->text(), QStringLiteral("9900"));
     f.find<QLineEdit>("edt_ZXSL")->setText("1000");
     QCOMPARE(f.find<QLabel>("lbl_ZXFY")->text(), QStringLiteral("预计费用: 5.10 元"));
+    // by the rules 委托方式 starts at Shanghai's 最优五档即时成交剩余撤销: 卖一 holds them all
+    QCOMPARE(f.find<QComboBox>("cmb_ZXWTFS")->currentText(),
+             QStringLiteral("最优五档即时成交剩余撤销"));
     QTest::mouseClick(f.find<QPushButton>("btn_ZXGR"), Qt::LeftButton);
-    QCOMPARE(f.prompter.informed, QStringList{"买入成功!"});
+    QCOMPARE(f.prompter.informed, QStringList{"买入成功!成交 1000 股,成交均价 10.000 元"});
     QCOMPARE(f.ledger.scalar("SELECT YE FROM tAccount WHERE Code=2"), QStringLiteral("89994.9"));
     QCOMPARE(f.find<QLineEdit>("edt_ZX_YE")->text(), QStringLiteral("89994.90"));
     QCOMPARE(f.find<QLabel>("lbl_ZXFY")->text(), QString()); // the panel was cleared
@@ -570,14 +585,14 @@ void TestMainWindow::tradeByTheRulesAsAUserWould()
     // the next day, at 11.00
     f.ledger.exec("UPDATE tJXC SET dtDate='" +
                   QDate::currentDate().addDays(-1).toString("yyyy-MM-dd 10:00:00") + "'");
-    f.server.setQuote("sh600000", quoteReply("sh600000", {"浦发银行", "10.00", "10.00", "11.00"}));
+    f.server.setQuote("sh600000", withBook("11.00"));
     f.prompter.clear();
     f.find<QTabWidget>("pg_ZXJY")->setCurrentIndex(1);
     f.enterCode("edt_ZXCode2", "600000");
     f.find<QLineEdit>("edt_ZXOutSL")->setText("1000");
     QCOMPARE(f.find<QLabel>("lbl_ZXFY2")->text(), QStringLiteral("预计费用: 10.61 元"));
     QTest::mouseClick(f.find<QPushButton>("btn_ZXMC"), Qt::LeftButton);
-    QCOMPARE(f.prompter.informed, QStringList{"卖出成功!"});
+    QCOMPARE(f.prompter.informed, QStringList{"卖出成功!成交 1000 股,成交均价 11.000 元"});
     QCOMPARE(f.ledger.scalar("SELECT YE FROM tAccount WHERE Code=2"), QStringLiteral("100984.29"));
 
     QAbstractItemModel *history = f.find<QTableView>("gd_ZXList")->model();

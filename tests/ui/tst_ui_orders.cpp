@@ -32,6 +32,7 @@ private slots:
     void waitingOrderFillsFromTheFeed();
     void mislabelledBatchFillsNothingAndSaysWhich();
     void typedLimitPriceOutlivesTheQuoteFetchedAgain();
+    void marketOrderByTheRulesWalksTheBook();
 };
 
 namespace {
@@ -166,6 +167,55 @@ void TestUiOrders::typedLimitPriceOutlivesTheQuoteFetchedAgain()
     QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已报"));
 }
 
+// By the A-share rules 委托方式 lists the Shenzhen market types around 限价委托; a 最优五档
+// market buy of more than 卖一 and 卖二 hold fills both at their prices, the question says the
+// price is not known before, and 委托查询 shows the order 部撤 with what filled.
+void TestUiOrders::marketOrderByTheRulesWalksTheBook()
+{
+    Fixture f;
+    f.ledger.exec(QStringLiteral("INSERT INTO tRule (Code,Enabled,CommissionRate,MinCommission,"
+                                 "SessionsOnly) VALUES (1,1,0.00025,5,0)"));
+    QStringList fields{
+        QStringLiteral("平安银行"), QStringLiteral("10.00"), QStringLiteral("10.00"),
+        QStringLiteral("10.50"),    QStringLiteral("10.60"), QStringLiteral("10.30"),
+        QStringLiteral("10.49"),    QStringLiteral("10.50"), QStringLiteral("123456"),
+        QStringLiteral("1234567"),  QStringLiteral("500"),   QStringLiteral("10.49")};
+    for (int k = 1; k < 5; ++k)
+        fields << QString() << QString();
+    fields << QStringLiteral("300") << QStringLiteral("10.50") << QStringLiteral("500")
+           << QStringLiteral("10.51");
+    for (int k = 3; k <= 5; ++k) // nothing further up
+        fields << QString() << QString();
+    f.server.setQuote(QStringLiteral("sz000001"), quoteReply(QStringLiteral("sz000001"), fields));
+    f.show();
+    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
+    auto *type = f.find<QComboBox>(QStringLiteral("cmb_DXWTFS"));
+    QStringList kinds;
+    for (int i = 0; i < type->count(); ++i)
+        kinds << type->itemText(i);
+    QCOMPARE(
+        kinds,
+        (QStringList{QStringLiteral("对手方最优价格"), QStringLiteral("限价委托"),
+                     QStringLiteral("最优五档即时成交剩余撤销"), QStringLiteral("即时成交剩余撤销"),
+                     QStringLiteral("全额成交或撤销"), QStringLiteral("本方最优价格")}));
+    type->setCurrentIndex(2);
+    QVERIFY(!f.find<QDoubleSpinBox>(QStringLiteral("edt_DXWTJG"))->isEnabled());
+    f.find<QLineEdit>(QStringLiteral("edt_DXSL"))->setText(QStringLiteral("1000"));
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("btn_DXGR")), Qt::LeftButton);
+
+    QVERIFY(f.prompter.asked.last().contains(QStringLiteral("市价委托 最优五档即时成交剩余撤销")));
+    QVERIFY(f.prompter.asked.last().contains(QStringLiteral("成交价格事先无法确定")));
+    QCOMPARE(f.prompter.informed.last(),
+             QStringLiteral("买入成功!成交 800 股,成交均价 10.506 元;其余 200 股已撤销"));
+    QCOMPARE(f.ledger.scalar(QStringLiteral("SELECT group_concat(sl||'@'||dj,' ') FROM tJXC")),
+             QStringLiteral("300@10.5 500@10.51"));
+    OrdersModel *grid = ordersModel(f);
+    QCOMPARE(grid->displayText(0, OrdersModel::Kind), QStringLiteral("最优五档即时成交剩余撤销"));
+    QCOMPARE(grid->displayText(0, OrdersModel::FilledQuantity), QStringLiteral("800"));
+    QCOMPARE(grid->displayText(0, OrdersModel::FillPrice), QStringLiteral("10.506"));
+    QCOMPARE(grid->displayText(0, OrdersModel::State), QStringLiteral("部撤"));
+}
+
 // A quote service (or a proxy before it) whose batch reply gives each line the code of another
 // security: 平安银行's line carries 浦发银行's figures, 浦发银行's 中国平安's, 中国平安's
 // 平安银行's. A waiting buy of 平安银行 at 10.40 would fill at once at 浦发银行's 8.20. Nothing
@@ -189,6 +239,8 @@ void TestUiOrders::mislabelledBatchFillsNothingAndSaysWhich()
         field->setText(QString::fromLatin1(code));
         QTest::keyClick(field, Qt::Key_Return);
     }
+    // (a cycle asked for earlier may still be on its way, without the codes just added)
+    QVERIFY(f.runFeedCycle());
     QVERIFY(f.runFeedCycle());
     const WatchlistModel *grid = f.window->watchlistPage()->model();
     const QStringList pricesBefore{grid->displayText(0, WatchlistModel::Price),
@@ -206,6 +258,7 @@ void TestUiOrders::mislabelledBatchFillsNothingAndSaysWhich()
     f.server.setQuote(
         pingAnInsurance,
         quoteReply(pingAnInsurance, figures(QStringLiteral("平安银行"), "10.00", "10.30")));
+    QVERIFY(f.runFeedCycle());
     QVERIFY(f.runFeedCycle());
 
     QCOMPARE(ordersModel(f)->displayText(0, OrdersModel::State), QStringLiteral("已报"));
