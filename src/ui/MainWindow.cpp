@@ -12,6 +12,7 @@
 #include "common/Messages.h"
 #include "common/Version.h"
 #include "storage/AccountAdmin.h"
+#include "trading/CorporateActionSync.h"
 #include "trading/WaitingOrders.h"
 
 #include <QApplication>
@@ -387,6 +388,11 @@ void MainWindow::openFirstPage()
         m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
     else if (lapsed > 0)
         m_notice->setText(QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(lapsed));
+    // dividends and bonus shares that fell due while the program was closed
+    const QString credited = dividendNotice(
+        syncCorporateActions(*m_context.ledger, m_context.quoteSettings, m_context.clock->today()));
+    if (!credited.isEmpty())
+        m_notice->setText(credited);
     openAccount(1);
     emit firstPageFilled();
 }

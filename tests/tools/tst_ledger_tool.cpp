@@ -283,7 +283,8 @@ void TestLedgerTool::check_data()
     QTest::newRow("positions missing")
         << QStringList{"DROP TABLE tStore"}
         << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code",
-                       "缺少触发器 tStore_deletes_its_cost"};
+                       "缺少触发器 tStore_deletes_its_cost",
+                       "缺少触发器 tStore_deletes_its_dividends"};
     // waiting orders: a buy holds cash back, a sell shares
     const QString order = QStringLiteral(
         "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State,JXCID) "
@@ -390,12 +391,13 @@ void TestLedgerTool::checkDamagedFile()
             t.ledger().close();
             QVERIFY(QFile::copy(t.path(), path));
         }
-        // the schema on page 1 stays readable; pages far into the journal are scribbled on
+        // the schema (page 1 and the pages it grew into when the ledger was made) stays
+        // readable; pages far into the journal, in the file's second half, are scribbled on
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         const qint64 size = file.size();
         QVERIFY2(size > 8 * 4096, "the journal spans many pages");
-        for (qint64 at = 4 * 4096; at < size; at += 4096) {
+        for (qint64 at = size / 2 / 4096 * 4096; at < size; at += 4096) {
             file.seek(at);
             file.write(QByteArray(64, '\x5a'));
         }
