@@ -6,6 +6,7 @@
 #include "TestLedger.h"
 #include "TestQuoteServer.h"
 #include "reports/HistoryModel.h"
+#include "reports/HoldingsValuation.h"
 #include "reports/TradeHistory.h"
 #include "storage/LedgerCheck.h"
 #include "trading/CorporateActionSync.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace yanlan;
+using yanlan::test::FixedClock;
 using yanlan::test::RecordingPrompter;
 using yanlan::test::TestLedger;
 using yanlan::test::TestQuoteServer;
@@ -88,6 +90,7 @@ private slots:
     void creditsTheRecordDatesHolding_data();
     void creditsTheRecordDatesHolding();
     void bonusSharesKeepTheTotalCost();
+    void exDateKeepsTheAssets();
     void onceOnlyAcrossRestarts();
     void serviceWithoutEvents_data();
     void serviceWithoutEvents();
@@ -181,6 +184,46 @@ void TestTradingDividends::bonusSharesKeepTheTotalCost()
     done = creditCorporateEvents(t.ledger(), {dividendEvent(3), next}, Record.addDays(40));
     QCOMPARE(done.cashRows, 1);
     QCOMPARE(done.cash, 260.0);
+}
+
+void TestTradingDividends::exDateKeepsTheAssets()
+{
+    // 1,000 shares closing at 13.40 on the record date; 10派4送3 makes the ex-date's previous
+    // close (13.40 − 0.40) ÷ 1.3 = 10.00. Valued at 10.00 on the ex-date the account holds 1,300
+    // shares and the 400 yuan: its assets are what they were at the record date's close, so the
+    // review counts the dividend as return instead of a 25 % loss
+    TestLedger t;
+    t.addTrade(3, Code, QStringLiteral("浦发银行"), 1, 1000, 10, 0, at(Record.addDays(-2)));
+    t.exec(QStringLiteral("INSERT INTO tStore (CODE,GP,SL,CBJ) VALUES (3,'sh600000',1000,10)"));
+    settleCash(t);
+    TestQuoteServer server;
+    QuoteSettings settings;
+    settings.host = server.host();
+    FixedClock clock{Record.addDays(1)};
+    RecordingPrompter prompter;
+    server.setQuote(
+        Code, yanlan::test::quoteReply(Code, {QStringLiteral("浦发银行"), QStringLiteral("13.40"),
+                                              QStringLiteral("13.20"), QStringLiteral("13.40")}));
+    const HoldingsRefresh before =
+        refreshHoldings(AccountCode(3), t.ledger(), settings, clock, prompter);
+    QVERIFY(before.completed);
+    const double assetsBefore = before.marketValue + before.summary->cashAmount;
+
+    QCOMPARE(creditCorporateEvents(t.ledger(), {dividendEvent(3)}, Record.addDays(2)).shareRows, 1);
+    server.setQuote(
+        Code, yanlan::test::quoteReply(Code, {QStringLiteral("XD浦发银行"), QStringLiteral("10.00"),
+                                              QStringLiteral("10.00"), QStringLiteral("10.00")}));
+    // the next day's quote service: a program started afresh remembers no earlier quote
+    QuoteSettings nextDay;
+    nextDay.host = server.host();
+    const HoldingsRefresh after =
+        refreshHoldings(AccountCode(3), t.ledger(), nextDay, clock, prompter);
+    QVERIFY(after.completed);
+    QCOMPARE(after.rows.size(), 1);
+    QCOMPARE(after.rows[0].zqsl, 1300);
+    QCOMPARE(after.marketValue, 13000.0);
+    QCOMPARE(after.marketValue + after.summary->cashAmount, assetsBefore);
+    QVERIFY2(prompter.informed.isEmpty(), qPrintable(prompter.informed.join(QLatin1Char('\n'))));
 }
 
 void TestTradingDividends::onceOnlyAcrossRestarts()
