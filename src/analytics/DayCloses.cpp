@@ -44,15 +44,22 @@ bool positionsAt(AccountCode account, Ledger &ledger, const QDate &day,
                        rows, error))
         return false;
     held->clear();
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const qint64 shares = rows.integer(r, 1);
-        if (shares != 0)
-            (*held)[trimText(rows.text(r, 0)).toLower()] += shares;
-    }
+    for (int r = 0; r < rows.rowCount(); ++r)
+        (*held)[trimText(rows.text(r, 0)).toLower()] += rows.integer(r, 1);
+    // bonus and transfer shares count from their listing day on
+    if (!ledger.select(QStringLiteral("SELECT GP,SUM(Quantity) FROM tDividend WHERE Code=%1 AND "
+                                      "Kind IN (2,3) AND Due<=%2 GROUP BY GP")
+                           .arg(account.digitText(), sqlLiteral(day.toString(LedgerDayFormat))),
+                       rows, error))
+        return false;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        (*held)[trimText(rows.text(r, 0)).toLower()] += rows.integer(r, 1);
+    held->removeIf([](const auto &position) { return position.value() == 0; });
     return true;
 }
 
-// The account's cash at the end of the day: today's cash less what the later trades did to it.
+// The account's cash at the end of the day: today's cash less what the later trades (with their
+// costs and dividend tax) and the later cash dividends did to it.
 bool cashAt(AccountCode account, Ledger &ledger, const QDate &day, double *cash, double *capital,
             QString *error)
 {
@@ -73,7 +80,16 @@ bool cashAt(AccountCode account, Ledger &ledger, const QDate &day, double *cash,
                      sqlLiteral(day.addDays(1).toString(LedgerDayFormat))),
             rows, error))
         return false;
-    *cash = roundTo2(now - rows.number(0, 0));
+    const double laterTrades = rows.number(0, 0);
+    if (!ledger.select(
+            QStringLiteral("SELECT (SELECT IFNULL(SUM(Amount),0) FROM tDividend WHERE Code=%1 AND "
+                           "Kind=1 AND Due>%2)-(SELECT IFNULL(SUM(x.Amount),0) FROM tDividendTax "
+                           "x JOIN tJXC j ON j.AutoID=x.JXCID WHERE j.Code=%1 AND j.dtDate>=%3)")
+                .arg(account.digitText(), sqlLiteral(day.toString(LedgerDayFormat)),
+                     sqlLiteral(day.addDays(1).toString(LedgerDayFormat))),
+            rows, error))
+        return false;
+    *cash = roundTo2(now - laterTrades - rows.number(0, 0));
     return true;
 }
 

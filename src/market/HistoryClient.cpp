@@ -76,6 +76,23 @@ MinuteHistoryResult HistoryClient::fetchMinutes(const QString &prefixedCode)
     return result;
 }
 
+EventsResult HistoryClient::fetchEvents(const QString &prefixedCode, int days)
+{
+    days = std::clamp(days, 1, MaxDays);
+    EventsResult result;
+    QByteArray body;
+    if (!get("/events?code=" + QUrl::toPercentEncoding(prefixedCode) +
+                 "&days=" + QByteArray::number(days),
+             &body, &result))
+        return result;
+    if (!parseCorporateEvents(body, prefixedCode, &result.events, &result.error)) {
+        result.cause = malformedReplyCause();
+        return result;
+    }
+    result.status = HistoryStatus::Read;
+    return result;
+}
+
 FetchResult HistoryClient::fetchQuote(const QString &prefixedCode)
 {
     if (!m_session->usable())

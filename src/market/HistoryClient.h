@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorporateEvents.h"
 #include "PriceHistory.h"
 #include "QuoteClient.h"
 #include "QuoteSettings.h"
@@ -31,6 +32,14 @@ struct MinuteHistoryResult
     QString cause;
 };
 
+struct EventsResult
+{
+    HistoryStatus status = HistoryStatus::Failed;
+    QList<CorporateEvent> events;
+    QString error;
+    QString cause;
+};
+
 // GETs of /kline, /minute and the quote from the quote service on one reused connection. Made for a
 // worker thread: it never touches the screen, and a request gives up within a few
 // milliseconds once *cancel turns true.
@@ -46,6 +55,9 @@ public:
     DailyHistoryResult fetchDaily(const QString &prefixedCode, int days = MaxDays);
     // Today's minutes so far.
     MinuteHistoryResult fetchMinutes(const QString &prefixedCode);
+    // The dividends and bonus issues whose ex-date lies within the latest `days` trading days
+    // (1..MaxDays) or is announced; NotOffered from a service without /events.
+    EventsResult fetchEvents(const QString &prefixedCode, int days = MaxDays);
     // The security's quote (/list=<code>), which today's bar and minute are built from.
     FetchResult fetchQuote(const QString &prefixedCode);
 

@@ -8,12 +8,23 @@
 
 namespace yanlan {
 
+// How a daily chart shows the prices across dividends and bonus issues: as they traded
+// (不复权), adjusted to the latest day (前复权: price × factor ÷ the latest factor), or from
+// the first (后复权: price × factor).
+enum class PriceAdjustment { None = 0, Forward = 1, Backward = 2 };
+
 // The daily bars a K chart draws: the finished days of the history and today's bar, which
-// the quote builds and every fresh quote moves, with their moving averages.
+// the quote builds and every fresh quote moves, with their moving averages, adjusted as chosen.
 class KLineSeries
 {
 public:
     static constexpr std::array<int, 4> AveragePeriods{5, 10, 20, 60};
+
+    // Shows the bars adjusted this way from now on (不复权 at first).
+    void setAdjustment(PriceAdjustment adjustment);
+    PriceAdjustment adjustment() const { return m_adjustment; }
+    // The bars whose factor differs from the bar before's: the ex-dates.
+    QVector<qsizetype> exDateIndexes() const;
 
     void setHistory(QVector<DailyBar> rows);
     // Today's bar from the quote's open, high, low, price, volume and turnover, dated by the
@@ -21,7 +32,9 @@ public:
     // not yet traded) or of a day before the last bar changes nothing. True when a bar changed.
     bool applyQuote(const StockQuote &quote, const QDate &fallbackDay);
 
+    // the bars as shown (adjusted); rawBars() as they traded
     const QVector<DailyBar> &bars() const { return m_bars; }
+    const QVector<DailyBar> &rawBars() const { return m_raw; }
     qsizetype size() const { return m_bars.size(); }
     bool isEmpty() const { return m_bars.isEmpty(); }
     // Whether the last bar is today's, built from the quote.
@@ -32,11 +45,15 @@ public:
     double previousClose(qsizetype index) const;
 
 private:
+    DailyBar adjusted(const DailyBar &raw) const;
+    void rebuild();
     void recomputeAverages();
     void recomputeLastAverages();
 
+    QVector<DailyBar> m_raw;
     QVector<DailyBar> m_bars;
     QVector<double> m_closes;
+    PriceAdjustment m_adjustment = PriceAdjustment::None;
     std::array<QVector<double>, AveragePeriods.size()> m_averages;
     bool m_hasToday = false;
 };

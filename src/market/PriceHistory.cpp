@@ -148,6 +148,8 @@ bool parseDailyHistory(const QByteArray &json, const QString &prefixedCode, int 
         bar.close = row.price("close");
         bar.volume = row.number("volume", 0, MaxHistoryVolume);
         bar.turnover = row.number("turnover", 0, MaxHistoryTurnover);
+        if (row.ok() && rows.at(i).toObject().contains(QLatin1String("factor")))
+            bar.factor = row.number("factor", MinHistoryFactor, MaxHistoryFactor);
         if (row.ok() && (bar.low <= 0 || bar.low > std::min(bar.open, bar.close) ||
                          bar.high < std::max(bar.open, bar.close)))
             row.fail(QStringLiteral("prices do not fit between low and high"));

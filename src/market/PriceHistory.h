@@ -20,6 +20,9 @@ struct DailyBar
     double close = 0;
     double volume = 0;   // shares
     double turnover = 0; // yuan
+    // 后复权 factor of the day: the product of previous close ÷ reference price over the
+    // ex-dates so far (1 from a service that gives none)
+    double factor = 1;
 };
 
 // The daily history the quote service keeps of a security, oldest first.
@@ -55,6 +58,9 @@ inline constexpr double MinHistoryPrice = 0.001;
 inline constexpr double MaxHistoryPrice = 1e6;
 inline constexpr double MaxHistoryVolume = 1e14;
 inline constexpr double MaxHistoryTurnover = 1e16;
+// an adjustment factor: positive, and a thousand times over at most either way
+inline constexpr double MinHistoryFactor = 1e-3;
+inline constexpr double MaxHistoryFactor = 1e3;
 
 // A price a chart may take from a quote or a reply: finite, above MinHistoryPrice and within
 // MaxHistoryPrice.

@@ -1,5 +1,6 @@
 #include "HistoryModel.h"
 
+#include "DividendHistory.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 
@@ -49,14 +50,18 @@ HistoryModel::HistoryModel(QObject *parent)
         {{QStringLiteral("交易类型"), K::Text, K::Text},
          {},
          [](const R &r) {
-             return r.side == TradeSide::Buy    ? QStringLiteral("买入")
+             return r.creditKind != 0           ? creditKindText(r.creditKind)
+                    : r.side == TradeSide::Buy  ? QStringLiteral("买入")
                     : r.side == TradeSide::Sell ? QStringLiteral("卖出")
                                                 : QString();
          }},
         {{QStringLiteral("交易数量"), K::Whole, K::Whole},
          [](const R &r) { return Number(static_cast<double>(r.sl)); },
          {}},
-        {{QStringLiteral("单价"), K::Plain, K::Plain}, [](const R &r) { return Number(r.dj); }, {}},
+        // a credit of shares has no price
+        {{QStringLiteral("单价"), K::Plain, K::Plain},
+         [](const R &r) { return r.creditKind > 1 ? std::nullopt : Number(r.dj); },
+         {}},
         {{QStringLiteral("交易金额"), K::Plain, K::Fixed2},
          [](const R &r) { return Number(r.je); },
          {}},

@@ -99,6 +99,14 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
         return false;
     position.bought = rows.integer(0, 0);
     position.boughtAmount = rows.number(0, 1);
+    // bonus and transfer shares join the position at no cost
+    if (!ledger.select(QStringLiteral("SELECT SUM(Quantity) FROM tDividend WHERE Code=%1 AND "
+                                      "Kind IN (2,3) AND GP=")
+                               .arg(account) +
+                           g,
+                       rows, error))
+        return false;
+    position.bought += rows.integer(0, 0);
 
     if (!readSharesBoughtToday(ledger, code, stock.gp, today, &position.boughtToday, error))
         return false;

@@ -1,5 +1,6 @@
 #include "TradeHistory.h"
 
+#include "DividendHistory.h"
 #include "RealisedProfit.h"
 
 #include "common/Dates.h"
@@ -185,6 +186,8 @@ HistoryResult queryHistory(AccountCode account, const HistoryFilter &filter, Led
         result.rows.append(std::move(row));
     }
     if (!error.isEmpty())
+        return fail();
+    if (!mergeDividendRows(account, filter, ledger, withCosts, result.rows, &error))
         return fail();
     result.opened = true;
     return result;

@@ -44,6 +44,7 @@ struct HistoryRow
     std::optional<double> cbj; // none when the ledger holds NULL
     std::optional<double> sy; // profit of a sell, (dj − cbj) × sl less its costs, to two decimals
     std::optional<double> fee; // the trade's costs from tFee; none for a trade without
+    int creditKind = 0; // a row of tDividend: 1 红利, 2 送股, 3 转增; 0 for a journal row
 
     QDateTime dateTime() const { return QDateTime(date, time); }
 };

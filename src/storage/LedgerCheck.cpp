@@ -24,6 +24,7 @@ struct JournalPosition
     QString code; // as the journal spells it
     qint64 bought = 0;
     qint64 sold = 0;
+    qint64 credited = 0; // bonus and transfer shares (tDividend)
 };
 
 // What the positions table says of it.
@@ -66,6 +67,7 @@ public:
             {{QStringLiteral("tOrder"), QStringLiteral("tJXC"), QStringLiteral("tAccount"),
               QStringLiteral("tStore")},
              &Checker::checkWaitingOrders},
+            {{QStringLiteral("tDividend"), QStringLiteral("tJXC")}, &Checker::checkDividends},
         };
         for (const BookkeepingCheck &check : checks) {
             if (std::all_of(check.tables.cbegin(), check.tables.cend(),
@@ -165,7 +167,7 @@ private:
         for (auto it = journal.cbegin(); it != journal.cend(); ++it) {
             const int account = int(it.key().first);
             const JournalPosition &trades = it.value();
-            const qint64 net = trades.bought - trades.sold;
+            const qint64 net = trades.bought + trades.credited - trades.sold;
             if (net < 0)
                 add(account, trades.code,
                     QStringLiteral("卖出 %1 多于买入 %2").arg(trades.sold).arg(trades.bought));
@@ -195,6 +197,19 @@ private:
             p.code = rows.text(r, 1);
             p.bought += rows.integer(r, 2);
             p.sold += rows.integer(r, 3);
+        }
+        if (!has(QStringLiteral("tDividend")))
+            return true;
+        LedgerRows shares;
+        if (!select(QStringLiteral("SELECT Code, GP, SUM(IFNULL(Quantity,0)) FROM tDividend"
+                                   " WHERE Kind IN (2,3) GROUP BY Code, GP"),
+                    shares))
+            return false;
+        for (int r = 0; r < shares.rowCount(); ++r) {
+            JournalPosition &p = journal[{shares.integer(r, 0), shares.text(r, 1).toUpper()}];
+            if (p.code.isEmpty())
+                p.code = shares.text(r, 1);
+            p.credited += shares.integer(r, 2);
         }
         return true;
     }
@@ -230,12 +245,20 @@ private:
                 add(account, position.code,
                     QStringLiteral("持股表有 %1 行,应只有一行").arg(position.rows));
             const JournalPosition trades = journal.value(it.key());
-            const qint64 net = trades.bought - trades.sold;
-            if (position.quantity != net)
+            const qint64 net = trades.bought + trades.credited - trades.sold;
+            if (position.quantity != net && trades.credited == 0)
                 add(account, position.code,
                     QStringLiteral("持股 %1,交易明细中买入 %2 − 卖出 %3 = %4")
                         .arg(position.quantity)
                         .arg(trades.bought)
+                        .arg(trades.sold)
+                        .arg(net));
+            else if (position.quantity != net)
+                add(account, position.code,
+                    QStringLiteral("持股 %1,交易明细中买入 %2 + 送转 %3 − 卖出 %4 = %5")
+                        .arg(position.quantity)
+                        .arg(trades.bought)
+                        .arg(trades.credited)
                         .arg(trades.sold)
                         .arg(net));
         }
@@ -250,18 +273,18 @@ private:
                                  "+IFNULL(f.TransferFee,0)) FROM tFee f WHERE f.JXCID=j.AutoID),0)")
                 : QStringLiteral("0");
         LedgerRows rows;
-        if (!select(
-                QStringLiteral(
-                    "SELECT a.Code, IFNULL(a.Init,0), IFNULL(a.YE,0),"
-                    " (SELECT IFNULL(SUM(CASE WHEN j.flag=%2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
-                    "  FROM tJXC j WHERE j.Code=a.Code),"
-                    " (SELECT IFNULL(SUM(CASE WHEN j.flag=%3 THEN IFNULL(j.je,0) ELSE 0 END),0)"
-                    "  FROM tJXC j WHERE j.Code=a.Code),"
-                    " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN "
-                    "(%2,%3))"
-                    " FROM tAccount a ORDER BY a.Code")
-                    .arg(costs, journalFlagText(TradeSide::Buy), journalFlagText(TradeSide::Sell)),
-                rows))
+        if (!select(QStringLiteral(
+                        "SELECT a.Code, IFNULL(a.Init,0), IFNULL(a.YE,0),"
+                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%2 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                        "  FROM tJXC j WHERE j.Code=a.Code),"
+                        " (SELECT IFNULL(SUM(CASE WHEN j.flag=%3 THEN IFNULL(j.je,0) ELSE 0 END),0)"
+                        "  FROM tJXC j WHERE j.Code=a.Code),"
+                        " (SELECT IFNULL(SUM(%1),0) FROM tJXC j WHERE j.Code=a.Code AND j.flag IN "
+                        "(%2,%3)), %4"
+                        " FROM tAccount a ORDER BY a.Code")
+                        .arg(costs, journalFlagText(TradeSide::Buy),
+                             journalFlagText(TradeSide::Sell), dividendCash()),
+                    rows))
             return;
         for (int r = 0; r < rows.rowCount(); ++r) {
             const double capital = rows.number(r, 1);
@@ -269,9 +292,17 @@ private:
             const double bought = rows.number(r, 3);
             const double sold = rows.number(r, 4);
             const double cost = rows.number(r, 5);
-            const double expected = capital - bought - cost + sold;
+            const double dividends = rows.number(r, 6);
+            const double expected = capital - bought - cost + sold + dividends;
             // every amount is in cents, so anything from half a cent on is a real difference
-            if (std::fabs(cash - expected) >= 0.005)
+            if (std::fabs(cash - expected) >= 0.005 && dividends != 0)
+                add(int(rows.integer(r, 0)), {},
+                    QStringLiteral("现金 %1,应为 初始资金 %2 − 买入 %3 − 费用 %4 + 卖出 %5 + "
+                                   "红利(税后) %6 = %7")
+                        .arg(formatFixed2(cash), formatFixed2(capital), formatFixed2(bought),
+                             formatFixed2(cost), formatFixed2(sold), formatFixed2(dividends),
+                             formatFixed2(expected)));
+            else if (std::fabs(cash - expected) >= 0.005)
                 add(int(rows.integer(r, 0)), {},
                     QStringLiteral("现金 %1,应为 初始资金 %2 − 买入 %3 − 费用 %4 + 卖出 %5 = %6")
                         .arg(formatFixed2(cash), formatFixed2(capital), formatFixed2(bought),
@@ -318,6 +349,95 @@ private:
     }
 
     void checkWaitingOrders() { m_problems += checkOrders(m_ledger); }
+
+    // The cash dividends received less the dividend tax sales paid, per account, as a column
+    // of checkCash's statement; 0 where the ledger keeps no dividends.
+    QString dividendCash() const
+    {
+        if (!has(QStringLiteral("tDividend")))
+            return QStringLiteral("0");
+        QString sql = QStringLiteral("(SELECT IFNULL(SUM(IFNULL(d.Amount,0)),0) FROM tDividend d"
+                                     " WHERE d.Code=a.Code AND d.Kind=1)");
+        if (has(QStringLiteral("tDividendTax")))
+            sql += QStringLiteral("-(SELECT IFNULL(SUM(IFNULL(x.Amount,0)),0) FROM tDividendTax x"
+                                  " JOIN tJXC j ON j.AutoID=x.JXCID WHERE j.Code=a.Code)");
+        return sql;
+    }
+
+    void checkDividends()
+    {
+        checkDoubleCredits();
+        checkCreditedHoldings();
+    }
+
+    // One event credited twice to one account: two rows of the same security, record date and
+    // kind.
+    void checkDoubleCredits()
+    {
+        LedgerRows rows;
+        if (!select(QStringLiteral("SELECT Code, GP, RecordDate, Kind, COUNT(*) FROM tDividend"
+                                   " GROUP BY Code, GP, RecordDate, Kind HAVING COUNT(*)>1"
+                                   " ORDER BY Code, GP, RecordDate, Kind"),
+                    rows))
+            return;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            add(int(rows.integer(r, 0)), rows.text(r, 1),
+                QStringLiteral("股权登记日 %1 的%2入账了 %3 次")
+                    .arg(rows.text(r, 2), dividendKindName(rows.integer(r, 3)))
+                    .arg(rows.integer(r, 4)));
+    }
+
+    // Each credit was made on the holding at its record date's close (the journal's buys less
+    // its sales up to that day, plus the shares credited before it) and is that holding's due.
+    void checkCreditedHoldings()
+    {
+        LedgerRows rows;
+        if (!select(
+                QStringLiteral(
+                    "SELECT d.Code, d.GP, d.RecordDate, d.Kind, d.Held, d.Per10, d.Quantity,"
+                    " d.Amount,"
+                    " (SELECT IFNULL(SUM(CASE WHEN j.flag=%1 THEN IFNULL(j.sl,0)"
+                    "  WHEN j.flag=%2 THEN -IFNULL(j.sl,0) ELSE 0 END),0) FROM tJXC j"
+                    "  WHERE j.Code=d.Code AND j.GP=d.GP AND substr(j.dtDate,1,10)<=d.RecordDate)"
+                    " + (SELECT IFNULL(SUM(e.Quantity),0) FROM tDividend e WHERE e.Code=d.Code"
+                    "  AND e.GP=d.GP AND e.Kind IN (2,3) AND e.Due<=d.RecordDate)"
+                    " FROM tDividend d ORDER BY d.Code, d.GP, d.RecordDate, d.Kind")
+                    .arg(journalFlagText(TradeSide::Buy), journalFlagText(TradeSide::Sell)),
+                rows))
+            return;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const int account = int(rows.integer(r, 0));
+            const QString what = QStringLiteral("股权登记日 %1 的%2")
+                                     .arg(rows.text(r, 2), dividendKindName(rows.integer(r, 3)));
+            const qint64 held = rows.integer(r, 4), actual = rows.integer(r, 8);
+            if (held != actual) {
+                add(account, rows.text(r, 1),
+                    QStringLiteral("%1按持股 %2 入账,登记日收盘持股却是 %3")
+                        .arg(what)
+                        .arg(held)
+                        .arg(actual));
+                continue;
+            }
+            const double due = double(held) * rows.number(r, 5) / 10.0;
+            if (rows.integer(r, 3) == 1 ? std::fabs(rows.number(r, 7) - due) >= 0.006
+                                        : rows.integer(r, 6) != qint64(std::floor(due + 1e-9)))
+                add(account, rows.text(r, 1),
+                    QStringLiteral("%1与持股 %2 不符:每10股 %3,入账 %4")
+                        .arg(what)
+                        .arg(held)
+                        .arg(rows.text(r, 5), rows.integer(r, 3) == 1
+                                                  ? formatFixed2(rows.number(r, 7))
+                                                  : rows.text(r, 6)));
+        }
+    }
+
+    static QString dividendKindName(qint64 kind)
+    {
+        return kind == 1   ? QStringLiteral("红利")
+               : kind == 2 ? QStringLiteral("送股")
+               : kind == 3 ? QStringLiteral("转增")
+                           : QStringLiteral("类型 %1").arg(kind);
+    }
 
     Ledger &m_ledger;
     QString m_path;

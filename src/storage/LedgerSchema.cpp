@@ -179,6 +179,28 @@ const char *const PartialFillStep[] = {
     " WHERE State=1 AND Filled=0",
 };
 
+// Dividends and bonus issues credited to the accounts that held the security at the record
+// date's close: one row per account, security, record date and kind (1 红利 in cash, Amount
+// yuan; 2 送股 and 3 转增, Quantity shares sellable from Due, the listing date); Held is the
+// holding at the record date, Per10 what 10 shares received, Due the pay or listing date.
+// The key makes a second credit of the same event impossible. tDividendTax keeps the
+// holding-period tax a sale on a rules account paid on the dividends of the shares it sold,
+// keyed by the sale's journal row. Deleting a position (reinitialisation) or a journal row
+// takes its rows with it.
+const char *const CorporateActionStep[] = {
+    "CREATE TABLE IF NOT EXISTS tDividend (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " Code INTEGER NOT NULL, GP TEXT NOT NULL COLLATE NOCASE, GPName TEXT COLLATE NOCASE,"
+    " Kind INTEGER NOT NULL, RecordDate TEXT NOT NULL, ExDate TEXT NOT NULL, Due TEXT NOT NULL,"
+    " Held INTEGER NOT NULL, Per10 NUMERIC NOT NULL, Quantity INTEGER NOT NULL DEFAULT 0,"
+    " Amount NUMERIC NOT NULL DEFAULT 0, Booked TEXT NOT NULL,"
+    " UNIQUE (Code, GP, RecordDate, Kind))",
+    "CREATE TABLE IF NOT EXISTS tDividendTax (JXCID INTEGER PRIMARY KEY, Amount NUMERIC)",
+    "CREATE TRIGGER IF NOT EXISTS tJXC_deletes_its_dividend_tax AFTER DELETE ON tJXC"
+    " BEGIN DELETE FROM tDividendTax WHERE JXCID=OLD.AutoID; END",
+    "CREATE TRIGGER IF NOT EXISTS tStore_deletes_its_dividends AFTER DELETE ON tStore"
+    " BEGIN DELETE FROM tDividend WHERE Code=OLD.CODE AND GP=OLD.GP; END",
+};
+
 struct SchemaStep
 {
     const char *const *statements;
@@ -217,6 +239,11 @@ QList<SchemaStep> upgradeSteps()
           QStringLiteral("tjxc_deletes_its_order_fill"), QStringLiteral("torder.filled"),
           QStringLiteral("torder.fillamount"), QStringLiteral("torder.kind"),
           QStringLiteral("torder.ahead")}},
+        {CorporateActionStep,
+         int(std::size(CorporateActionStep)),
+         {QStringLiteral("tdividend"), QStringLiteral("tdividendtax"),
+          QStringLiteral("tjxc_deletes_its_dividend_tax"),
+          QStringLiteral("tstore_deletes_its_dividends")}},
     };
 }
 

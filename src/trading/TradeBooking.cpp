@@ -1,5 +1,6 @@
 #include "TradeBooking.h"
 
+#include "DividendTax.h"
 #include "FeeRecord.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
@@ -121,9 +122,16 @@ BookingResult bookSell(const Booking &booking, const TradeRuleSettings &rules, L
     const QString quantityText = QString::number(booking.quantity);
     const double amount = static_cast<double>(booking.quantity) * booking.price;
     const QString amountText = formatShort(amount);
+    // the tax on the dividends of the shares sold, by how long they were held; the journal dates
+    // the sale by the machine's clock (SQLite's 'now'), and so does the tax
+    double dividendTax = 0;
+    if (rules.enabled && !dividendTaxOnSale(ledger, booking.account, booking.code, booking.quantity,
+                                            QDate::currentDate(), &dividendTax, error))
+        return BookingResult::ReadFailed;
     const QString creditText =
-        rules.enabled ? formatShort(roundTo2(amount) - bookingCosts(booking, rules).total())
-                      : amountText;
+        rules.enabled
+            ? formatShort(roundTo2(amount) - bookingCosts(booking, rules).total() - dividendTax)
+            : amountText;
     const QString costPriceText = rules.enabled ? formatShort(booking.heldCost, CostPriceDecimals)
                                                 : formatShort(booking.heldCost);
 
@@ -157,6 +165,7 @@ BookingResult bookSell(const Booking &booking, const TradeRuleSettings &rules, L
         const double taken = saleCostTaken(positionCost, booking.quantity, held);
         if (!ledger.execute(feeInsertStatement(bookingCosts(booking, rules)), error) ||
             !ledger.execute(saleCostInsertStatement(taken), error) ||
+            (dividendTax > 0 && !ledger.execute(dividendTaxInsertStatement(dividendTax), error)) ||
             !ledger.execute(positionCostStatement(account, booking.code, positionCost - taken),
                             error))
             return BookingResult::Failed;

@@ -7,10 +7,14 @@
 #include "common/Messages.h"
 #include "trading/AShareRules.h"
 
+#include <QComboBox>
+#include <QSettings>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace yanlan {
 
@@ -18,6 +22,18 @@ namespace {
 const QString Loading = QStringLiteral("正在读取行情数据……");
 const QString DailyNotOffered = QStringLiteral("该行情服务不提供日K数据");
 const QString DailyReadFailed = QStringLiteral("对不起,读取日K数据失败!");
+// where Config.ini keeps the 日K's adjustment: 0 不复权, 1 前复权, 2 后复权
+const QString AdjustmentKey = QStringLiteral("Chart/Adjustment");
+
+PriceAdjustment storedAdjustment(const QString &configPath)
+{
+    if (configPath.isEmpty())
+        return PriceAdjustment::None;
+    const int stored = QSettings(configPath, QSettings::IniFormat).value(AdjustmentKey, 0).toInt();
+    return stored == 1   ? PriceAdjustment::Forward
+           : stored == 2 ? PriceAdjustment::Backward
+                         : PriceAdjustment::None;
+}
 } // namespace
 
 QString ChartWindow::titleFor(const QString &prefixedCode, const QString &name)
@@ -53,6 +69,16 @@ ChartWindow::ChartWindow(const QString &prefixedCode, const QString &name, AppCo
     m_tabs->insertTab(MinuteView, m_minute, QStringLiteral("分时"));
     m_tabs->insertTab(DailyView, m_daily, QStringLiteral("日K"));
     layout->addWidget(m_tabs);
+    m_adjustment = new QComboBox(m_tabs);
+    m_adjustment->setObjectName(QStringLiteral("cmb_Adjustment"));
+    m_adjustment->setAccessibleName(QStringLiteral("复权"));
+    m_adjustment->addItems(
+        {QStringLiteral("不复权"), QStringLiteral("前复权"), QStringLiteral("后复权")});
+    m_adjustment->setFocusPolicy(Qt::ClickFocus);
+    m_tabs->setCornerWidget(m_adjustment, Qt::TopRightCorner);
+    m_dailySeries.setAdjustment(storedAdjustment(m_context.configPath));
+    m_adjustment->setCurrentIndex(int(m_dailySeries.adjustment()));
+    connect(m_adjustment, &QComboBox::currentIndexChanged, this, &ChartWindow::setAdjustment);
 
     const Board board = boardOf(m_code);
     const int decimals = board == Board::Fund ? 3 : 2;
@@ -82,6 +108,17 @@ ChartWindow::ChartWindow(const QString &prefixedCode, const QString &name, AppCo
 }
 
 ChartWindow::~ChartWindow() = default;
+
+void ChartWindow::setAdjustment(int index)
+{
+    const PriceAdjustment adjustment = PriceAdjustment(std::clamp(index, 0, 2));
+    if (!m_context.configPath.isEmpty())
+        QSettings(m_context.configPath, QSettings::IniFormat)
+            .setValue(AdjustmentKey, int(adjustment));
+    m_dailySeries.setAdjustment(adjustment);
+    if (m_dailyShown)
+        m_daily->seriesChanged();
+}
 
 void ChartWindow::switchView()
 {

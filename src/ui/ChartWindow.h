@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QComboBox;
 class QTabWidget;
 
 namespace yanlan {
@@ -34,6 +35,9 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     KLineChart *dailyChart() const { return m_daily; }
     MinuteChart *minuteChart() const { return m_minute; }
+    // 不复权 / 前复权 / 后复权 of the 日K, kept in Config.ini for the next window
+    QComboBox *adjustmentBox() const { return m_adjustment; }
+    const KLineSeries &dailySeries() const { return m_dailySeries; }
     bool isLoaded() const { return m_loaded; }
 
     static QString titleFor(const QString &prefixedCode, const QString &name);
@@ -47,6 +51,8 @@ public slots:
     void onQuote(const QString &prefixedCode, const StockQuote &quote);
     // 分时 ⇄ 日K
     void switchView();
+    // the 日K's prices as traded (0), 前复权 (1) or 后复权 (2)
+    void setAdjustment(int index);
 
 private:
     void loaded();
@@ -60,6 +66,7 @@ private:
     KLineChart *m_daily = nullptr;
     MinuteChart *m_minute = nullptr;
     ChartLoader *m_loader = nullptr;
+    QComboBox *m_adjustment = nullptr;
 
     KLineSeries m_dailySeries;
     MinuteSeries m_minuteSeries;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr double ZoomFactor = 1.5;
 constexpr int RightMargin = 8;
+const QString ExDateMark = QStringLiteral("除");
 
 // Lots as a chart's axis shows them: 12345, 1.23万, 4.56亿.
 QString lotsText(double lots)
@@ -257,6 +258,7 @@ void KLineChart::drawBase(QPainter &painter)
     painter.setClipRect(m_priceArea);
     drawCandles(painter);
     drawAverages(painter);
+    drawExDates(painter);
     painter.restore();
     painter.save();
     painter.setClipRect(m_volumeArea);
@@ -322,6 +324,23 @@ void KLineChart::drawAxes(QPainter &painter) const
                          Qt::AlignLeft | Qt::AlignVCenter,
                          bars.at(i).day.toString(QStringLiteral("yyyy-MM")));
         lastLabelRight = x + labelWidth;
+    }
+}
+
+void KLineChart::drawExDates(QPainter &painter) const
+{
+    // a 除 above the high of each ex-date's bar: the day a dividend or bonus issue moved the
+    // previous close
+    const QVector<DailyBar> &bars = m_series->bars();
+    const QFontMetrics metrics(font());
+    const int end = std::min(m_first + m_count, size());
+    painter.setPen(AxisText);
+    for (const qsizetype i : m_series->exDateIndexes()) {
+        if (i < m_first || i >= end)
+            continue;
+        const int x = static_cast<int>(centreX(int(i)));
+        const int y = std::max(m_priceArea.top() + metrics.ascent(), yOfPrice(bars.at(i).high) - 3);
+        painter.drawText(x - metrics.horizontalAdvance(ExDateMark) / 2, y, ExDateMark);
     }
 }
 

@@ -73,6 +73,7 @@ private:
     int yOfVolume(double volume) const;
     double priceAtY(int y) const;
     int crosshairY() const;
+    void drawExDates(QPainter &painter) const;
     void keepCursorVisible();
     void clampView();
     void updateReadout();

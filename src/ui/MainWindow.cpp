@@ -17,6 +17,7 @@
 #include "common/Version.h"
 #include "reports/WatchlistModel.h"
 #include "storage/AccountAdmin.h"
+#include "trading/CorporateActionSync.h"
 #include "trading/WaitingOrders.h"
 
 #include <QAbstractItemView>
@@ -531,6 +532,11 @@ void MainWindow::openFirstPage()
         m_context.prompter->inform(failureText(msg::ReadTableFailed, error));
     else if (lapsed > 0)
         m_notice->announce(QStringLiteral("%1 笔委托收盘未成交,已撤单").arg(lapsed));
+    // dividends and bonus shares that fell due while the program was closed
+    const QString credited = dividendNotice(
+        syncCorporateActions(*m_context.ledger, m_context.quoteSettings, m_context.clock->today()));
+    if (!credited.isEmpty())
+        m_notice->announce(credited);
     openAccount(1);
     emit firstPageFilled();
 }

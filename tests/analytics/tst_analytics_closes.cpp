@@ -95,6 +95,7 @@ private slots:
     void theSameBenchmarkForTheSamePeriod();
     void aCloseNotKnownLeavesTheDayOpen();
     void codesTheClosesNeed();
+    void dividendsCountFromTheirDay();
 };
 
 // Worked by hand: the 5th holds 1000 at 10.20 with 90000 of cash; the 6th 1000 at 10.50; the 7th
@@ -183,6 +184,27 @@ void TestAnalyticsCloses::codesTheClosesNeed()
     QCOMPARE(needs.codes, (QStringList{"sz000001", BenchmarkCode}));
     QVERIFY(dayCloseNeeds(AccountCode(3), f.ledger.ledger(), BenchmarkCode, &needs, &error));
     QVERIFY(needs.codes.isEmpty()); // no record yet
+}
+
+// A cash dividend of 300 paid on the 8th and 60 bonus shares listed on the 8th: the days before
+// have neither, the 8th both (600 + 60 shares at 10.80).
+void TestAnalyticsCloses::dividendsCountFromTheirDay()
+{
+    Fixture f;
+    f.ledger.exec("INSERT INTO tDividend (Code,GP,GPName,Kind,RecordDate,ExDate,Due,Held,Per10,"
+                  "Quantity,Amount,Booked) VALUES (1,'sz000001','平安银行',1,'2026-01-06',"
+                  "'2026-01-07','2026-01-08',1000,3,0,300,'2026-01-09 09:00:00'),"
+                  "(1,'sz000001','平安银行',2,'2026-01-06','2026-01-07','2026-01-08',600,1,60,0,"
+                  "'2026-01-09 09:00:00')");
+    f.ledger.exec("UPDATE tAccount SET YE=94692.76 WHERE Code=1");
+    int written = 0;
+    QString error;
+    QVERIFY2(writeDayCloses(AccountCode(1), f.ledger.ledger(), BenchmarkCode, market(), Today,
+                            &written, &error),
+             qPrintable(error));
+    QCOMPARE(written, 4);
+    QCOMPARE(f.rows(1).mid(2), (QStringList{"2026-01-07 100872.76 94392.76 6480 4020 4040 1",
+                                            "2026-01-08 101820.76 94692.76 7128 4060 4020 1"}));
 }
 
 QTEST_GUILESS_MAIN(TestAnalyticsCloses)

@@ -82,6 +82,11 @@ void ChartHistoryTest::soundDailyReply()
     QCOMPARE(first.volume, 12345600.0);
     QCOMPARE(first.turnover, 131234567.89);
     QCOMPARE(history.rows.at(1).close, 10.30);
+    // without factors every day's is 1; with them each row has its own
+    QCOMPARE(first.factor, 1.0);
+    QVERIFY(parseDailyHistory(dailyWithRow(QByteArray(GoodDay).replace("}", ",\"factor\":1.25}")),
+                              QStringLiteral("sz000001"), 1000, &history, &problem));
+    QCOMPARE(history.rows.at(0).factor, 1.25);
 
     // a code asked in capitals is the same security; no rows is a sound reply too
     QVERIFY(parseDailyHistory(R"({"code":"sz000001","rows":[]})", QStringLiteral("SZ000001"), 1000,
@@ -149,6 +154,11 @@ void ChartHistoryTest::hostileDailyReply_data()
     QTest::newRow("high under close")
         << dailyWithRow(QByteArray(GoodDay).replace("\"high\":11", "\"high\":10.4"))
         << "row 1: prices do not fit between low and high";
+    QTest::newRow("factor zero") << dailyWithRow(QByteArray(GoodDay).replace("}", ",\"factor\":0}"))
+                                 << "row 1: factor out of range";
+    QTest::newRow("factor as text")
+        << dailyWithRow(QByteArray(GoodDay).replace("}", ",\"factor\":\"1.2\"}"))
+        << "row 1: factor is not a number";
     QTest::newRow("days twice") << dailyWithRow(GoodDay + "," + GoodDay)
                                 << "row 2: day not after the row before";
     QTest::newRow("days backwards")

@@ -30,6 +30,9 @@ private slots:
     void sessionOrAroundTheClock();
     void sessionSlots_data();
     void sessionSlots();
+    void adjustedPrices_data();
+    void adjustedPrices();
+    void exDateOfToday();
 };
 
 namespace {
@@ -105,6 +108,73 @@ void ChartSeriesTest::movingAverage()
         QVERIFY(std::isnan(last));
     else
         QVERIFY(std::abs(last - expected.constLast()) < 1e-12);
+}
+
+void ChartSeriesTest::adjustedPrices_data()
+{
+    QTest::addColumn<int>("adjustment");
+    QTest::addColumn<QList<double>>("closes"); // as shown, for closes 20.35, 20.50, 16.40, 16.60
+    // 20.35 with 10派4送1配2 at 5.50 → 16.19: the factor steps by 20.50 ÷ 16.19 on the third day
+    const double step = 20.50 / 16.19;
+    QTest::newRow("不复权") << int(PriceAdjustment::None)
+                            << QList<double>{20.35, 20.50, 16.40, 16.60};
+    QTest::newRow("前复权") << int(PriceAdjustment::Forward)
+                            << QList<double>{20.35 / step, 20.50 / step, 16.40, 16.60};
+    QTest::newRow("后复权") << int(PriceAdjustment::Backward)
+                            << QList<double>{20.35, 20.50, 16.40 * step, 16.60 * step};
+}
+
+void ChartSeriesTest::adjustedPrices()
+{
+    QFETCH(int, adjustment);
+    QFETCH(QList<double>, closes);
+    const double step = 20.50 / 16.19;
+    QVector<DailyBar> rows = sampleDays(4, Today, 20.0);
+    const double raw[] = {20.35, 20.50, 16.40, 16.60};
+    for (int i = 0; i < 4; ++i) {
+        rows[i].close = rows[i].open = rows[i].high = rows[i].low = raw[i];
+        rows[i].factor = i < 2 ? 1.0 : step;
+    }
+    KLineSeries series;
+    series.setHistory(rows);
+    series.setAdjustment(PriceAdjustment(adjustment));
+    QCOMPARE(series.exDateIndexes(), QVector<qsizetype>{2});
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY2(std::abs(series.bars().at(i).close - closes[i]) < 1e-9,
+                 qPrintable(QString::number(series.bars().at(i).close)));
+        QCOMPARE(series.bars().at(i).volume, rows[i].volume);
+        QCOMPARE(series.rawBars().at(i).close, raw[i]);
+    }
+    // the moving averages follow the prices shown
+    QVERIFY(std::isnan(series.averages(0).constLast()));
+    // 前复权: the day before the ex-date closes at the reference price, no gap
+    if (PriceAdjustment(adjustment) == PriceAdjustment::Forward)
+        QVERIFY(std::abs(series.bars().at(1).close - 16.19) < 1e-9);
+    // back to 不复权
+    series.setAdjustment(PriceAdjustment::None);
+    QCOMPARE(series.bars().at(1).close, 20.50);
+}
+
+void ChartSeriesTest::exDateOfToday()
+{
+    // today's quote opens from a reference price below the last close: today's bar is an
+    // ex-date, and 前复权 moves every earlier bar by the step
+    QVector<DailyBar> rows = sampleDays(4, Today, 10.66);
+    rows.last().close = 10.66;
+    KLineSeries series;
+    series.setHistory(rows);
+    series.setAdjustment(PriceAdjustment::Forward);
+    const StockQuote quote =
+        parseQuote(chartQuoteReply(Code, QStringLiteral("XD平安银行"), 10.30, 10.26, 10.40, 10.45,
+                                   10.20, 500000, 5200000, QDateTime(Today, QTime(10, 0))));
+    QVERIFY(series.applyQuote(quote, QDate()));
+    QCOMPARE(series.exDateIndexes(), QVector<qsizetype>{4});
+    QVERIFY(std::abs(series.rawBars().last().factor - 10.66 / 10.26) < 1e-12);
+    QVERIFY(std::abs(series.bars().at(3).close - 10.26) < 1e-9);
+    QCOMPARE(series.bars().last().close, 10.40);
+    // a later quote of the same day keeps the step
+    QVERIFY(series.applyQuote(quote, QDate()));
+    QCOMPARE(series.exDateIndexes(), QVector<qsizetype>{4});
 }
 
 void ChartSeriesTest::todaysBarFollowsTheQuote()

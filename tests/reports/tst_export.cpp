@@ -196,6 +196,7 @@ private slots:
     void holdingsWorkbook();
     void historyWorkbook();
     void historyWorkbookWithCosts();
+    void historyWorkbookWithCredits();
 };
 
 void TestExport::initTestCase()
@@ -559,6 +560,41 @@ void TestExport::historyWorkbookWithCosts()
     const QJsonArray rows = sheet.value("rows").toArray();
     QCOMPARE(rows.at(0).toArray().at(9).toArray().at(1).toString(), QStringLiteral("费用"));
     QCOMPARE(rows.at(7).toArray().at(9).toArray().at(1).toDouble(), total);
+}
+
+// Dividends and bonus shares credited to the account are rows of the exported 交易明细 too.
+void TestExport::historyWorkbookWithCredits()
+{
+    Trading t;
+    t.ledger.exec(QStringLiteral(
+        "INSERT INTO tDividend (Code,GP,GPName,Kind,RecordDate,ExDate,Due,Held,Per10,Quantity,"
+        "Amount,Booked) VALUES "
+        "(1,'sz000001','平安银行',1,'2026-12-02','2026-12-03','2026-12-03',600,2.5,0,150,"
+        "'2026-12-03 09:00:00'),"
+        "(1,'sz000001','平安银行',2,'2026-12-02','2026-12-03','2026-12-03',600,1,60,0,"
+        "'2026-12-03 09:00:00')"));
+    const HistoryResult history = t.history();
+    HistoryModel model;
+    model.setRows(history.rows, false);
+    QCOMPARE(model.dataRowCount(), 8);
+
+    QTemporaryDir dir;
+    ScriptedChooser chooser(dir.filePath("明细"));
+    exportGrid(ExportKind::History, history.opened, int(history.rows.size()), model, "▲短线试验",
+               chooser, t.prompter, t.clock);
+    QCOMPARE(t.prompter.informed, QStringList{Done});
+    const QJsonObject book = dumpWorkbook(dir.filePath("明细.xls"));
+    QCOMPARE(book.value("problems").toArray(), QJsonArray());
+    const QJsonObject sheet = book.value("sheets").toArray().at(0).toObject();
+    compareWithGrid(sheet, model,
+                    {"", "", DateTimeFormat, "", "0", "General", "General", "General", "General"},
+                    {"", "", "", "", "0", "General", "0.00", "General", "0.00"});
+    QStringList kinds;
+    const QJsonArray rows = sheet.value("rows").toArray();
+    for (qsizetype r = 1; r <= 8; ++r)
+        kinds << rows.at(r).toArray().at(3).toArray().at(1).toString();
+    QVERIFY2(kinds.contains(QStringLiteral("红利")) && kinds.contains(QStringLiteral("送股")),
+             qPrintable(kinds.join(QLatin1Char(','))));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -370,14 +370,20 @@ void TestHistory::costsOfAnAccountByTheRules()
     const HistoryFilter f = filter({}, {}, direction, {});
     t.takeStatements();
     const HistoryResult result = queryHistory(AccountCode(1), f, t.ledger(), prompter, true);
-    QCOMPARE(t.takeStatements(),
-             QStringList{
-                 "SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY,"
-                 "tSaleCost.Amount AS CB FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID "
-                 "LEFT JOIN tSaleCost ON tSaleCost.JXCID=tJXC.AutoID WHERE CODE=1" +
-                 QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(journalFlag(*f.direction))
-                                     : QString()) +
-                 " ORDER BY dtDate,AutoID"});
+    QStringList expected{
+        "SELECT tJXC.*,tFee.Commission+tFee.StampDuty+tFee.TransferFee AS FY,"
+        "tSaleCost.Amount AS CB FROM tJXC LEFT JOIN tFee ON tFee.JXCID=tJXC.AutoID "
+        "LEFT JOIN tSaleCost ON tSaleCost.JXCID=tJXC.AutoID WHERE CODE=1" +
+            QString(f.direction ? QStringLiteral(" AND FLAG=%1").arg(journalFlag(*f.direction))
+                                : QString()) +
+            " ORDER BY dtDate,AutoID",
+        // the dividend tax of the sales, and with both directions the dividends themselves
+        "SELECT x.JXCID,x.Amount FROM tDividendTax x JOIN tJXC j ON j.AutoID=x.JXCID WHERE "
+        "j.Code=1"};
+    if (!f.direction)
+        expected << "SELECT ID,GP,GPName,Kind,Due,Per10,Quantity,Amount FROM tDividend WHERE "
+                    "Code=1 ORDER BY Due,ID";
+    QCOMPARE(t.takeStatements(), expected);
     QVERIFY(result.opened);
 
     HistoryModel model;

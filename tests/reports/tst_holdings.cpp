@@ -90,6 +90,9 @@ QString statement(const QString &pattern, const QString &gp)
 const QString BoughtSql = QStringLiteral(
     "SELECT SUM(IIF(SL IS NULL,0,SL)),SUM(IIF(JE IS NULL,0,JE)) FROM tJXC WHERE code=1 AND "
     "flag=1 AND GP=$G");
+// the bonus and transfer shares credited to the position
+const QString CreditedSql =
+    QStringLiteral("SELECT SUM(Quantity) FROM tDividend WHERE Code=1 AND Kind IN (2,3) AND GP=$G");
 const QString BoughtTodaySql = QStringLiteral(
     "SELECT SUM(IIF(SL IS NULL,0,SL)) FROM tJXC WHERE code=1 AND flag=1 AND GP=$G AND "
     "format(dtDate,\"yyyymmdd\")='20261211'");
@@ -211,8 +214,8 @@ void TestHoldings::workedExample()
     QCOMPARE(
         statements,
         QStringList({QStringLiteral("SELECT distinct GP,GPNAME FROM tJXC WHERE code=1 and flag=1"),
-                     statement(BoughtSql, gp), statement(BoughtTodaySql, gp),
-                     statement(SoldSql, gp), statement(CostSql, gp),
+                     statement(BoughtSql, gp), statement(CreditedSql, gp),
+                     statement(BoughtTodaySql, gp), statement(SoldSql, gp), statement(CostSql, gp),
                      QStringLiteral("SELECT YE,Init From tAccount WHERE CODE=1")}));
     QCOMPARE(f.server.requestedTargets(), QStringList{QStringLiteral("/list=sz000001")});
 }

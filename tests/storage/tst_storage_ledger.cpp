@@ -277,7 +277,8 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
                QStringLiteral("DROP TABLE tPositionCost"), QStringLiteral("DROP TABLE tSaleCost"),
                QStringLiteral("DROP TABLE tDayStart"), QStringLiteral("DROP TABLE tWatch"),
                QStringLiteral("DROP TABLE tOrder"), QStringLiteral("DROP TABLE tDayClose"),
-               QStringLiteral("DROP TABLE tOrderFill"),
+               QStringLiteral("DROP TABLE tOrderFill"), QStringLiteral("DROP TABLE tDividend"),
+               QStringLiteral("DROP TABLE tDividendTax"),
                QStringLiteral("UPDATE tAccount SET YE=5 WHERE Code=2")}));
     const QStringList older = layoutOf(path);
     QCOMPARE(older.size(), 4);
@@ -319,10 +320,12 @@ void TestStorageLedger::olderLedgerGainsTheDailyRecord()
                t.startsWith(QStringLiteral("tDayStart:")) ||
                t.startsWith(QStringLiteral("tWatch:")) || t.startsWith(QStringLiteral("tOrder:")) ||
                t.startsWith(QStringLiteral("tDayClose:")) ||
-               t.startsWith(QStringLiteral("tOrderFill:"));
+               t.startsWith(QStringLiteral("tOrderFill:")) ||
+               t.startsWith(QStringLiteral("tDividend:")) ||
+               t.startsWith(QStringLiteral("tDividendTax:"));
     });
     QCOMPARE(originals, older);
-    QCOMPARE(current.size(), 14);
+    QCOMPARE(current.size(), 16);
     QVERIFY(current.contains(QStringLiteral("tWatch: GP TEXT, GPName TEXT, Seq INTEGER")));
     QVERIFY(current.contains(QStringLiteral("tDaily: Code INTEGER, Day TEXT, Assets NUMERIC, "
                                             "Cash NUMERIC, MarketValue NUMERIC, Capital NUMERIC, "

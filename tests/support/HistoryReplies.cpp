@@ -14,15 +14,19 @@ QByteArray dailyHistoryJson(const QString &prefixedCode, const QString &name,
                             const QVector<DailyBar> &rows)
 {
     QJsonArray array;
-    for (const DailyBar &bar : rows)
-        array.append(
-            QJsonObject{{QStringLiteral("day"), bar.day.toString(QStringLiteral("yyyy-MM-dd"))},
+    for (const DailyBar &bar : rows) {
+        QJsonObject row{{QStringLiteral("day"), bar.day.toString(QStringLiteral("yyyy-MM-dd"))},
                         {QStringLiteral("open"), bar.open},
                         {QStringLiteral("high"), bar.high},
                         {QStringLiteral("low"), bar.low},
                         {QStringLiteral("close"), bar.close},
                         {QStringLiteral("volume"), bar.volume},
-                        {QStringLiteral("turnover"), bar.turnover}});
+                        {QStringLiteral("turnover"), bar.turnover}};
+        // a service with adjustment factors gives each row its own
+        if (bar.factor != 1)
+            row.insert(QStringLiteral("factor"), bar.factor);
+        array.append(row);
+    }
     const QJsonObject reply{{QStringLiteral("code"), prefixedCode},
                             {QStringLiteral("name"), name},
                             {QStringLiteral("rows"), array}};

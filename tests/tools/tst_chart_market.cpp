@@ -24,6 +24,7 @@ private slots:
     void historyAgreesWithTheQuote_data();
     void historyAgreesWithTheQuote();
     void unknownCodeIsNotOffered();
+    void eventsReadFromTheMarket();
 
 private:
     QProcess m_market;
@@ -121,6 +122,52 @@ void ChartMarketTest::unknownCodeIsNotOffered()
     HistoryClient client(m_settings);
     QCOMPARE(client.fetchDaily(QStringLiteral("sz999999")).status, HistoryStatus::NotOffered);
     QCOMPARE(client.fetchMinutes(QStringLiteral("sz999999")).status, HistoryStatus::NotOffered);
+}
+
+void ChartMarketTest::eventsReadFromTheMarket()
+{
+    // the program reads the market's dividends and bonus issues, and its 前复权 daily chart has
+    // no gap at any of their ex-dates: the record date's close, adjusted, is the reference price
+    HistoryClient client(m_settings);
+    int settled = 0;
+    for (const char *code : {"sh600000", "sz000002", "sh601318", "sz000651", "sh600519", "sz002415",
+                             "sz300059", "sh688111"}) {
+        const QString c = QString::fromLatin1(code);
+        const EventsResult events = client.fetchEvents(c);
+        QVERIFY2(events.status == HistoryStatus::Read, qPrintable(events.error));
+        const DailyHistoryResult daily = client.fetchDaily(c);
+        QCOMPARE(daily.status, HistoryStatus::Read);
+        KLineSeries series;
+        series.setHistory(daily.history.rows);
+        series.setAdjustment(PriceAdjustment::Forward);
+        for (const CorporateEvent &e : events.events) {
+            QVERIFY(e.exDate > e.recordDate);
+            QCOMPARE(e.payDate, e.exDate);
+            QCOMPARE(e.listingDate, e.exDate);
+            if (e.reference <= 0)
+                continue; // announced, still to come
+            QVERIFY(e.reference < e.prevClose);
+            qsizetype ex = -1;
+            for (qsizetype i = 1; i < series.size(); ++i) {
+                if (series.rawBars().at(i).day == e.exDate)
+                    ex = i;
+            }
+            if (ex < 0)
+                continue;
+            ++settled;
+            QCOMPARE(series.rawBars().at(ex - 1).day, e.recordDate);
+            QVERIFY(std::abs(series.rawBars().at(ex - 1).close - e.prevClose) < 0.0005);
+            QVERIFY(series.exDateIndexes().contains(ex));
+            const double adjustedReference =
+                e.reference * series.rawBars().at(ex).factor / series.rawBars().constLast().factor;
+            QVERIFY2(std::abs(series.bars().at(ex - 1).close - adjustedReference) < 1e-6,
+                     qPrintable(c));
+        }
+    }
+    QVERIFY2(settled >= 4, qPrintable(QString::number(settled)));
+    const EventsResult index = client.fetchEvents(QStringLiteral("sh000001"));
+    QCOMPARE(index.status, HistoryStatus::Read);
+    QVERIFY(index.events.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ChartMarketTest)

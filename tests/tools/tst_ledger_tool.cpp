@@ -283,7 +283,8 @@ void TestLedgerTool::check_data()
     QTest::newRow("positions missing")
         << QStringList{"DROP TABLE tStore"}
         << QStringList{"缺少表 tStore", "缺少索引 ix_tStore_account_code",
-                       "缺少触发器 tStore_deletes_its_cost"};
+                       "缺少触发器 tStore_deletes_its_cost",
+                       "缺少触发器 tStore_deletes_its_dividends"};
     // waiting orders: a buy holds cash back, a sell shares
     const QString order = QStringLiteral(
         "INSERT INTO tOrder (Code,GP,GPName,Side,Price,Quantity,Frozen,Placed,Day,State,JXCID) "

@@ -71,6 +71,21 @@ struct Engine
     }
 };
 
+// The previous close a day's quote `q` should open with after the close before: that close, or
+// on an ex-date (the name carries its mark) the reference price of the day's event.
+std::int64_t openingFrom(Engine &e, const Security &s, std::int64_t close, const Quote &q)
+{
+    if (q.mark == ExMark::None)
+        return close;
+    const QDateTime stamp = q.stamp;
+    e.clock.set(stamp);
+    for (const EventRecord &r : e.engine.events(s, e.engine.now(), 1)) {
+        if (r.exDate == stamp.date())
+            return exReferencePrice(close, r.event.entitlement, s.tick);
+    }
+    return -1; // a mark without an event
+}
+
 } // namespace
 
 class TestMarketEngine : public QObject
@@ -204,7 +219,8 @@ void TestMarketEngine::lunchAndWeekendStandStill()
     QCOMPARE(figures(e.quote(s, at(kSaturday.addDays(1), 21, 0))), close);
     QCOMPARE(e.quote(s, at(kSaturday, 10, 0)).stamp, at(kFriday, 15, 0));
     // Monday morning opens from Friday's close
-    QCOMPARE(e.quote(s, at(kMonday, 9, 0)).prevClose, e.quote(s, at(kFriday, 15, 0)).price);
+    const Quote monday = e.quote(s, at(kMonday, 9, 0));
+    QCOMPARE(monday.prevClose, openingFrom(e, s, e.quote(s, at(kFriday, 15, 0)).price, monday));
 
     // around the clock the weekend trades like any day
     Engine always(ClockMode::Always);
@@ -274,15 +290,17 @@ void TestMarketEngine::daysFollowEachOther()
     QCOMPARE(nextDay(bars.back().day), today);
     for (size_t i = 1; i < bars.size(); ++i)
         QCOMPARE(bars[i].day, nextDay(bars[i - 1].day));
-    QCOMPARE(e.quote(s, at(today, 10, 0)).prevClose, bars.back().close);
+    const Quote todays = e.quote(s, at(today, 10, 0));
+    QCOMPARE(todays.prevClose, openingFrom(e, s, bars.back().close, todays));
 
     for (size_t i = 0; i < bars.size(); ++i) {
         const DayBar &b = bars[i];
         const Quote closing = e.quote(s, QDateTime(b.day, lastSnapshot));
         const QDate next = i + 1 < bars.size() ? bars[i + 1].day : today;
         const Quote morning = e.quote(s, at(next, 0, 0, 1));
-        // a position keeps its value overnight: the next day opens from this close
-        QCOMPARE(morning.prevClose, closing.price);
+        // a position keeps its value overnight: the next day opens from this close (less what
+        // an ex-date pays out)
+        QCOMPARE(morning.prevClose, openingFrom(e, s, closing.price, morning));
         const QList<qint64> live{closing.open,  closing.high,   closing.low,
                                  closing.price, closing.volume, closing.turnover};
         const QList<qint64> served{b.open, b.high, b.low, b.close, b.volume, b.turnover};
@@ -318,7 +336,7 @@ void TestMarketEngine::everyCodeOpensFromItsClose()
         std::int64_t close = e.quote(s, QDateTime(days.first(), last)).price;
         for (qsizetype i = 1; i < days.size(); ++i) {
             const Quote morning = e.quote(s, at(days[i], 9, 0));
-            QVERIFY2(morning.prevClose == close,
+            QVERIFY2(morning.prevClose == openingFrom(e, s, close, morning),
                      qPrintable(QStringLiteral("%1 on %2: previous close %3, close before %4")
                                     .arg(s.code, days[i].toString(Qt::ISODate))
                                     .arg(morning.prevClose)
@@ -375,7 +393,11 @@ void TestMarketEngine::limitDaysOverFixedSeed()
         const std::vector<DayBar> bars = e.engine.dailyBars(*s, e.engine.now(), 1000);
         QCOMPARE(bars.size(), size_t(1000));
         for (size_t i = 1; i < bars.size(); ++i) {
-            const std::int64_t prev = bars[i - 1].close / s->tick, close = bars[i].close / s->tick;
+            // on an ex-date the limits come from the reference price: the close before over the
+            // factor's step
+            const std::int64_t prev = std::llround(double(bars[i - 1].close / s->tick) *
+                                                   bars[i - 1].factor / bars[i].factor);
+            const std::int64_t close = bars[i].close / s->tick;
             const std::int64_t up = limitUpFor(prev, s->bandPercent);
             const std::int64_t down = limitDownFor(prev, s->bandPercent);
             QVERIFY2(close >= down && close <= up, qPrintable(s->code));
@@ -406,7 +428,7 @@ void TestMarketEngine::limitDaysOverFixedSeed()
         for (size_t i = 1; i < bars.size(); ++i) {
             const std::int64_t prev = bars[i - 1].close;
             const Quote closing = live.quote(s, QDateTime(bars[i].day, QTime(15, 30)));
-            QCOMPARE(closing.prevClose, prev);
+            QCOMPARE(closing.prevClose, openingFrom(live, s, prev, closing));
             const bool up = closing.price == closing.limitUp;
             if (!up && closing.price != closing.limitDown)
                 continue;
@@ -497,7 +519,8 @@ void TestMarketEngine::pins()
         for (const QDate &day : {kMonday, kMonday.addDays(1), kMonday.addDays(2)}) {
             for (const QTime &t : {QTime(9, 0), QTime(10, 17, 31), QTime(23, 59, 59)}) {
                 const Quote q = e.quote(s, QDateTime(day, t));
-                QCOMPARE(q.prevClose, close); // the day before's last price, pinned or not
+                // the day before's last price, pinned or not
+                QCOMPARE(q.prevClose, openingFrom(e, s, close, q));
                 if (Pin(pin) == Pin::Suspended) {
                     QVERIFY(q.suspended);
                     QVERIFY(q.price == 0 && q.volume == 0 && q.bids[0].volume == 0 &&

@@ -13,6 +13,8 @@
 #include <QStringDecoder>
 #include <QTest>
 
+#include "common/TradingCalendar.h"
+
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -461,6 +463,7 @@ private slots:
     void unknownPaths();
     void seededFiguresRepeat();
     void historyFormat();
+    void eventsServed();
     void historyErrors_data();
     void historyErrors();
     void historyAgreesWithQuotes_data();
@@ -847,8 +850,9 @@ void TestMarketService::historyFormat()
     QDate previous;
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
-        QCOMPARE(keysOf(row),
-                 (QStringList{"close", "day", "high", "low", "open", "turnover", "volume"}));
+        QCOMPARE(keysOf(row), (QStringList{"close", "day", "factor", "high", "low", "open",
+                                           "turnover", "volume"}));
+        QVERIFY(row[QStringLiteral("factor")].toDouble() > 0);
         const QDate day = QDate::fromString(row[QStringLiteral("day")].toString(), Qt::ISODate);
         QVERIFY(day.isValid() && day < today &&
                 (!previous.isValid() || day == previous.addDays(1)));
@@ -893,6 +897,61 @@ void TestMarketService::historyFormat()
     QCOMPARE(minuteRows.last()[QStringLiteral("time")].toString(), QStringLiteral("23:59"));
 }
 
+void TestMarketService::eventsServed()
+{
+    // the dividends and bonus issues of a year on the exchange's hours: dates in order, the
+    // quote of each ex-date opening from its reference price, and the bars' factors stepping
+    Market m;
+    QString error;
+    const QDate today(2026, 12, 14);
+    QVERIFY2(m.start({"--clock", "exchange", "--start-at", startAt(today, QTime(10, 0))}, &error),
+             qPrintable(error));
+    const Answer a = get(m.port(), "/events?code=sh600000&days=1000");
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.contentType, QByteArray("application/json; charset=utf-8"));
+    const QJsonObject reply = json(a, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(keysOf(reply), (QStringList{"code", "events", "name"}));
+    const QJsonArray events = reply[QStringLiteral("events")].toArray();
+    QVERIFY2(events.size() >= 2, a.body.constData()); // four years, most with a dividend
+    const QJsonArray bars =
+        json(get(m.port(), "/kline?code=sh600000&days=1000"), &error)[QStringLiteral("rows")]
+            .toArray();
+    QHash<QString, qsizetype> barOf;
+    for (qsizetype i = 0; i < bars.size(); ++i)
+        barOf.insert(bars[i][QStringLiteral("day")].toString(), i);
+    QDate previous;
+    for (const QJsonValue &v : events) {
+        const QJsonObject e = v.toObject();
+        QCOMPARE(keysOf(e), (QStringList{"bonusPer10", "cashPer10", "exDate", "listingDate", "mark",
+                                         "payDate", "prevClose", "recordDate", "reference",
+                                         "rightsPer10", "rightsPrice", "transferPer10"}));
+        const QDate record =
+            QDate::fromString(e[QStringLiteral("recordDate")].toString(), Qt::ISODate);
+        const QString ex = e[QStringLiteral("exDate")].toString();
+        QCOMPARE(QDate::fromString(ex, Qt::ISODate),
+                 yanlan::TradingCalendar::nextTradingDay(record));
+        QVERIFY(!previous.isValid() || record > previous);
+        previous = record;
+        if (e[QStringLiteral("reference")].isNull() || !barOf.contains(ex))
+            continue;
+        // the ex-date's bar: its factor ÷ the record date's is the close ÷ the reference
+        const qsizetype i = barOf.value(ex);
+        QCOMPARE(bars[i - 1][QStringLiteral("day")].toString(), record.toString(Qt::ISODate));
+        QCOMPARE(qRound64(bars[i - 1][QStringLiteral("close")].toDouble() * 1000),
+                 qRound64(e[QStringLiteral("prevClose")].toDouble() * 1000));
+        const double step = bars[i][QStringLiteral("factor")].toDouble() /
+                            bars[i - 1][QStringLiteral("factor")].toDouble();
+        QVERIFY(std::fabs(step - e[QStringLiteral("prevClose")].toDouble() /
+                                     e[QStringLiteral("reference")].toDouble()) < 1e-6);
+    }
+    // an index has none
+    QCOMPARE(json(get(m.port(), "/events?code=sh000001"), &error)[QStringLiteral("events")]
+                 .toArray()
+                 .size(),
+             0);
+}
+
 void TestMarketService::historyErrors_data()
 {
     QTest::addColumn<QByteArray>("path");
@@ -922,6 +981,11 @@ void TestMarketService::historyErrors_data()
     QTest::newRow("injected failure")
         << QByteArray("/kline?code=sz000858") << 500 << QByteArray("simulated failure");
     QTest::newRow("deeper path") << QByteArray("/kline/x?code=sz000002") << 404 << QByteArray();
+    QTest::newRow("events of an unknown code")
+        << QByteArray("/events?code=sh999999") << 404 << QByteArray("unknown code");
+    QTest::newRow("events without a code") << QByteArray("/events") << 400 << QByteArray("code");
+    QTest::newRow("events of days 0")
+        << QByteArray("/events?code=sz000002&days=0") << 400 << QByteArray("days");
 }
 
 void TestMarketService::historyErrors()

@@ -22,6 +22,12 @@
 // Done stops the process with exit code 3 and the reason on standard error;
 // wrong arguments or an unopenable ledger give exit code 2.
 //
+// yanlan_trading_crash_child --dividends LEDGER
+//
+// Credits the dividends and bonus issues of CrashEvents.h to the accounts holding the stocks,
+// one event at a time through creditCorporateEvents, "done" after each, until all are
+// credited (exit code 0) or it is killed; an event whose credit fails gives exit code 3.
+//
 // yanlan_trading_crash_child --serve
 //
 // For a test that kills many of them: each line "run ARGUMENTS" on standard input starts one
@@ -30,12 +36,14 @@
 // process, and "ended signal N" or "ended exit N" follows once it is gone; its own lines come
 // in between as above. The end of standard input ends the server.
 
+#include "CrashEvents.h"
 #include "LedgerQuote.h"
 #include "OrderQuotes.h"
 #include "common/NumberFormat.h"
 #include "trading/AShareRules.h"
 #include "trading/AvailableFigures.h"
 #include "trading/BuyOrder.h"
+#include "trading/DividendCredit.h"
 #include "trading/LimitOrder.h"
 #include "trading/MarketOrder.h"
 #include "trading/OrderCancel.h"
@@ -77,6 +85,9 @@ struct Stock
     const char *code;
     const char *name;
 };
+
+// events of each stock in --dividends
+constexpr int CrashEventCount = 60;
 
 const Stock Stocks[] = {
     {"sz000001", "示例股份"},
@@ -201,11 +212,38 @@ bool orderStep(Ledger &ledger, const AccountRules &rules, const Clock &clock, Ye
 
 } // namespace
 
+// Credits the events of every stock, the oldest first, as the program does at a start.
+int creditEvents(const QString &path)
+{
+    Ledger ledger;
+    if (!ledger.open(path)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path),
+                     qPrintable(ledger.openError()));
+        return 2;
+    }
+    say("started");
+    for (int i = 0; i < CrashEventCount; ++i) {
+        for (const Stock &stock : Stocks) {
+            const CorporateEvent e =
+                test::crashEvents(QString::fromUtf8(stock.code), CrashEventCount).at(i);
+            const DividendCredits done = creditCorporateEvents(ledger, {e}, QDate::currentDate());
+            if (done.failures > 0) {
+                std::fprintf(stderr, "credit failed: %s\n", qPrintable(done.error));
+                return 3;
+            }
+            say("done");
+        }
+    }
+    return 0;
+}
+
 // The process as the usage above describes it, from its own command line.
 int placeOrders(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
+    if (args.removeAll(QStringLiteral("--dividends")) > 0)
+        return args.size() == 2 ? creditEvents(args.at(1)) : 2;
     TradeRuleSettings rules;
     rules.enabled = args.removeAll(QStringLiteral("--rules")) > 0;
     const bool atAPrice = args.removeAll(QStringLiteral("--limit")) > 0;

@@ -8,8 +8,10 @@
 // order had begun writing and SQLite has to undo it when the ledger is next opened.
 // A run in which no kill fell inside a transaction proves nothing and fails.
 
+#include "CrashEvents.h"
 #include "LedgerQuote.h"
 #include "RecordingPrompter.h"
+#include "common/NumberFormat.h"
 #include "storage/LedgerSchema.h"
 #include "trading/BuyOrder.h"
 
@@ -39,8 +41,8 @@ const char *const Codes[] = {"sz000001", "sh600000", "sz300750", "sh601318"};
 // for every account and stock the position equals the journal's bought less sold,
 // every position has exactly one row, and every account's cash equals its initial
 // capital less the journal's buy amounts and their costs plus its sell amounts less
-// their costs. With rules, every order the child placed has its costs row and no
-// costs row is without its order.
+// their costs, plus the dividends credited. Bonus shares credited count as bought. With rules,
+// every order the child placed has its costs row and no costs row is without its order.
 QString inconsistency(const QString &path, bool rules)
 {
     Ledger ledger;
@@ -71,6 +73,11 @@ QString inconsistency(const QString &path, bool rules)
          r < n; ++r)
         positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)].journal =
             rows.integer(r, 2);
+    for (int r = 0, n = read(QStringLiteral("SELECT Code,GP,SUM(Quantity) FROM tDividend "
+                                            "WHERE Kind IN (2,3) GROUP BY Code,GP"));
+         r < n; ++r)
+        positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)].journal +=
+            rows.integer(r, 2);
     for (int r = 0, n = read(QStringLiteral("SELECT CODE,GP,SL FROM tStore")); r < n; ++r) {
         Position &p = positions[rows.text(r, 0) + QLatin1Char('/') + rows.text(r, 1)];
         p.stored += rows.integer(r, 2);
@@ -89,7 +96,8 @@ QString inconsistency(const QString &path, bool rules)
         "SELECT a.Code, a.YE, a.Init - IFNULL((SELECT SUM(CASE j.flag WHEN 1 THEN j.je + IFNULL("
         "f.Commission+f.StampDuty+f.TransferFee,0) ELSE -(j.je - IFNULL(f.Commission+f.StampDuty+"
         "f.TransferFee,0)) END) FROM tJXC j LEFT JOIN tFee f ON f.JXCID=j.AutoID "
-        "WHERE j.Code=a.Code),0) FROM tAccount a ORDER BY a.Code"));
+        "WHERE j.Code=a.Code),0) + (SELECT IFNULL(SUM(d.Amount),0) FROM tDividend d "
+        "WHERE d.Code=a.Code AND d.Kind=1) FROM tAccount a ORDER BY a.Code"));
     if (accounts != 3)
         return QStringLiteral("%1 accounts").arg(accounts);
     for (int r = 0; r < accounts; ++r) {
@@ -254,6 +262,7 @@ private slots:
     void childPlacesValidOrders();
     void killedChildLeavesWholeOrders_data();
     void killedChildLeavesWholeOrders();
+    void killedCreditingPaysOnce();
 
 private:
     QString m_child;
@@ -435,6 +444,119 @@ void TestTradingCrash::killedChildLeavesWholeOrders()
              qPrintable(QStringLiteral("seed %1: none of %2 kills fell inside a transaction")
                             .arg(seed)
                             .arg(rounds)));
+}
+
+// What crediting every event of CrashEvents.h once pays an account holding 4,000 shares of one
+// stock from before them all: the cash dividends and the bonus shares.
+struct DueCredits
+{
+    double cash = 0;
+    qint64 shares = 0;
+    int rows = 0;
+};
+
+DueCredits dueCredits(int count)
+{
+    DueCredits due;
+    qint64 held = 4000;
+    for (const CorporateEvent &e : test::crashEvents(QStringLiteral("sz000001"), count)) {
+        due.cash += roundTo2(double(held) * e.cashPer10 / 10.0);
+        ++due.rows;
+        if (e.bonusPer10 > 0) {
+            const qint64 more = held * e.bonusPer10 / 10;
+            due.shares += more;
+            held += more;
+            ++due.rows;
+        }
+    }
+    return due;
+}
+
+// Crediting killed at random moments, again and again, as a program that crashes at start and
+// is started anew: no credit is ever half made, none is made twice, and once a run gets to the
+// end every account has every credit exactly once.
+void TestTradingCrash::killedCreditingPaysOnce()
+{
+    const quint32 seed = static_cast<quint32>(environmentNumber("YANLAN_CRASH_SEED", 20240611));
+    std::mt19937 rng(seed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Sys.dat"));
+    makeLedger(path, true);
+    if (QTest::currentTestFailed())
+        return;
+
+    QProcess server;
+    server.start(m_child, {QStringLiteral("--serve")});
+    QVERIFY2(server.waitForStarted(), qPrintable(server.errorString()));
+    auto nextLine = [&server](QByteArray *line) {
+        while (!server.canReadLine()) {
+            if (!server.waitForReadyRead(30000))
+                return false;
+        }
+        *line = server.readLine();
+        return true;
+    };
+    qint64 pid = 0;
+    const auto killLeftOver = qScopeGuard([&pid] {
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
+    });
+
+    int rounds = 0, killedInTransaction = 0;
+    bool finished = false;
+    for (; !finished && rounds < 400; ++rounds) {
+        const QString where = QStringLiteral("seed %1, round %2").arg(seed).arg(rounds);
+        // the later rounds are let run longer, so that one gets to the end
+        const int delay = std::uniform_int_distribution<int>(2, 40 + rounds * 2)(rng);
+        server.write("run --dividends " + path.toUtf8() + '\n');
+        QByteArray line;
+        pid = 0;
+        bool started = false;
+        while (pid == 0 || !started) {
+            QVERIFY2(nextLine(&line), qPrintable(where + QStringLiteral(": no start line")));
+            if (line.startsWith("pid "))
+                pid = line.mid(4).trimmed().toLongLong();
+            else if (line == "started\n")
+                started = true;
+        }
+        QThread::msleep(static_cast<unsigned long>(delay));
+        ::kill(pid_t(pid), SIGKILL);
+        do {
+            QVERIFY2(nextLine(&line), qPrintable(where + QStringLiteral(": no end line")));
+        } while (!line.startsWith("ended "));
+        pid = 0;
+        finished = line == "ended exit 0\n";
+        QVERIFY2(finished || line == "ended signal 9\n",
+                 qPrintable(where + QStringLiteral(": ") + QString::fromUtf8(line.trimmed()) +
+                            QString::fromLocal8Bit(server.readAllStandardError())));
+        if (QFile::exists(path + QStringLiteral("-journal")))
+            ++killedInTransaction;
+        const QString problem = inconsistency(path, true);
+        QVERIFY2(problem.isEmpty(), qPrintable(where + QStringLiteral(": ") + problem));
+    }
+    server.closeWriteChannel();
+    QVERIFY(server.waitForFinished(30000));
+    QVERIFY2(finished, "no run got to the end");
+    QVERIFY2(killedInTransaction > 0, "none of the kills fell inside a credit");
+
+    // every account has every credit of every stock once, as if nothing had been killed
+    const int count = 60;
+    const DueCredits due = dueCredits(count);
+    Ledger ledger;
+    QVERIFY2(ledger.open(path), qPrintable(ledger.openError()));
+    LedgerRows rows;
+    QString error;
+    QVERIFY2(ledger.select(QStringLiteral("SELECT Code,GP,COUNT(*),SUM(Amount),SUM(Quantity) "
+                                          "FROM tDividend GROUP BY Code,GP ORDER BY Code,GP"),
+                           rows, &error),
+             qPrintable(error));
+    QCOMPARE(rows.rowCount(), 3 * int(std::size(Codes)));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QCOMPARE(rows.integer(r, 2), qint64(due.rows));
+        QVERIFY(std::fabs(rows.number(r, 3) - due.cash) < 0.005);
+        QCOMPARE(rows.integer(r, 4), due.shares);
+    }
+    qInfo("seed %u: %d rounds, %d kills inside a credit", seed, rounds, killedInTransaction);
 }
 
 QTEST_GUILESS_MAIN(TestTradingCrash)

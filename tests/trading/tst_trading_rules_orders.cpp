@@ -122,6 +122,9 @@ void TestTradingRulesOrders::buyThenSellNextDay()
              OrderOutcome::Done);
     QCOMPARE(t.takeStatements(),
              QStringList({
+                 // the dividends the shares received, for the tax on them
+                 "SELECT Kind,RecordDate,Due,Per10,Quantity FROM tDividend WHERE Code=2 AND "
+                 "GP='sh600000'",
                  "INSERT INTO tJXC (CODE,GP,GPNAME,sl,dj,je,cbj,flag) VALUES "
                  "(2,'sh600000','浦发银行',1000,11,11000,10.0051,2)",
                  "SELECT tStore.SL,tStore.CBJ,tPositionCost.Amount FROM tStore LEFT JOIN "

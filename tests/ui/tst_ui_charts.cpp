@@ -11,12 +11,14 @@
 #include "ui/WatchlistPage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -113,6 +115,7 @@ private slots:
     void serviceWithoutHistory();
     void todayGrowsWithTheQuotes();
     void keysSwitchAndClose();
+    void adjustmentKeptBetweenWindows();
 
 private:
     // The fixture's window with sh600000's quote, history and minutes served.
@@ -564,6 +567,41 @@ void TestCharts::keysSwitchAndClose()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(window.isNull());
     QVERIFY(f.window->charts()->windows().isEmpty());
+}
+
+void TestCharts::adjustmentKeptBetweenWindows()
+{
+    // the second day is an ex-date: its factor steps by 1.25. 前复权 brings the first day down to
+    // the latest day's terms, and the choice is there again in the next window
+    Fixture f;
+    f.context.configPath = f.ledger.folder() + QStringLiteral("/Config.ini");
+    QVector<DailyBar> days = threeDays();
+    days[1].factor = days[2].factor = 1.25;
+    serve(f, days);
+    f.show();
+    QPointer<ChartWindow> window = loaded(f.window->charts()->openChart(Code));
+    QComboBox *box = window->findChild<QComboBox *>(QStringLiteral("cmb_Adjustment"));
+    QVERIFY(box);
+    QCOMPARE(box->accessibleName(), QStringLiteral("复权"));
+    QCOMPARE(box->currentText(), QStringLiteral("不复权"));
+    QCOMPARE(window->dailySeries().exDateIndexes(), QVector<qsizetype>{1});
+    QCOMPARE(window->dailySeries().bars().at(0).close, 7.95);
+
+    box->setCurrentIndex(1);
+    QCOMPARE(box->currentText(), QStringLiteral("前复权"));
+    QVERIFY(std::abs(window->dailySeries().bars().at(0).close - 7.95 / 1.25) < 1e-9);
+    QTest::keyClick(window->dailyChart(), Qt::Key_Home);
+    QVERIFY2(window->dailyChart()->readoutText().contains(QStringLiteral("收盘 6.36")),
+             qPrintable(window->dailyChart()->readoutText()));
+    QCOMPARE(QSettings(f.context.configPath, QSettings::IniFormat).value("Chart/Adjustment"),
+             QVariant(1));
+
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    window = loaded(f.window->charts()->openChart(Code));
+    QCOMPARE(window->findChild<QComboBox *>(QStringLiteral("cmb_Adjustment"))->currentText(),
+             QStringLiteral("前复权"));
+    QVERIFY(std::abs(window->dailySeries().bars().at(0).close - 7.95 / 1.25) < 1e-9);
 }
 
 QTEST_MAIN(TestCharts)

@@ -258,6 +258,9 @@ void TestUiOrders::mislabelledBatchFillsNothingAndSaysWhich()
     f.server.setQuote(
         pingAnInsurance,
         quoteReply(pingAnInsurance, figures(QStringLiteral("平安银行"), "10.00", "10.30")));
+    // a cycle the watchlist asked for before the replies changed may be the one that ends first:
+    // the second is one that asked the changed replies
+    QVERIFY(f.runFeedCycle());
     QVERIFY(f.runFeedCycle());
     QVERIFY(f.runFeedCycle());
 

@@ -25,9 +25,10 @@ std::int64_t limitDownFor(std::int64_t prevClose, int bandPercent)
     return (prevClose * (100 - bandPercent) + 50) / 100;
 }
 
-DailyWalk::DailyWalk(const Security &s, std::uint64_t codeBase, PinPlan pin)
+DailyWalk::DailyWalk(const Security &s, std::uint64_t codeBase, PinPlan pin, EventSchedule events)
     : m_base(codeBase), m_referenceTicks(std::max<std::int64_t>(1, s.reference / s.tick)),
-      m_perReference(1.0 / double(m_referenceTicks)), m_security(&s), m_pin(pin)
+      m_perReference(1.0 / double(m_referenceTicks)), m_security(&s), m_pin(pin),
+      m_events(std::move(events))
 {
     // an ordinary day's move: 1.9 % on the main boards, 2.7 % on the 20 % boards, about 1 % for
     // funds and indices; limit days only for stocks, fewer where the band is wider
@@ -54,14 +55,14 @@ DayClose DailyWalk::pinned(std::int64_t prev) const
     return {prev, prev, DayKind::Suspended};
 }
 
-DayClose DailyWalk::next(std::int64_t day, std::int64_t prev) const
+DayClose DailyWalk::next(std::int64_t day, std::int64_t prev, double shares) const
 {
     const std::uint64_t h = hashOf(m_base, DailyShock, std::uint64_t(day));
     const int band = m_security->bandPercent;
     const double limit = band / 100.0;
     const std::int64_t up = limitUpFor(prev, band), down = limitDownFor(prev, band);
-    // how far the close is from the reference
-    const double ratio = double(prev) * m_perReference;
+    // how far the close is from the reference, a share's part of it after the issues so far
+    const double ratio = double(prev) * m_perReference * shares;
     const double x = ratio - 1.0;
     // far from the reference, a move further away turns round
     const auto towards = [ratio](int dir) {
@@ -118,9 +119,25 @@ std::vector<DayClose> DailyWalk::daysAfter(std::int64_t knownDay, std::int64_t k
         return out;
     out.reserve(size_t(last - first + 1));
     std::int64_t prev = known;
+    double shares = m_events.sharesPerOriginal(knownDay);
+    double factor = 1.0;
     for (std::int64_t day = knownDay + 1; day <= last; ++day) {
-        const DayClose d =
-            m_pin.pin != Pin::None && day >= m_pin.fromDay ? pinned(prev) : next(day, prev);
+        // an ex-date starts from the reference price of the close before
+        const std::int64_t lastClose = prev;
+        ExMark mark = ExMark::None;
+        if (const CorporateEvent *e = m_events.exOn(day)) {
+            const Entitlement &x = e->entitlement;
+            const std::int64_t tick = m_security->tick;
+            prev = exReferencePrice(prev * tick, x, tick) / tick;
+            factor *= double(lastClose) / double(prev);
+            shares *= double(10 + x.bonusPer10 + x.transferPer10) / 10.0;
+            mark = exMarkOf(x);
+        }
+        DayClose d =
+            m_pin.pin != Pin::None && day >= m_pin.fromDay ? pinned(prev) : next(day, prev, shares);
+        d.lastClose = lastClose;
+        d.mark = mark;
+        d.factor = factor;
         if (day >= first)
             out.push_back(d);
         prev = d.close;

@@ -17,6 +17,7 @@ struct DayPlan
     std::int64_t limitUp = 0;
     std::int64_t limitDown = 0;
     DayKind kind = DayKind::Normal;
+    ExMark mark = ExMark::None;     // the ex-date's mark of the name
     std::uint64_t base = 0;         // hash of seed, code and day
     std::int64_t lotsPerMinute = 0; // typical lots a minute of a 240-minute session
 };

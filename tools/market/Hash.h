@@ -37,7 +37,8 @@ enum Salt : std::uint64_t {
     BookVolume,
     BookOddLot,
     Script,
-    Bounce
+    Bounce,
+    Dividend
 };
 
 inline std::uint64_t hashOf(std::uint64_t base, Salt salt, std::uint64_t k)

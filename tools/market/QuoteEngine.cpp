@@ -47,7 +47,8 @@ std::uint64_t QuoteEngine::codeBase(const Security &s) const
 
 DailyWalk QuoteEngine::walk(const Security &s) const
 {
-    return DailyWalk(s, codeBase(s), {m_pins.codes.value(s.code, Pin::None), m_pins.fromDay});
+    return DailyWalk(s, codeBase(s), {m_pins.codes.value(s.code, Pin::None), m_pins.fromDay},
+                     EventSchedule(s, codeBase(s), m_session.daysPerYear()));
 }
 
 DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, const DayClose &day) const
@@ -57,6 +58,7 @@ DayPlan QuoteEngine::plan(const Security &s, std::int64_t walkDay, const DayClos
     p.prevClose = day.prevClose;
     p.close = day.close;
     p.kind = day.kind;
+    p.mark = day.mark;
     p.limitUp = limitUpFor(day.prevClose, s.bandPercent);
     p.limitDown = limitDownFor(day.prevClose, s.bandPercent);
     p.base = mix(base ^ mix(std::uint64_t(walkDay)));
@@ -126,6 +128,7 @@ Quote QuoteEngine::quote(const Security &s, const Moment &moment) const
     q.prevClose = p.prevClose * tick;
     q.limitUp = p.limitUp * tick;
     q.limitDown = p.limitDown * tick;
+    q.mark = p.mark;
     if (p.kind == DayKind::Suspended) {
         q.suspended = true;
         return q;
@@ -193,13 +196,13 @@ std::vector<DayBar> QuoteEngine::dailyBars(const Security &s, const Moment &mome
         const QDate date = m_session.dateOf(day, moment);
         if (c.kind == DayKind::Suspended) { // nothing traded: the previous close stands
             const std::int64_t price = c.prevClose * tick;
-            bars.push_back({date, price, price, price, price, 0, 0});
+            bars.push_back({date, price, price, price, price, 0, 0, c.factor});
             continue;
         }
         const DayFigures f =
             DayPath(s, plan(s, day, c), m_session.minutesPerDay()).at(m_session.stepsPerDay());
         bars.push_back({date, f.open * tick, f.high * tick, f.low * tick, f.price * tick, f.volume,
-                        f.turnover});
+                        f.turnover, c.factor});
     }
     QMutexLocker lock(&m_mutex);
     if (m_history.size() >= 512) // a bound on the memory kept, far above what a person opens
@@ -225,6 +228,38 @@ MinuteSeries QuoteEngine::minutes(const Security &s, const Moment &moment) const
     return series;
 }
 
+std::vector<EventRecord> QuoteEngine::events(const Security &s, const Moment &moment,
+                                             int days) const
+{
+    const DailyWalk w = walk(s);
+    const std::int64_t first = moment.walkDay - days + 1;
+    const std::vector<CorporateEvent> found =
+        w.events().exBetween(first, moment.walkDay + EventNoticeDays);
+    std::vector<EventRecord> out;
+    if (found.empty())
+        return out;
+    // the closes from the first ex-date to today, for the prices of the events that have come
+    const std::int64_t from = found.front().exDay;
+    const std::vector<DayClose> closes =
+        from <= moment.walkDay ? w.days(from, moment.walkDay) : std::vector<DayClose>{};
+    for (const CorporateEvent &e : found) {
+        EventRecord r;
+        r.event = e;
+        r.recordDate = m_session.dateOf(e.recordDay, moment);
+        r.exDate = m_session.dateOf(e.exDay, moment);
+        r.payDate = m_session.dateOf(e.payDay, moment);
+        r.listingDate = m_session.dateOf(e.listingDay, moment);
+        if (e.exDay <= moment.walkDay) {
+            const DayClose &c = closes[size_t(e.exDay - from)];
+            r.settled = true;
+            r.lastClose = c.lastClose * s.tick;
+            r.reference = c.prevClose * s.tick;
+        }
+        out.push_back(r);
+    }
+    return out;
+}
+
 QString priceText(std::int64_t thousandths)
 {
     return QString::asprintf("%lld.%03lld", static_cast<long long>(thousandths / 1000),
@@ -235,9 +270,10 @@ QString quoteFields(const Security &s, const Quote &q)
 {
     QStringList f;
     f.reserve(33);
-    f << s.quoteName << priceText(q.open) << priceText(q.prevClose) << priceText(q.price)
-      << priceText(q.high) << priceText(q.low) << priceText(q.bids[0].price)
-      << priceText(q.asks[0].price) << QString::number(q.volume) << priceText(q.turnover);
+    f << QLatin1String(exMarkText(q.mark)) + s.quoteName << priceText(q.open)
+      << priceText(q.prevClose) << priceText(q.price) << priceText(q.high) << priceText(q.low)
+      << priceText(q.bids[0].price) << priceText(q.asks[0].price) << QString::number(q.volume)
+      << priceText(q.turnover);
     for (const Level &l : q.bids)
         f << QString::number(l.volume) << priceText(l.price);
     for (const Level &l : q.asks)

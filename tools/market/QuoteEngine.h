@@ -38,7 +38,8 @@ struct Quote
     std::array<Level, 5> bids{};
     std::array<Level, 5> asks{};
     bool suspended = false;
-    QDateTime stamp; // date and time shown in the quote
+    ExMark mark = ExMark::None; // XD, XR or DR before the name on an ex-date
+    QDateTime stamp;            // date and time shown in the quote
 
     // change against the previous close in hundredths of a percent, rounded half away from zero
     std::int64_t changeBasisPoints() const;
@@ -50,6 +51,17 @@ struct DayBar
     QDate day;
     std::int64_t open = 0, high = 0, low = 0, close = 0;
     std::int64_t volume = 0, turnover = 0;
+    double factor = 1.0; // 后复权 factor of the day (see DayClose)
+};
+
+// An event of a security as /events serves it; prices in thousandths.
+struct EventRecord
+{
+    CorporateEvent event;
+    QDate recordDate, exDate, payDate, listingDate;
+    bool settled = false;       // the ex-date has come: the prices below are known
+    std::int64_t lastClose = 0; // the record date's close
+    std::int64_t reference = 0; // the ex-date's previous close
 };
 
 // Today's minutes so far; prices and turnover in thousandths.
@@ -88,6 +100,10 @@ public:
     // the `days` finished trading days before the moment's day, oldest first
     std::vector<DayBar> dailyBars(const Security &s, const Moment &moment, int days) const;
     MinuteSeries minutes(const Security &s, const Moment &moment) const;
+    // events whose ex-date is one of the `days` trading days up to the moment's, and those
+    // announced for the next EventNoticeDays, oldest first
+    std::vector<EventRecord> events(const Security &s, const Moment &moment, int days) const;
+    static constexpr int EventNoticeDays = 10;
 
 private:
     // the day a request sees, with the walk as far as it has been worked out

@@ -161,18 +161,26 @@ const Security *Service::historySecurity(const httplib::Request &req, httplib::R
     return s;
 }
 
+bool Service::daysAsked(const httplib::Request &req, httplib::Response &res, int *days) const
+{
+    *days = kDefaultDays;
+    if (!req.has_param("days"))
+        return true;
+    bool ok = false;
+    *days = QString::fromStdString(req.get_param_value("days")).toInt(&ok);
+    if (!ok || *days < 1 || *days > kMostDays) {
+        res.status = 400;
+        res.set_content("days must be a whole number from 1 to 1000\n", kText);
+        return false;
+    }
+    return true;
+}
+
 void Service::dailyHistory(const httplib::Request &req, httplib::Response &res) const
 {
-    int days = kDefaultDays;
-    if (req.has_param("days")) {
-        bool ok = false;
-        days = QString::fromStdString(req.get_param_value("days")).toInt(&ok);
-        if (!ok || days < 1 || days > kMostDays) {
-            res.status = 400;
-            res.set_content("days must be a whole number from 1 to 1000\n", kText);
-            return;
-        }
-    }
+    int days = 0;
+    if (!daysAsked(req, res, &days))
+        return;
     const Security *s = historySecurity(req, res);
     if (!s)
         return;
@@ -202,6 +210,60 @@ void Service::dailyHistory(const httplib::Request &req, httplib::Response &res) 
                       ",\"volume\":%lld,\"turnover\":", static_cast<long long>(b.volume));
         out += buf;
         appendNumber(out, b.turnover, d);
+        std::snprintf(buf, sizeof buf, ",\"factor\":%.8g}", b.factor);
+        out += buf;
+    }
+    out += "]}\n";
+    res.set_content(out, kJson);
+}
+
+void Service::events(const httplib::Request &req, httplib::Response &res) const
+{
+    int days = 0;
+    if (!daysAsked(req, res, &days))
+        return;
+    const Security *s = historySecurity(req, res);
+    if (!s)
+        return;
+    const std::vector<EventRecord> records = m_engine.events(*s, m_engine.now(), days);
+    std::string out = "{\"code\":";
+    appendString(out, s->code);
+    out += ",\"name\":";
+    appendString(out, s->name);
+    out += ",\"events\":[";
+    char buf[160];
+    for (size_t i = 0; i < records.size(); ++i) {
+        const EventRecord &r = records[i];
+        const Entitlement &e = r.event.entitlement;
+        out += i ? ",{" : "{";
+        for (const auto &[key, date] : {std::pair{"recordDate", r.recordDate},
+                                        {"exDate", r.exDate},
+                                        {"payDate", r.payDate},
+                                        {"listingDate", r.listingDate}}) {
+            std::snprintf(buf, sizeof buf, "\"%s\":\"%s\",", key,
+                          date.toString(Qt::ISODate).toUtf8().constData());
+            out += buf;
+        }
+        std::snprintf(buf, sizeof buf,
+                      "\"mark\":\"%s\",\"bonusPer10\":%lld,\"transferPer10\":%lld,"
+                      "\"rightsPer10\":%lld,\"cashPer10\":",
+                      exMarkText(exMarkOf(e)), static_cast<long long>(e.bonusPer10),
+                      static_cast<long long>(e.transferPer10),
+                      static_cast<long long>(e.rightsPer10));
+        out += buf;
+        appendNumber(out, e.cashPer10, 3);
+        out += ",\"rightsPrice\":";
+        appendNumber(out, e.rightsPrice, s->decimals());
+        out += ",\"prevClose\":";
+        if (r.settled)
+            appendNumber(out, r.lastClose, s->decimals());
+        else
+            out += "null";
+        out += ",\"reference\":";
+        if (r.settled)
+            appendNumber(out, r.reference, s->decimals());
+        else
+            out += "null";
         out += '}';
     }
     out += "]}\n";

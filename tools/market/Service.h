@@ -37,10 +37,13 @@ public:
     void listPage(httplib::Response &res) const;
     void dailyHistory(const httplib::Request &req, httplib::Response &res) const;
     void minuteHistory(const httplib::Request &req, httplib::Response &res) const;
+    void events(const httplib::Request &req, httplib::Response &res) const;
 
 private:
     // the security a history request names; nullptr after answering an error
     const Security *historySecurity(const httplib::Request &req, httplib::Response &res) const;
+    // the days= a request asks for (the default when none); false after answering an error
+    bool daysAsked(const httplib::Request &req, httplib::Response &res, int *days) const;
     // true after answering with an injected failure for the code
     bool failed(const QString &code, httplib::Response &res) const;
 

@@ -37,6 +37,8 @@ public:
     // minutes in a day's session: 1440 around the clock, 240 on the exchange's hours
     int minutesPerDay() const { return m_mode == ClockMode::Always ? 24 * 60 : 240; }
     int stepsPerDay() const { return minutesPerDay() * StepsPerMinute; }
+    // walk days in a year: every day around the clock, the exchanges' trading days otherwise
+    int daysPerYear() const { return m_mode == ClockMode::Always ? 365 : 243; }
 
     Moment at(const QDateTime &now) const;
     // The date of walk day n, counted from the day of `today`.

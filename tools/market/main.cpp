@@ -62,7 +62,8 @@ void addOptions(QCommandLineParser &parser)
         "  GET /list=<code>[,<code>...]     quote lines, e.g. /list=sz000001\n"
         "  GET /finance/stockscreener       HTML table of every quoted security\n"
         "  GET /kline?code=<code>&days=N    daily bars of the last N trading days (JSON)\n"
-        "  GET /minute?code=<code>          today's minutes so far (JSON)"));
+        "  GET /minute?code=<code>          today's minutes so far (JSON)\n"
+        "  GET /events?code=<code>&days=N   dividends and bonus issues (JSON)"));
     parser.addHelpOption();
     parser.addOption(
         {QStringLiteral("listen"),
@@ -237,6 +238,9 @@ void route(httplib::Server &svr, Service &service, int latency)
     });
     svr.Get("/kline", [&service](const httplib::Request &req, httplib::Response &res) {
         service.dailyHistory(req, res);
+    });
+    svr.Get("/events", [&service](const httplib::Request &req, httplib::Response &res) {
+        service.events(req, res);
     });
     svr.Get("/minute", [&service](const httplib::Request &req, httplib::Response &res) {
         service.minuteHistory(req, res);
