@@ -6,6 +6,7 @@
 //
 // Run it with scripts/fuzz.sh [SECONDS].
 
+#include "FuzzRequire.h"
 #include "market/PriceHistory.h"
 
 #include <QByteArray>
@@ -13,20 +14,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace yanlan;
 
 namespace {
-
-void require(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool isCount(double value, double largest)
 {

@@ -6,6 +6,7 @@
 //
 // Run it with scripts/fuzz.sh [SECONDS].
 
+#include "FuzzRequire.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
 #include "market/QuoteReading.h"
@@ -17,22 +18,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace yanlan;
-
-namespace {
-
-void require(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

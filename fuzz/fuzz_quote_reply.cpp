@@ -7,6 +7,7 @@
 //
 // Run it with scripts/fuzz.sh [SECONDS].
 
+#include "FuzzRequire.h"
 #include "common/NumberFormat.h"
 #include "common/Text.h"
 #include "market/QuoteClient.h"
@@ -19,20 +20,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace yanlan;
 
 namespace {
-
-void require(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool isWholeNumberText(const QString &text)
 {
