@@ -147,8 +147,10 @@ class Listener:
         self.focused = []   # (step, name, role)
         self.windows = []   # (step, role, name) of the window of each focus of the login
         self.renamed = []   # (step, name, role)
+        self.shown = []     # (step, name, role) of notifications that appeared
         pyatspi.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
         pyatspi.Registry.registerEventListener(self.on_rename, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(self.on_show, "object:state-changed:showing")
 
     @staticmethod
     def describe(event):
@@ -172,6 +174,13 @@ class Listener:
         seen = self.describe(event)
         if seen:
             self.renamed.append((self.step,) + seen)
+
+    def on_show(self, event):
+        if event.detail1 != 1:
+            return
+        seen = self.describe(event)
+        if seen and seen[1] == "notification":
+            self.shown.append((self.step,) + seen)
 
     def heard(self, step):
         return [name for (s, name, role) in self.focused if s == step]
@@ -322,6 +331,13 @@ def check_flow(listener, table_cell):
     print("fill: the status line told %r" % (told,))
     if not any("已成交" in name for name in told):
         print("FAIL: the fill should be told through the status line")
+        failed = True
+    # Orca speaks a name change only of the object with the keyboard: the announcement also
+    # appears as a notification, which it speaks wherever the keyboard is
+    shown = [name for (s, name, role) in listener.shown if s == "fill"]
+    print("fill: notifications %r" % (shown,))
+    if not any("已成交" in name for name in shown):
+        print("FAIL: the fill should appear as a notification")
         failed = True
     # the password field is heard in the login dialog; Enter logs in without moving the focus
     print("login: in the window %r" % (listener.windows,))
