@@ -37,7 +37,9 @@ pids=""
 cleanup() {
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   cp "$work/orca-debug.out" "$out.orca-debug" 2>/dev/null || true
-  wait 2>/dev/null || true
+  # Orca may not end on a plain kill
+  sleep 2
+  for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -55,10 +57,11 @@ pids="$pids $!"
 log="$work/orca-debug.out"
 orca --replace --debug-file="$log" >"$work/orca.out" 2>&1 &
 pids="$pids $!"
-# Orca is up once it has said so (without a sound card its speech server does not start: it
-# logs what it would say all the same)
+# Orca is up once its default script is active; it says so only once a program is there to
+# read (without a sound card its speech server does not start: it logs what it would say all
+# the same)
 tries=0
-until grep -aq "SPEECH OUTPUT" "$log" 2>/dev/null; do
+until grep -aq "activating script" "$log" 2>/dev/null; do
   tries=$((tries + 1))
   [ $tries -lt 600 ] || {
     echo "Orca did not start" >&2
@@ -79,19 +82,20 @@ pids="$pids $!"
 : >"$out"
 seen=$(wc -l <"$log")
 # Orca's words since the last step, under the step's name, once PATTERN has been spoken (or
-# after 20 s, noted as not heard: Orca may be behind, and say it under a later step) and a
-# second more
+# after SECONDS, 20 unless given, noted as not heard: a key may be slow to arrive, and its
+# words come under a later step) and a second more
 record() {
   tries=0
+  limit=$((${3:-20} * 10))
   until tail -n +"$((seen + 1))" "$log" | grep -a "SPEECH OUTPUT" | grep -aq -- "$2"; do
     tries=$((tries + 1))
-    [ $tries -lt 200 ] || break
+    [ $tries -lt $limit ] || break
     sleep 0.1
   done
   sleep 1
   {
     echo "== $1"
-    [ $tries -lt 200 ] || echo "   (not heard: $2)"
+    [ $tries -lt $limit ] || echo "   (not heard: $2)"
     tail -n +"$((seen + 1))" "$log" | grep -a "SPEECH OUTPUT" |
       sed -e "s/^\([0-9:.]*\) - SPEECH OUTPUT: /   \1 /" -e "s/ *{'established': False}//"
   } >>"$out"
@@ -100,7 +104,7 @@ record() {
 key() { xdotool key --clearmodifiers --delay 400 "$@"; }
 typed() { xdotool type --delay 200 "$1"; }
 
-record "start: the login dialog" "password text"
+record "start: the login dialog" "password text" 60
 typed 123456
 key Return
 record "123456 typed, Enter: the question on the trade rules" "push button"
