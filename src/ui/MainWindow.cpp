@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -185,11 +186,20 @@ QWidget *MainWindow::buildNavigation()
         navigationButton(QStringLiteral("btn_Exit"), QStringLiteral("退出系统"), 365, navigation);
     m_watchlistButton->setToolTip(hotkeys::tooltip(hotkeys::Watchlist));
     // the page on show is the checked one of the five, heard as a choice of one
-    for (QPushButton *b : {m_accountButtons[0], m_accountButtons[1], m_accountButtons[2],
-                           m_watchlistButton, m_settingsButton}) {
-        b->setCheckable(true);
-        b->setAutoExclusive(true);
+    const QList<QWidget *> choices{m_accountButtons[0], m_accountButtons[1], m_accountButtons[2],
+                                   m_watchlistButton, m_settingsButton};
+    for (QWidget *b : choices) {
+        static_cast<QPushButton *>(b)->setCheckable(true);
+        static_cast<QPushButton *>(b)->setAutoExclusive(true);
     }
+    // Qt leaves only the button of a choice that last had the keyboard in the Tab chain, so
+    // that Shift+Tab from 系统设置 would skip the accounts: each stays a Tab stop
+    connect(qApp, &QApplication::focusChanged, this, [choices](QWidget *, QWidget *now) {
+        if (!choices.contains(now))
+            return;
+        for (QWidget *b : choices)
+            b->setFocusPolicy(Qt::TabFocus);
+    });
     connect(m_watchlistButton, &QPushButton::clicked, this, &MainWindow::openWatchlist);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::exitSystem);
@@ -364,7 +374,12 @@ void MainWindow::showAccount(int digit, const std::function<void(AccountPage *)>
     if (!m_firstPageOpened)
         openFirstPage(); // a click that came before the first page filled comes after it
     QPushButton *nav = m_accountButtons.at(digit - 1);
-    nav->setEnabled(false);
+    // no second press while the page fills; a button with the keyboard stays enabled, as
+    // disabling it would hand the keyboard to the next button for a moment, which a screen
+    // reader says
+    const QSignalBlocker noSecondPress(nav);
+    const bool pressedByKeyboard = nav->hasFocus();
+    nav->setEnabled(pressedByKeyboard);
     loadAccountTitles();
     m_caption->setText(PlacePrefix + nav->text());
     markOpen(nav);

@@ -28,10 +28,17 @@ public:
     }
 };
 
+const QString NoticeName = QStringLiteral("StatusNotice");
+
 QAccessibleInterface *statusLineAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("yanlan::StatusLine") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("yanlan::StatusLine"))
         return new StatusLineAccessible(static_cast<QWidget *>(object));
+    // the notice a screen reader speaks when it appears
+    if (className == QLatin1String("QWidget") && object->objectName() == NoticeName)
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     return nullptr;
 }
 
@@ -50,6 +57,13 @@ StatusLine::StatusLine(const QString &objectName, const QString &description, QW
     // in announce()
     setAccessibleName(description);
     setAccessibleDescription(description);
+    // Orca speaks a name that changes only on the object with the keyboard, and a
+    // notification whenever one appears: each announcement also shows this empty notice
+    m_notice = new QWidget(this);
+    m_notice->setObjectName(NoticeName);
+    m_notice->setGeometry(0, 0, 0, 0);
+    m_notice->setFocusPolicy(Qt::NoFocus);
+    m_notice->hide();
 }
 
 void StatusLine::announce(const QString &text)
@@ -64,6 +78,10 @@ void StatusLine::speak(const QString &text)
     if (QAccessible::isActive()) {
         QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&nameChanged);
+        m_notice->hide();
+        m_notice->setAccessibleName(text);
+        if (isVisible())
+            m_notice->show();
     }
 }
 

@@ -28,6 +28,7 @@ public:
 
 private:
     QString m_spoken;
+    QWidget *m_notice;
 };
 
 } // namespace yanlan

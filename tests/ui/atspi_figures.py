@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
 """Reads the buy panel's figures the way a screen reader does: through the AT-SPI bus.
 
-Starts Xvfb and a D-Bus session of its own, runs the given program (the buy page with a
-security looked up) with Qt's accessibility bridge on, and looks for the figures in the
-accessibility tree with pyatspi. Each figure must be read with its amount ("可用余额
+Starts Xvfb and a D-Bus session of its own and runs the given program with Qt's accessibility
+bridge on. The program logs in and trades with the keyboard alone (the password typed in the
+login dialog, 短线试验 reached and pressed, a security looked up and its quote read, a limit
+order, its cancel by Delete in 委托查询, a buy at market, the holding in 持股表, quote refreshes,
+a fill) while this script listens to the bus as a screen reader does: what gets the focus at
+each step is what a screen reader says, and it is checked; a refresh must move no focus, and
+the fill must be told through the status line. Once the quote is up, the figures are looked
+for in the accessibility tree with pyatspi: each must be read with its amount ("可用余额
 100000.00"), not only its title.
-
-Then the program trades with the keyboard alone (a limit order, its cancel by Delete in
-委托查询, a buy at market, the holding in 持股表, quote refreshes, a fill) while this script
-listens to the bus as a screen reader does: what gets the focus at each step is what a screen
-reader says, and it is checked; a refresh must move no focus, and the fill must be told
-through the status line.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (no Xvfb, no D-Bus session, no pyatspi).
 """
@@ -110,6 +109,10 @@ def app_nodes(pyatspi):
 # What a screen reader says at each step: the focused object's name (a grid's cell carries
 # its row), and what the step must not do.
 HEARD = [
+    ("login", "密 码："),
+    ("main-window", "证券代码："),
+    ("account", "短线试验 已打开"),
+    ("account-pressed", "证券代码："),
     ("watchlist", "添加自选："),
     ("buy-tab", "证券代码："),
     ("quote-name", "证券名称 平安银行"),
@@ -129,11 +132,11 @@ HEARD = [
 
 
 # Steps that must say nothing else: the keyboard goes straight where the key sends it.
-ONLY = ("watchlist", "buy-tab", "quote-name", "quote-price", "code-field")
+ONLY = ("login", "account-pressed", "watchlist", "buy-tab", "quote-name", "quote-price", "code-field")
 
 
 # Steps that enter a grid: what is said last is the row the keyboard landed on.
-ENDS_ON_ROW = ("orders", "holdings", "orders-again")
+ENDS_ON_ROW = ("main-window", "account", "orders", "holdings", "orders-again")
 
 
 class Listener:
@@ -142,9 +145,12 @@ class Listener:
     def __init__(self, pyatspi):
         self.step = "start"
         self.focused = []   # (step, name, role)
+        self.windows = []   # (step, role, name) of the window of each focus of the login
         self.renamed = []   # (step, name, role)
+        self.shown = []     # (step, name, role) of notifications that appeared
         pyatspi.Registry.registerEventListener(self.on_focus, "object:state-changed:focused")
         pyatspi.Registry.registerEventListener(self.on_rename, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(self.on_show, "object:state-changed:showing")
 
     @staticmethod
     def describe(event):
@@ -161,14 +167,38 @@ class Listener:
         seen = self.describe(event)
         if seen:
             self.focused.append((self.step,) + seen)
+            if self.step == "login":
+                self.windows.append((self.step,) + window_of(event.source))
 
     def on_rename(self, event):
         seen = self.describe(event)
         if seen:
             self.renamed.append((self.step,) + seen)
 
+    def on_show(self, event):
+        if event.detail1 != 1:
+            return
+        seen = self.describe(event)
+        if seen and seen[1] == "notification":
+            self.shown.append((self.step,) + seen)
+
     def heard(self, step):
         return [name for (s, name, role) in self.focused if s == step]
+
+
+def window_of(node):
+    """The role and name of the window a node is in, as a screen reader names it on entering."""
+    try:
+        for _ in range(40):
+            if node is None:
+                break
+            role = node.getRoleName()
+            if role in ("dialog", "frame", "window"):
+                return role, node.name or ""
+            node = node.parent
+    except Exception:
+        pass
+    return None, None
 
 
 def read_lines(stream, lines):
@@ -188,10 +218,10 @@ def drain(context, settle=0.1):
         time.sleep(0.01)
 
 
-def pump(lines, listener, until, timeout, answer=None):
+def pump(lines, listener, until, timeout, answer=None, look=None):
     """Dispatches the bus's events and the program's lines until the line `until`. At each
     "step NAME" what came before is put down to the step before, then the program is told to
-    go on."""
+    go on; at "look", `look` reads the tree first."""
     from gi.repository import GLib
     context = GLib.MainContext.default()
     deadline = time.monotonic() + timeout
@@ -206,6 +236,10 @@ def pump(lines, listener, until, timeout, answer=None):
         if line.startswith("step "):
             drain(context, 0.3)
             listener.step = line[5:]
+            answer("ok")
+        if line == "look" and look:
+            drain(context, 0.3)
+            look()
             answer("ok")
         if line == until:
             drain(context, 0.3)
@@ -298,11 +332,28 @@ def check_flow(listener, table_cell):
     if not any("已成交" in name for name in told):
         print("FAIL: the fill should be told through the status line")
         failed = True
-    started = [e for e in listener.focused if e[0] == "start"]
-    print("start: %d focus events before the first step" % len(started))
-    if len(started) > 10:
-        print("FAIL: the start fired a burst of focus events")
+    # Orca speaks a name change only of the object with the keyboard: the announcement also
+    # appears as a notification, which it speaks wherever the keyboard is
+    shown = [name for (s, name, role) in listener.shown if s == "fill"]
+    print("fill: notifications %r" % (shown,))
+    if not any("已成交" in name for name in shown):
+        print("FAIL: the fill should appear as a notification")
         failed = True
+    # the password field is heard in the login dialog; Enter logs in without moving the focus
+    print("login: in the window %r" % (listener.windows,))
+    if not listener.windows or any(w[1:] != ("dialog", "登录") for w in listener.windows):
+        print("FAIL: the password field should be heard in the dialog 登录")
+        failed = True
+    print("password: heard %r" % (listener.heard("password"),))
+    if listener.heard("password"):
+        print("FAIL: typing the password and Enter should move no focus before the main window")
+        failed = True
+    for step in ("start", "main-window"):
+        count = len(listener.heard(step))
+        print("%s: %d focus events" % (step, count))
+        if count > 10:
+            print("FAIL: %s fired a burst of focus events" % step)
+            failed = True
     return failed
 
 
@@ -325,28 +376,31 @@ def inner(program):
             print("FAIL: the program did not get ready")
             return 1
         phase("ready")
-        found = find_figures(pyatspi)
-        phase("figures found")
-        if not found:
-            print("FAIL: no figure of the program was found on the accessibility bus")
-            return 1
-        failed = False
-        for title, expected in EXPECTED.items():
-            heard = found.get(title)
-            print("%s: heard %r" % (title, heard))
-            if heard != expected:
-                print("FAIL: %s should be read as %r" % (title, expected))
-                failed = True
+        figures = []
+
+        def look():
+            found = find_figures(pyatspi)
+            phase("figures found")
+            if not found:
+                figures.append("FAIL: no figure of the program was found on the accessibility bus")
+            for title, expected in EXPECTED.items():
+                heard = found.get(title)
+                figures.append("%s: heard %r" % (title, heard))
+                if heard != expected:
+                    figures.append("FAIL: %s should be read as %r" % (title, expected))
 
         def answer(text):
             app.stdin.write(text + "\n")
             app.stdin.flush()
 
         answer("go")
-        if not pump(lines, listener, "done", 100, answer):
-            print("FAIL: the program did not finish trading by keyboard")
+        if not pump(lines, listener, "done", 110, answer, look):
+            print("FAIL: the program did not finish logging in and trading by keyboard")
+            print("\n".join(figures))
             return 1
         phase("traded")
+        print("\n".join(figures))
+        failed = not figures or any(line.startswith("FAIL") for line in figures)
 
         def table_cell(name):
             for node in app_nodes(pyatspi):

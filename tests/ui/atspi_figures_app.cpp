@@ -1,12 +1,14 @@
-// The buy page of account 1 with 000001 looked up, over a fresh ledger and a quote server on
-// loopback, left open for an assistive-technology client to read (atspi_figures.py). Given
-// "go" on its standard input it then trades with the keyboard alone, as a person using a screen
-// reader would: each step is announced on standard output ("step NAME") and its keys are
-// pressed once the reader answers "ok", so that the reader knows which step what it hears
-// belongs to; "done" at the end.
+// The program from its login on, over a fresh ledger and a quote server on loopback, for an
+// assistive-technology client to read (atspi_figures.py). Given "go" on its standard input it
+// logs in and trades with the keyboard alone, as a person using a screen reader would: each step
+// is announced on standard output ("step NAME") and its keys are pressed once the reader answers
+// "ok", so that the reader knows which step what it hears belongs to. "look" asks the reader to
+// read the buy page's figures from the accessibility tree (000001 looked up, nothing bought);
+// "done" at the end.
 #include "UiFixture.h"
 
 #include "ui/AppSetup.h"
+#include "ui/LoginDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,6 +119,41 @@ void step(const char *name, const std::function<void()> &keys)
     settle(300);
 }
 
+void showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        std::fprintf(stderr, "the window %s did not become active\n",
+                     qPrintable(window->objectName()));
+}
+
+// The login dialog, its password typed and Enter; the main window that opens on 短线试验, and
+// that account's button reached with Shift+Tab and pressed.
+void logIn(Fixture &f, LoginDialog &login)
+{
+    step("login", [&login] { showActive(&login); });
+    step("password", [] {
+        type(QStringLiteral("123456"));
+        press(Qt::Key_Return);
+    });
+    step("main-window", [&f, &login] {
+        if (login.result() != QDialog::Accepted)
+            std::fputs("the login was not accepted\n", stderr);
+        f.show();
+        showActive(f.window.get());
+    });
+    step("account", [] {
+        for (int i = 0; i < 40; ++i) {
+            if (QApplication::focusWidget()->objectName() == QLatin1String("btn_DX"))
+                break;
+            press(Qt::Key_Backtab);
+        }
+    });
+    step("account-pressed", [] { press(Qt::Key_Return); });
+}
+
 // From 自选股 to the buy tab, a security typed and its quote read figure by figure, then a
 // limit order below the price.
 void placeLimitOrder(Fixture &f)
@@ -141,6 +178,10 @@ void placeLimitOrder(Fixture &f)
     });
     step("quote-cash", [] { press(Qt::Key_Down); });
     step("quote-buyable", [] { press(Qt::Key_Down); });
+    std::puts("look");
+    std::fflush(stdout);
+    if (!reader->waitFor("ok", 30000))
+        std::fputs("no answer from the reader after its look at the figures\n", stderr);
     step("order-type", [] { press(Qt::Key_Tab); });
     step("limit-order", [] { press(Qt::Key_Down); });
     step("limit-price", [] {
@@ -226,23 +267,22 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("atspi_figures_app"));
     yanlan::applyProgramFont();
+    // the login dialog closes before the main window opens
+    QApplication::setQuitOnLastWindowClosed(false);
     Fixture f;
-    f.show();
-    f.window->activateWindow();
-    QApplication::setActiveWindow(f.window.get());
-    if (!QTest::qWaitForWindowActive(f.window.get()))
-        std::fputs("the window did not become active\n", stderr);
-    f.enterCode(QStringLiteral("edt_DXCode"), QStringLiteral("000001"));
+    LoginDialog login(f.ledger.ledger(), f.prompter,
+                      f.ledger.folder() + QStringLiteral("/Config.ini"));
     std::puts("ready");
     std::fflush(stdout);
-    // "go" on standard input starts the trading by keyboard
+    // "go" on standard input starts the login and the trading by keyboard
     ReaderLines lines;
     reader = &lines;
     QTimer::singleShot(0, &app, [&] {
         if (!lines.waitFor("go", 60000))
             return;
-        // a waiting limit order, its cancel in 委托查询 by Delete, a buy at market and the
-        // holding in 持股表, quote refreshes and a fill
+        // the login, a waiting limit order, its cancel in 委托查询 by Delete, a buy at market
+        // and the holding in 持股表, quote refreshes and a fill
+        logIn(f, login);
         placeLimitOrder(f);
         cancelAndBuyAtMarket();
         refreshAndFill(f);

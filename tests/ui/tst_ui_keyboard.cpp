@@ -48,6 +48,7 @@ private slots:
     void hotKeys();
     void quoteIsOneGroupOfFigures();
     void namesAndStates();
+    void navigationByKeyboard();
     void announcements();
 };
 
@@ -407,6 +408,37 @@ void TestUiKeyboard::quoteIsOneGroupOfFigures()
     // Enter still goes from the code to the quantity, past the figures
     QTest::keyClick(code, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), f.find<QWidget>(QStringLiteral("edt_DXSL")));
+}
+
+// Each page button is a Tab stop, whichever had the keyboard last; Enter on the open account's
+// button hands the keyboard straight to its code field, through no other button.
+void TestUiKeyboard::navigationByKeyboard()
+{
+    Fixture f;
+    showActive(f);
+    QWidget *code = f.find<QWidget>(QStringLiteral("edt_DXCode"));
+    code->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 40 && reached.size() < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        const QString name = QApplication::focusWidget()->objectName();
+        if (name.startsWith(QLatin1String("btn_")))
+            reached << name;
+    }
+    QCOMPARE(reached,
+             QStringList({"btn_Exit", "btn_SysSet", "btn_Watch", "btn_CX", "btn_ZX", "btn_DX"}));
+
+    QStringList focused;
+    const QMetaObject::Connection watching =
+        QObject::connect(qApp, &QApplication::focusChanged, [&focused](QWidget *, QWidget *now) {
+            focused << (now ? now->objectName() : QString());
+        });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QObject::disconnect(watching);
+    QCOMPARE(focused, QStringList{QStringLiteral("edt_DXCode")});
+    auto *first = f.find<QPushButton>(QStringLiteral("btn_DX"));
+    QVERIFY(first->isChecked());
+    QVERIFY(first->isEnabled());
 }
 
 // The open account by its state and name, the tab pages by name, 委托方式 by its label, a date
