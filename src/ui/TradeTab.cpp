@@ -561,6 +561,8 @@ QString TradeTab::limitPriceText() const
 
 void TradeTab::orderTypeChanged()
 {
+    // the box is narrower than the exchanges' long names: the whole name under the mouse
+    m_orderType->setToolTip(m_orderType->currentText());
     m_limitPrice->setEnabled(limitOrderChosen());
     showBuyable();
     showEstimatedCosts();
