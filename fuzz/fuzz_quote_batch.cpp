@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString name = comparableName(one.quote.name());
         require(entry && (name == comparableName(entry->name) || !listedUnder(name)),
                 "a quote taken under another security's name");
-        const QuoteReading again = readQuote(codes.at(i), one, settings);
+        const QuoteReading again = readQuote(codes.at(i), one, settings.memory.get());
         require(again.found(), "a checked quote refused when read again");
         for (int field = 0; field <= one.quote.fieldCount(); ++field)
             require(std::isfinite(one.quote.number(field)), "a figure that is not finite");

@@ -79,7 +79,7 @@ std::optional<double> dayStartValue(AccountCode account, const HoldingsRefresh &
     if (!soldOut.isEmpty()) {
         const QVector<FetchResult> replies = quotes(soldOut);
         for (qsizetype i = 0; i < replies.size() && i < soldOut.size(); ++i) {
-            const QuoteReading reading = readQuote(soldOut.at(i), replies.at(i), QuoteSettings());
+            const QuoteReading reading = readQuote(soldOut.at(i), replies.at(i), nullptr);
             if (!reading.found())
                 return std::nullopt;
             start += static_cast<double>(heldThen.at(i)) * reading.quote.prevClose();

@@ -228,7 +228,7 @@ QVector<FetchResult> settled(QVector<FetchResult> replies, const QStringList &co
         FetchResult &reply = replies[i];
         if (!reply.ok)
             continue;
-        QuoteReading reading = readQuote(codes.at(i), reply, settings);
+        QuoteReading reading = readQuote(codes.at(i), reply, settings.memory.get());
         if (reading.found()) {
             reply.quote = std::move(reading.quote);
             reply.checked = true;

@@ -177,7 +177,7 @@ LookupResult lookupQuote(const QuoteSettings &settings, const QString &code)
         return result;
     }
 
-    const QuoteReading reading = readQuote(result.prefixedCode, reply, settings);
+    const QuoteReading reading = readQuote(result.prefixedCode, reply, settings.memory.get());
     if (!reading.found()) {
         result.status = LookupResult::Status::ReadFailed;
         result.error = reading.problem.error;

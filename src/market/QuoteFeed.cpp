@@ -235,7 +235,7 @@ QVector<QuoteFeed::CycleQuote> QuoteFeed::readQuotes(const QuoteSettings &settin
     QVector<CycleQuote> quotes;
     quotes.reserve(codes.size());
     for (qsizetype i = 0; i < codes.size() && i < replies.size(); ++i) {
-        QuoteReading reading = readQuote(codes.at(i), replies.at(i), settings);
+        QuoteReading reading = readQuote(codes.at(i), replies.at(i), settings.memory.get());
         if (reading.status == QuoteReading::Status::Failed) {
             QString cause = reading.problem.cause;
             if (cause.isEmpty())

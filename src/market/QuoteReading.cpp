@@ -149,8 +149,7 @@ QString codeOfQuoteLine(QStringView line)
     return line.mid(from, equals - from).trimmed().toString().toLower();
 }
 
-QuoteReading readQuote(const QString &askedCode, const FetchResult &reply,
-                       const QuoteSettings &settings)
+QuoteReading readQuote(const QString &askedCode, const FetchResult &reply, QuoteMemory *memory)
 {
     if (!reply.ok)
         return failed(reply.cause, reply.error);
@@ -169,12 +168,11 @@ QuoteReading readQuote(const QString &askedCode, const FetchResult &reply,
     if (const QuoteProblem problem = checkParsedQuote(reply.body, quote); !problem.isNone())
         return failed(problem.cause, problem.error);
     const QString code = trimText(askedCode).toLower();
-    if (const QuoteProblem problem =
-            identityProblem(code, reply.body, quote, settings.memory.get());
+    if (const QuoteProblem problem = identityProblem(code, reply.body, quote, memory);
         !problem.isNone())
         return failed(problem.cause, problem.error);
-    if (settings.memory)
-        settings.memory->remember(code, quote.text(StockQuote::DateField), quote.prevClose());
+    if (memory)
+        memory->remember(code, quote.text(StockQuote::DateField), quote.prevClose());
     QuoteReading reading;
     reading.status = QuoteReading::Status::Found;
     reading.quote = std::move(quote);

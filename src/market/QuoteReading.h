@@ -48,9 +48,9 @@ struct QuoteReading
 // padding and the exchanges' prefixes (ST, *ST, XD, XR, DR, N, C, ...) are set aside, is the
 // stock list's name for that code, or at least no other security's (a security renamed since
 // the list was made keeps its quotes); and its previous close agrees with the one already
-// known for that code on the quote's date (which it then becomes, in settings' memory).
-QuoteReading readQuote(const QString &askedCode, const FetchResult &reply,
-                       const QuoteSettings &settings);
+// known for that code on the quote's date (which it then becomes, in `memory`; without one, as
+// for a reply read once already, that check is left out).
+QuoteReading readQuote(const QString &askedCode, const FetchResult &reply, QuoteMemory *memory);
 
 // The cause of a quote that is about another security than the one asked.
 QString mismatchedQuoteCause();

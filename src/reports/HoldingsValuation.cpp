@@ -156,7 +156,7 @@ bool readPosition(AccountCode code, const ListedStock &stock, const QDate &today
 std::optional<QString> quoteFailure(const QString &code, const FetchResult &reply,
                                     StockQuote &quote)
 {
-    QuoteReading reading = readQuote(code, reply, QuoteSettings());
+    QuoteReading reading = readQuote(code, reply, nullptr);
     if (reading.status == QuoteReading::Status::NotFound)
         return msg::QuoteNotFound;
     if (!reading.found())

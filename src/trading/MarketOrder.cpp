@@ -7,6 +7,7 @@
 #include "OrderStore.h"
 #include "TradeBooking.h"
 #include "TradeMessages.h"
+#include "common/Messages.h"
 #include "common/NumberFormat.h"
 
 #include <cmath>

@@ -27,7 +27,8 @@ void ChartLoader::start()
     m_thread = std::thread([this] {
         ChartData data;
         HistoryClient client(m_settings, &m_cancel);
-        QuoteReading reading = readQuote(m_code, client.fetchQuote(m_code), m_settings);
+        QuoteReading reading =
+            readQuote(m_code, client.fetchQuote(m_code), m_settings.memory.get());
         if (reading.status == QuoteReading::Status::NotFound) {
             data.quoteProblem = msg::QuoteNotFound;
         } else if (!reading.found()) {
